@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// The one interface the program calls: what a PC running DOS offers a program.
+//
+// Every operation is one small function, so that a procedure of the program reads
+// line for line like the steps it implements. A failing operation raises a DOS error
+// code (see raiseError): the installed handler either ends the program or returns, in
+// which case the failed operation has no effect and returns a neutral value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// ---- errors ---------------------------------------------------------------------
+
+using ErrorHandler = void (*)(int code);
+
+// The handler sees every raised code. It returns to resume with the step after the
+// failed one, or ends the program through endProgram.
+void setErrorHandler(ErrorHandler handler);
+// Raise a code: calls the handler; returns only when the handler resumes.
+void raiseError(int code);
+// End the program now: status 0 for a normal end, 1 after a fatal error (message goes
+// to standard error). The screen is left as it is.
+[[noreturn]] void endProgram(int status, std::string message = {});
+// What a code means, in words ("file not found"), for messages outside the screen.
+std::string errorDescription(int code);
+
+// ---- screen ---------------------------------------------------------------------
+
+// Switch screen mode (0, 1, 2, 7, 8, 9, 11, 12, 13): clears video memory, loads the
+// mode's default palette, cursor home, map mask 0Fh, no logical window. Another
+// number raises 5.
+void setScreenMode(int mode);
+int screenMode();
+void clearScreen();      // clears the screen (the logical window stays), cursor home
+void setWidth80();       // text width of 80 columns (in mode 0)
+int textColumns();       // 80, or 40 in modes 1, 7 and 13
+int textRows();          // 25, or 30 in modes 11 and 12
+void locate(int row, int column);  // 1-based; outside the text screen raises 5
+int cursorRow();         // 1-based
+int cursorColumn();      // 1-based
+// Colours for text output; -1 leaves one unchanged. Text mode: foreground 0-31
+// (16-31 blink), background 0-15 (8-15 select the bright-background attribute mode,
+// as the BIOS offers; a mode switch brings blinking back). Negative or too large
+// values raise 5.
+void setColour(int foreground, int background = -1);
+void print(std::string_view text);  // CP437 bytes at the cursor; wraps and scrolls
+void printNumber(long value);       // " 5 " or "-5 "
+void newLine();
+void nextZone();                    // to the next 14-column zone (1, 15, 29, ...)
+void beep();
+std::string numberText(long value);  // " 5" or "-5": a number turned into text
+
+// ---- graphics (in the current graphics mode, through the logical window if on) ----
+
+void setPixel(int x, int y, int colour);  // outside: not drawn; negative colour: 5
+int pixel(int x, int y);                  // colour index, -1 outside the screen
+void drawLine(int x1, int y1, int x2, int y2, int colour);
+void drawBox(int x1, int y1, int x2, int y2, int colour);        // outline
+void drawFilledBox(int x1, int y1, int x2, int y2, int colour);
+
+// A rectangle of pixels copied out of the screen; put back with its top left at (x, y).
+struct PixelBlock {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // row-major colour indices
+};
+PixelBlock copyRect(int x1, int y1, int x2, int y2);
+void putRect(int x, int y, const PixelBlock& block);
+
+// Logical coordinate window, y axis pointing up: (left, bottom) to (right, top).
+void setWindow(double left, double bottom, double right, double top);
+void clearWindow();
+
+// ---- palette ----------------------------------------------------------------------
+
+// value = blue * 65536 + green * 256 + red, 6-bit components. A component above 63 or
+// an index beyond the mode's colours raises 5.
+void setPaletteEntry(int index, long value);
+void restorePalette();  // the current mode's defaults
+
+// ---- memory and ports ---------------------------------------------------------------
+
+constexpr uint16_t kCgaSegment = 0xB800;
+constexpr uint16_t kVgaSegment = 0xA000;
+// Writes outside a segment's emulated memory are dropped; reads there give 0.
+uint8_t peek(uint16_t segment, uint32_t offset);
+void poke(uint16_t segment, uint32_t offset, uint8_t value);
+void outPort(uint16_t port, uint8_t value);  // 3C4h/3C5h: sequencer index and data
+
+// ---- keyboard -----------------------------------------------------------------------
+
+// "" when no key waits, one character, or NUL and the scan code of an extended key.
+std::string inkey();
+// Wait for one character. An extended key gives NUL and keeps its scan code back for
+// the next call of this function only.
+char waitCharacter();
+// Read a line with echo at the cursor until Enter (not included).
+std::string readLine();
+
+// ---- time and random ------------------------------------------------------------------
+
+std::string timeOfDay();    // "hh:mm:ss"
+std::string dateText();     // "mm-dd-yyyy"
+double secondsSinceMidnight();
+void pause(int seconds);    // a key press ends it early; the key stays waiting
+double randomFraction();    // 0 <= r < 1, the same sequence on every run
+
+// ---- DOS files --------------------------------------------------------------------------
+
+// A file number; 0 is never a valid one. Operations on a number that is not open raise 52.
+using FileNumber = int;
+
+// Byte access: read and write, a missing file is created empty, never shortened.
+FileNumber openBinary(std::string_view name);
+// Text input (missing file: 53) and text output (created or emptied).
+FileNumber openInput(std::string_view name);
+FileNumber openOutput(std::string_view name);
+void closeFile(FileNumber file);
+void closeAllFiles();
+
+// Byte access at the current position (0-based), which then moves on. A read past the
+// end fills the rest with zeros, returns the bytes actually read and marks the end.
+int32_t readBytes(FileNumber file, uint8_t* buffer, int32_t count);
+void writeBytes(FileNumber file, const uint8_t* buffer, int32_t count);
+void seekFile(FileNumber file, int64_t position);
+int64_t filePosition(FileNumber file);
+int64_t fileLength(FileNumber file);
+// Binary: a read has come up short. Text input: nothing left to read.
+bool endOfFile(FileNumber file);
+
+// Text input: a line without its CR LF; a number in free format (separated by commas,
+// blanks or line ends). Past the end: 62.
+std::string readTextLine(FileNumber file);
+double readNumber(FileNumber file);
+void writeText(FileNumber file, std::string_view text);
+
+// Delete a file. Returns true when it is gone; otherwise the raised error has run.
+bool deleteFile(std::string_view name);
+
+// The command interpreter; only the listing command "DIR path > file" is known.
+void runCommand(std::string_view command);
+
+// The command tail: leading blanks removed, a-z upper-cased.
+std::string commandTail();
+
+}  // namespace pc
+
+// The program's own entry, called once the platform is ready.
+void ProgramMain();
