@@ -125,6 +125,7 @@ void closeAllFiles();
 
 // Byte access at the current position (0-based), which then moves on. A read past the
 // end fills the rest with zeros, returns the bytes actually read and marks the end.
+// Byte reads also work on a file open for text input (a read-only byte view of it).
 int32_t readBytes(FileNumber file, uint8_t* buffer, int32_t count);
 void writeBytes(FileNumber file, const uint8_t* buffer, int32_t count);
 void seekFile(FileNumber file, int64_t position);

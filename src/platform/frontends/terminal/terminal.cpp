@@ -1,8 +1,422 @@
 // SPDX-License-Identifier: MIT
+// The terminal front-end: the PC's screen on the terminal the program runs in, and
+// the terminal's keys as BIOS keys.
+//
+// Plain termios and escape sequences rather than curses: curses knows neither 24-bit
+// colour everywhere nor sixel or kitty images, and its own screen copy would stand
+// between the frame diff and the terminal. The decoding, the drawing and the probing
+// are pure pieces (key_decoder, screen_writer, images, probe); this file is the I/O.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "platform/frontends/frontends.h"
+#include "platform/frontends/terminal/key_decoder.h"
+#include "platform/frontends/terminal/probe.h"
+#include "platform/frontends/terminal/screen_writer.h"
+#include "platform/platform.h"
 
 namespace pc {
+namespace {
 
-std::unique_ptr<Frontend> makeTerminalFrontend() { return nullptr; }
+using term::ColourDepth;
+using term::ImageProtocol;
+using term::TerminalShape;
+
+// ---- what the signal handlers need: plain data and async-signal-safe calls only ----
+
+termios savedMode;
+termios rawMode;
+std::atomic<bool> rawActive{false};
+// Where the cursor goes when the program ends: this row (1-based; 0 leaves it), then
+// a new line when the screen reaches the terminal's last row.
+std::atomic<int> endRow{0};
+std::atomic<bool> endNewLine{false};
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;
+
+// Ends a string sequence cut off by a signal (ST), then default colours, no
+// synchronised update, the cursor shown in the user's own shape.
+constexpr char kRestore[] = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[0 q";
+// The PC's cursor is a blinking underline.
+constexpr char kCursorShape[] = "\x1b[3 q";
+
+void writeAll(const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd out{STDOUT_FILENO, POLLOUT, 0};
+                ::poll(&out, 1, 100);
+                continue;
+            }
+            return;  // the terminal is gone: nothing more to show
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void writeEndPosition() {
+    int row = endRow.load();
+    if (row <= 0) return;
+    char buffer[24] = "\x1b[";
+    size_t length = 2;
+    char digits[12];
+    size_t count = 0;
+    for (int v = row; v > 0 && count < sizeof digits; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+    while (count > 0) buffer[length++] = digits[--count];
+    buffer[length++] = ';';
+    buffer[length++] = '1';
+    buffer[length++] = 'H';
+    writeAll(buffer, length);
+    if (endNewLine.load()) writeAll("\r\n", 2);
+}
+
+// Gives the terminal back as it was found; safe to call more than once and from a
+// signal handler.
+void restoreTerminal() {
+    if (!rawActive.exchange(false)) return;
+    writeAll(kRestore, sizeof kRestore - 1);
+    writeEndPosition();
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+}
+
+void onEndSignal(int signal) {
+    restoreTerminal();
+    _exit(128 + signal);
+}
+
+void onAbort(int signal) {
+    restoreTerminal();
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void onStop(int signal);
+
+void installStopHandler() {
+    struct sigaction action {};
+    action.sa_handler = onStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Ctrl+Z: the shell gets its terminal back while we are stopped, and the screen is
+// drawn anew when we go on.
+void onStop(int signal) {
+    int savedErrno = errno;
+    bool wasRaw = rawActive.exchange(false);
+    if (wasRaw) {
+        writeAll(kRestore, sizeof kRestore - 1);
+        writeEndPosition();
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+    }
+    ::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);  // stops here until continued
+    installStopHandler();
+    if (wasRaw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+        writeAll(kCursorShape, sizeof kCursorShape - 1);
+        rawActive = true;
+    }
+    resumed = 1;
+    errno = savedErrno;
+}
+
+void onResize(int) { resized = 1; }
+void onContinue(int) { resumed = 1; }
+
+void installSignals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onEndSignal;
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
+    action.sa_handler = onAbort;
+    sigaction(SIGABRT, &action, nullptr);
+    action.sa_handler = onResize;
+    sigaction(SIGWINCH, &action, nullptr);
+    action.sa_handler = onContinue;
+    sigaction(SIGCONT, &action, nullptr);
+    installStopHandler();
+}
+
+// ---- time and size -------------------------------------------------------------------
+
+double monotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+TerminalShape readShape(int cellWidth, int cellHeight) {
+    TerminalShape shape;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        shape.columns = size.ws_col;
+        shape.rows = size.ws_row;
+        if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+            cellWidth = size.ws_xpixel / size.ws_col;
+            cellHeight = size.ws_ypixel / size.ws_row;
+        }
+    }
+    shape.cellWidth = cellWidth;
+    shape.cellHeight = cellHeight;
+    return shape;
+}
+
+int millisecondsUntil(double deadline, double now) {
+    double ms = std::ceil((deadline - now) * 1000.0);
+    if (ms < 0) return 0;
+    return ms > 1e6 ? 1000000 : static_cast<int>(ms);
+}
+
+// ---- the front-end -------------------------------------------------------------------
+
+class TerminalFrontend final : public Frontend {
+public:
+    TerminalFrontend(ColourDepth depth, ImageProtocol images, int cellWidth, int cellHeight)
+        : writer_(depth, images), images_(images), cellWidth_(cellWidth), cellHeight_(cellHeight),
+          shape_(readShape(cellWidth, cellHeight)) {}
+    ~TerminalFrontend() override { restoreTerminal(); }
+
+    // Bytes that came with the replies at start: keys typed meanwhile.
+    void takeEarlyInput(const std::string& bytes) { decode(bytes); }
+
+    void poll(PollKind kind) override {
+        double now = monotonicSeconds();
+        // Busy polls come between working steps, perhaps thousands a second.
+        if (kind == PollKind::Busy && now - lastCheck_ < kBusyInterval) return;
+        lastCheck_ = now;
+        pump(0);
+        showWhenDue();
+        if (kind == PollKind::Idle && !keyWaiting()) pump(kIdleWaitMs);
+        if (kind == PollKind::Blocking) {
+            while (!keyWaiting()) {
+                showWhenDue();
+                pump(kBlockingSliceMs);
+            }
+        }
+    }
+
+    void beep() override { writeAll("\a", 1); }
+
+    void pause(double seconds) override {
+        double end = monotonicSeconds() + std::max(seconds, 0.0);
+        pump(0);
+        showWhenDue();
+        while (!keyWaiting()) {
+            double now = monotonicSeconds();
+            if (now >= end) break;
+            pump(std::min(millisecondsUntil(end, now), kBlockingSliceMs));
+            showWhenDue();
+        }
+    }
+
+    double localSeconds() override {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        time_t seconds = ts.tv_sec;
+        tm local{};
+        localtime_r(&seconds, &local);
+        return static_cast<double>(seconds + local.tm_gmtoff) + ts.tv_nsec / 1e9;
+    }
+
+    void finish(int) override {
+        if (finished_ || !rawActive.load()) return;
+        finished_ = true;
+        show();  // the last screen stays, as it did under DOS
+        restoreTerminal();
+    }
+
+private:
+    static constexpr double kBusyInterval = 0.002;
+    static constexpr int kIdleWaitMs = 10;
+    static constexpr int kBlockingSliceMs = 100;
+    static constexpr double kTextInterval = 1.0 / 60;
+    // A sixel or kitty picture is large; a picture being drawn is resent ten times a
+    // second at most.
+    static constexpr double kImageInterval = 0.1;
+
+    // Waits up to timeoutMs for input (less when a held ESC or a held-back frame is
+    // due), then decodes whatever is there.
+    void pump(int timeoutMs) {
+        double now = monotonicSeconds();
+        if (decoder_.holding()) timeoutMs = std::min(timeoutMs, millisecondsUntil(decoder_.deadline(), now));
+        if (showPending_) timeoutMs = std::min(timeoutMs, millisecondsUntil(lastShow_ + interval(), now));
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&in, 1, timeoutMs);
+        if (ready > 0) readAvailable(in.revents);
+        std::vector<Key> keys;
+        decoder_.expire(monotonicSeconds(), keys);
+        for (Key key : keys) pushKey(key);
+        noteSignals();
+    }
+
+    void readAvailable(short revents) {
+        std::string bytes;
+        char buffer[4096];
+        bool closed = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (revents & POLLIN) == 0;
+        // Bounded, so that a flood of input cannot keep a poll from returning.
+        for (int round = 0; round < 16 && !closed; ++round) {
+            ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                closed = true;
+                break;
+            }
+            bytes.append(buffer, static_cast<size_t>(n));
+            pollfd more{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&more, 1, 0) <= 0 || (more.revents & POLLIN) == 0) break;
+        }
+        decode(bytes);
+        if (closed) endProgram(1, "the terminal was closed");
+    }
+
+    void decode(const std::string& bytes) {
+        if (bytes.empty()) return;
+        std::vector<Key> keys;
+        decoder_.feed(bytes, monotonicSeconds(), keys);
+        for (Key key : keys) pushKey(key);
+    }
+
+    void noteSignals() {
+        if (resumed) {
+            resumed = 0;
+            writer_.invalidate();
+            shape_ = readShape(cellWidth_, cellHeight_);
+            show();
+        }
+        if (resized) {
+            resized = 0;
+            shape_ = readShape(cellWidth_, cellHeight_);
+            show();
+        }
+    }
+
+    double interval() const {
+        return images_ != ImageProtocol::None && !frame_.text ? kImageInterval : kTextInterval;
+    }
+
+    void showWhenDue() {
+        if (monotonicSeconds() - lastShow_ < interval()) {
+            showPending_ = true;
+            return;
+        }
+        show();
+    }
+
+    void show() {
+        if (!rawActive.load()) return;
+        captureFrame(frame_);
+        out_.clear();
+        writer_.draw(frame_, shape_, out_);
+        if (!out_.empty()) writeAll(out_.data(), out_.size());
+        lastShow_ = monotonicSeconds();
+        showPending_ = false;
+        int below = writer_.rowBelow();
+        endRow = std::min(below, shape_.rows);
+        endNewLine = below > shape_.rows;
+    }
+
+    term::ScreenWriter writer_;
+    term::KeyDecoder decoder_;
+    ImageProtocol images_;
+    int cellWidth_, cellHeight_;  // from the probe, when the window size has no pixels
+    TerminalShape shape_;
+    Frame frame_;
+    std::string out_;
+    double lastCheck_ = -1;
+    double lastShow_ = -1;
+    bool showPending_ = false;
+    bool finished_ = false;
+};
+
+// Writes the queries and collects the replies for up to 200 ms (the device
+// attributes, answered last, end the wait early).
+std::string probe() {
+    std::string replies;
+    writeAll(term::kProbeQueries.data(), term::kProbeQueries.size());
+    double end = monotonicSeconds() + 0.2;
+    while (!term::readProbeAnswer(replies).attributes) {
+        double now = monotonicSeconds();
+        if (now >= end) break;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, millisecondsUntil(end, now)) <= 0 || (in.revents & POLLIN) == 0) continue;
+        char buffer[1024];
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) break;
+        replies.append(buffer, static_cast<size_t>(n));
+    }
+    return replies;
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> makeTerminalFrontend() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+    const char* termName = std::getenv("TERM");
+    if (termName != nullptr && std::string_view(termName) == "dumb") return nullptr;
+    if (rawActive.load() || tcgetattr(STDIN_FILENO, &savedMode) != 0) return nullptr;
+
+    // Keys as they come, no echo, no flow control (Ctrl+S and Ctrl+Q are keys too);
+    // ISIG stays, so Ctrl+C ends the program and Ctrl+Z stops it as anywhere else.
+    // Output processing stays too, so that a message on standard error keeps its
+    // line breaks.
+    rawMode = savedMode;
+    rawMode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+    rawMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    rawMode.c_cflag |= CS8;
+    rawMode.c_cc[VMIN] = 1;
+    rawMode.c_cc[VTIME] = 0;
+    installSignals();
+    static bool registered = false;
+    if (!registered) {
+        std::atexit(restoreTerminal);
+        registered = true;
+    }
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &rawMode) != 0) return nullptr;
+    rawActive = true;
+
+    std::string replies = probe();
+    term::ProbeAnswer answer = term::readProbeAnswer(replies);
+    // Inside tmux the kitty variables are the outer terminal's, which tmux hides.
+    const char* kittyWindow = std::getenv("TMUX") == nullptr ? std::getenv("KITTY_WINDOW_ID") : nullptr;
+    ImageProtocol images = ImageProtocol::None;
+    if (answer.kitty || term::kittyFrom(termName, kittyWindow)) {
+        images = ImageProtocol::Kitty;
+    } else if (answer.sixel) {
+        images = ImageProtocol::Sixel;
+        // As many colour registers as a VGA has (VT340 emulations start with 16).
+        writeAll("\x1b[?1;3;256S", 11);
+    }
+    ColourDepth depth = term::trueColourFrom(std::getenv("COLORTERM")) || images == ImageProtocol::Kitty
+                            ? ColourDepth::TrueColour
+                            : ColourDepth::Palette256;
+
+    auto frontend = std::make_unique<TerminalFrontend>(depth, images, answer.cellWidth, answer.cellHeight);
+    // What the shell showed moves up into the scroll-back, as a PC program's screen
+    // replaced it; the first frame then clears the screen.
+    std::string start(static_cast<size_t>(std::max(readShape(0, 0).rows, 1)), '\n');
+    start += kCursorShape;
+    writeAll(start.data(), start.size());
+    frontend->takeEarlyInput(replies);
+    return frontend;
+}
 
 }  // namespace pc

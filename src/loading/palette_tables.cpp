@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#include "loading/palette_tables.h"
+
+#include "shell/state.h"
+
+namespace {
+
+// The VGA default palette: the 16 EGA colours, 16 greys, then nine blocks of 24 that go
+// round the colour circle over five levels each, and 8 blacks.
+constexpr std::array<PaletteColour, 256> BuildDefaultPalette() {
+    std::array<PaletteColour, 256> p{};
+    constexpr int16_t ega[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    for (int i = 0; i < 16; ++i) p[i] = {ega[i][0], ega[i][1], ega[i][2]};
+    constexpr int16_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    for (int i = 0; i < 16; ++i) p[16 + i] = {greys[i], greys[i], greys[i]};
+    constexpr int16_t levels[9][5] = {
+        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+    // Level numbers of red, green and blue for entry k of a block.
+    constexpr int8_t circle[24][3] = {
+        {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
+        {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
+        {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
+    for (int block = 0; block < 9; ++block) {
+        for (int k = 0; k < 24; ++k) {
+            const int16_t* l = levels[block];
+            p[32 + block * 24 + k] = {l[circle[k][0]], l[circle[k][1]], l[circle[k][2]]};
+        }
+    }
+    for (int i = 248; i < 256; ++i) p[i] = {0, 0, 0};
+    return p;
+}
+
+struct ModeRow {
+    int16_t mode, maxX, maxY, maxColour;
+};
+
+constexpr ModeRow kModes[] = {
+    {0, 79, 24, 15},    {1, 319, 199, 3},   {2, 639, 199, 1},   {7, 319, 199, 15},
+    {8, 639, 199, 15},  {9, 639, 349, 15},  {11, 639, 479, 1},  {12, 639, 479, 15},
+    {13, 319, 199, 255},
+};
+
+const ModeRow* FindMode(int16_t mode) {
+    for (const ModeRow& row : kModes) {
+        if (row.mode == mode) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const std::array<PaletteColour, 256> DefaultVgaPalette = BuildDefaultPalette();
+
+void SetPictureLimits(int16_t mode) {
+    PictureState& pic = state.picture;
+    if (const ModeRow* row = FindMode(mode)) {
+        pic.maxX = row->maxX;
+        pic.maxY = row->maxY;
+        pic.maxColour = row->maxColour;
+    } else {
+        pic.maxColour = 0;
+    }
+    pic.minX = 0;
+    pic.minY = 0;
+}
+
+void SetScreenDimensions(int16_t mode) {
+    PictureState& pic = state.picture;
+    if (const ModeRow* row = FindMode(mode)) {
+        pic.screenWidth = static_cast<int16_t>(row->maxX + 1);
+        pic.screenHeight = static_cast<int16_t>(row->maxY + 1);
+        pic.screenColours = static_cast<int16_t>(row->maxColour + 1);
+    } else {
+        pic.screenColours = 0;
+    }
+}

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// Fixed knowledge the loaders and writers share: the default 256-colour palette and the
+// picture limits and screen dimensions of each screen mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct PaletteColour {
+    int16_t red, green, blue;  // 6-bit components
+};
+
+extern const std::array<PaletteColour, 256> DefaultVgaPalette;
+
+// maxX, maxY, maxColour of the mode's full screen, and minX = minY = 0.
+void SetPictureLimits(int16_t mode);
+// screenWidth, screenHeight, screenColours of the mode.
+void SetScreenDimensions(int16_t mode);

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "loading/screen_image.h"
+
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/state.h"
+
+namespace {
+
+struct TypeRow {
+    int16_t screenMode;
+    uint16_t segment;
+    int16_t maxX, maxY, maxColour;
+};
+
+TypeRow RowOf(ScreenImageType type) {
+    switch (type) {
+        case ScreenImageType::V00: return {0, pc::kCgaSegment, 319, 199, 15};
+        case ScreenImageType::V01: return {1, pc::kCgaSegment, 319, 199, 3};
+        case ScreenImageType::V02: return {2, pc::kCgaSegment, 639, 199, 1};
+        case ScreenImageType::V11: return {11, pc::kVgaSegment, 639, 479, 1};
+        case ScreenImageType::V13: return {13, pc::kVgaSegment, 319, 199, 255};
+    }
+    return {};
+}
+
+void SetWorkingEntry(int index, int16_t red, int16_t green, int16_t blue) {
+    state.picture.paletteRed[index] = red;
+    state.picture.paletteGreen[index] = green;
+    state.picture.paletteBlue[index] = blue;
+}
+
+}  // namespace
+
+void LoadScreenImage(const std::string& fileName, uint16_t segment) {
+    pc::FileNumber file = pc::openInput(fileName);
+    if (file == 0) return;  // the open failed and was reported
+    uint8_t header[kScreenImageHeaderSize];
+    int32_t got = pc::readBytes(file, header, kScreenImageHeaderSize);
+    bool complete = got == kScreenImageHeaderSize;
+    if (complete) {
+        uint16_t length = static_cast<uint16_t>(header[5] | (header[6] << 8));
+        std::vector<uint8_t> data(length);
+        int32_t copied = pc::readBytes(file, data.data(), length);
+        for (int32_t i = 0; i < copied; ++i) pc::poke(segment, static_cast<uint32_t>(i), data[i]);
+        complete = copied == length;
+    }
+    pc::closeFile(file);
+    if (!complete) pc::raiseError(54);
+}
+
+void ShowScreenImage(const std::string& fileName, ScreenImageType type) {
+    TypeRow row = RowOf(type);
+    PictureState& pic = state.picture;
+    pc::setScreenMode(row.screenMode);
+    pic.screenMode = row.screenMode;
+    pic.maxX = row.maxX;
+    pic.maxY = row.maxY;
+    pic.maxColour = row.maxColour;
+    LoadScreenImage(fileName, row.segment);
+    switch (type) {
+        case ScreenImageType::V00:
+            break;
+        case ScreenImageType::V01:
+            // The hardware keeps the mode's colours; the working palette holds greys.
+            SetWorkingEntry(0, 0, 0, 0);
+            SetWorkingEntry(1, 15, 15, 15);
+            SetWorkingEntry(2, 31, 31, 31);
+            SetWorkingEntry(3, 63, 63, 63);
+            break;
+        case ScreenImageType::V02:
+            pc::restorePalette();
+            SetWorkingEntry(0, 0, 0, 0);
+            SetWorkingEntry(1, 63, 63, 63);
+            pic.monochrome = 1;
+            break;
+        case ScreenImageType::V11:
+            pc::setPaletteEntry(0, 0);
+            pc::setPaletteEntry(1, 0x3F3F3F);
+            SetWorkingEntry(0, 0, 0, 0);
+            SetWorkingEntry(1, 63, 63, 63);
+            pic.monochrome = 1;
+            break;
+        case ScreenImageType::V13:
+            pc::restorePalette();
+            break;
+    }
+}

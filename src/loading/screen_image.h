@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// The screen memory image: a byte copy of one mode's video memory behind a 7-byte header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int kScreenImageHeaderSize = 7;
+
+struct ScreenImageHeader {
+    uint8_t identifier = 0xFD;
+    uint16_t segment = 0;
+    uint16_t offset = 0;
+    uint16_t length = 0;
+};
+
+// Copies the file's data to offset 0 of the segment (its own segment and offset are not
+// used). A file shorter than its header or its length raises 54 after the bytes present
+// are copied; a missing file raises 53.
+void LoadScreenImage(const std::string& fileName, uint16_t segment);
+
+// The screen-image types and how ShowPicture loads them.
+enum class ScreenImageType { V00, V01, V02, V11, V13 };
+void ShowScreenImage(const std::string& fileName, ScreenImageType type);

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "loading/show_picture.h"
+
+#include "loading/palette_tables.h"
+#include "loading/screen_image.h"
+#include "platform/platform.h"
+#include "shell/state.h"
+#include "shell/text.h"
+
+int16_t LastDotPosition(const std::string& text) {
+    size_t dot = text.rfind('.');
+    return dot == std::string::npos ? 0 : static_cast<int16_t>(dot + 1);
+}
+
+void ShowPicture(const std::string& fileName) {
+    PictureState& pic = state.picture;
+    pic.newPalette = 0;
+    pic.monochrome = 0;
+    pic.autoScale = 0;
+    pc::clearScreen();
+    for (int i = 0; i < 256; ++i) {
+        pic.paletteRed[i] = DefaultVgaPalette[i].red;
+        pic.paletteGreen[i] = DefaultVgaPalette[i].green;
+        pic.paletteBlue[i] = DefaultVgaPalette[i].blue;
+    }
+
+    int16_t p = LastDotPosition(fileName);
+    std::string extension = p > 0 ? TrimRight(UpperCase(fileName.substr(p - 1))) : "";
+    std::string name = UpperCase(fileName);
+
+    if (extension == ".V00") {
+        ShowScreenImage(name, ScreenImageType::V00);
+    } else if (extension == ".V01") {
+        ShowScreenImage(name, ScreenImageType::V01);
+    } else if (extension == ".V02") {
+        ShowScreenImage(name, ScreenImageType::V02);
+    } else if (extension == ".V11") {
+        ShowScreenImage(name, ScreenImageType::V11);
+    } else if (extension == ".V13") {
+        ShowScreenImage(name, ScreenImageType::V13);
+    } else {
+        pc::beep();
+        pc::print(extension + " Not supported. Press any key");
+        pc::newLine();
+    }
+
+    if (pic.paletteScale == 0) pic.paletteScale = 63;
+
+    // Every colour in use a grey: the picture is monochrome.
+    int coloured = 0;
+    for (int i = 0; i <= pic.maxColour && i < 256; ++i) {
+        if (pic.paletteRed[i] != pic.paletteGreen[i] || pic.paletteGreen[i] != pic.paletteBlue[i]) {
+            ++coloured;
+        }
+    }
+    if (pic.maxColour > 255) pc::raiseError(9);
+    if (coloured == 0) pic.monochrome = 1;
+
+    SetScreenDimensions(pic.screenMode);
+}

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+// The built-in command interpreter (it knows DIR and nothing else, and never starts a
+// host shell) and the command tail.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
+#include "platform/dos/paths.h"
+#include "platform/platform.h"
+
+namespace pc::dos {
+namespace {
+
+std::string tail;
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string_view trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string firstWord(std::string_view text) {
+    return std::string(text.substr(0, text.find_first_of(" \t")));
+}
+
+std::string withCommas(unsigned long long n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// One line of the listing.
+struct Row {
+    std::string base;
+    std::string ext;
+    bool directory = false;
+    unsigned long long size = 0;
+    time_t modified = 0;
+};
+
+// "12-22-26  9:40a": the date and the time of day as DIR shows them, in local time.
+std::string stamp(time_t t) {
+    tm local{};
+    localtime_r(&t, &local);
+    int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d %2d:%02d%c", local.tm_mon + 1,
+                  local.tm_mday, local.tm_year % 100, hour, local.tm_min,
+                  local.tm_hour < 12 ? 'a' : 'p');
+    return text;
+}
+
+// Name in columns 1-8, extension in 10-12, then the size right-aligned to column 26 or
+// <DIR> in 14-18, then the date and time.
+std::string rowText(const Row& row) {
+    char text[96];
+    if (row.directory) {
+        std::snprintf(text, sizeof text, "%-8s %-3s <DIR>        %s\r\n", row.base.c_str(),
+                      row.ext.c_str(), stamp(row.modified).c_str());
+    } else {
+        std::snprintf(text, sizeof text, "%-8s %-3s%14s %s\r\n", row.base.c_str(),
+                      row.ext.c_str(), withCommas(row.size).c_str(), stamp(row.modified).c_str());
+    }
+    return text;
+}
+
+bool statRow(const std::string& host, Row& row) {
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return false;
+    row.directory = S_ISDIR(st.st_mode);
+    row.size = row.directory ? 0 : static_cast<unsigned long long>(st.st_size);
+    row.modified = st.st_mtime;
+    return true;
+}
+
+Row dotRow(const char* name, const std::string& host) {
+    Row row;
+    row.base = name;
+    statRow(host, row);
+    row.directory = true;
+    return row;
+}
+
+std::string parentOf(const std::string& host) {
+    size_t slash = host.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
+}
+
+bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+std::string listing(std::string_view argument) {
+    const std::string invalidDrive = "Invalid drive specification\r\n";
+    std::string_view text = trimmed(argument);
+    if (text.size() >= 2 && text[1] == ':' && !isDriveLetter(text[0])) {
+        return invalidDrive;
+    }
+    DosPath path;
+    int code = parsePath(text, true, path);
+    if (code == 71) return invalidDrive;
+    if (code != 0) return "File not found\r\n";
+
+    // The last name is the mask, unless it names a directory: that one is listed whole.
+    std::string mask = "*.*";
+    if (!path.leaf.name.empty()) {
+        DosPath probe = path;
+        HostPlace place;
+        if (!hasWildcards(path.leaf.name) && locate(probe, place) == 0 && place.leafIsDirectory) {
+            path.dirs.push_back({path.leaf.name, path.leaf.full, {}});
+        } else {
+            mask = path.leaf.name;
+        }
+        path.leaf = {};
+    }
+
+    HostPlace place;
+    code = locate(path, place);
+    std::string out = " Volume in drive ";
+    out += static_cast<char>('A' + path.drive);
+    out += " has no label\r\n Directory of " + directoryText(path) + "\r\n\r\n";
+    std::vector<Entry> entries;
+    if (code != 0 || !listDirectory(place.dir, entries)) return out + "File not found\r\n";
+
+    std::vector<Row> rows;
+    if (!path.dirs.empty() && matchesEverything(mask)) {
+        rows.push_back(dotRow(".", place.dir));
+        rows.push_back(dotRow("..", parentOf(place.dir)));
+    }
+    size_t first = rows.size();
+    for (const Entry& e : entries) {
+        Row row;
+        if (!matchesMask(e.dos, mask) || !statRow(joinHost(place.dir, e.host), row)) continue;
+        size_t dot = e.dos.find('.');
+        row.base = e.dos.substr(0, dot);
+        row.ext = dot == std::string::npos ? "" : e.dos.substr(dot + 1);
+        rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin() + static_cast<long>(first), rows.end(), [](const Row& a, const Row& b) {
+        return a.base != b.base ? a.base < b.base : a.ext < b.ext;
+    });
+    if (rows.empty()) return out + "File not found\r\n";
+
+    unsigned long long files = 0, bytes = 0;
+    for (const Row& row : rows) {
+        out += rowText(row);
+        if (!row.directory) {
+            ++files;
+            bytes += row.size;
+        }
+    }
+    struct statvfs fs;
+    unsigned long long freeBytes = 0;
+    if (statvfs(place.dir.c_str(), &fs) == 0) {
+        freeBytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    }
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "%9s file(s)%15s bytes\r\n%30s bytes free\r\n",
+                  withCommas(files).c_str(), withCommas(bytes).c_str(), withCommas(freeBytes).c_str());
+    return out + summary;
+}
+
+}  // namespace
+}  // namespace pc::dos
+
+namespace pc {
+
+void runCommand(std::string_view command) {
+    size_t arrow = command.find('>');
+    std::string_view line = dos::trimmed(command.substr(0, arrow));
+    std::string target = arrow == std::string_view::npos
+                             ? std::string()
+                             : dos::firstWord(dos::trimmed(command.substr(arrow + 1)));
+
+    std::string word = dos::upperCase(dos::firstWord(line));
+    std::string output;
+    if (word == "DIR") {
+        output = dos::listing(dos::firstWord(dos::trimmed(line.substr(word.size()))));
+    } else if (!line.empty()) {
+        output = "Bad command or file name\r\n";
+    }
+    // Without a redirection the output would go to the screen, which the program never
+    // asks for. A target that cannot be written is the interpreter's trouble, reported on
+    // its screen under DOS, never an error of the program.
+    if (target.empty() || dos::flushAllFiles() != 0) return;
+    int code = 0;
+    int fd = dos::openHostFile(target, dos::Access::Replace, code);
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < output.size()) {
+        ssize_t n = ::write(fd, output.data() + done, output.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
+void setCommandTail(std::string text) { dos::tail = std::move(text); }
+
+std::string commandTail() {
+    std::string_view text = dos::tail;
+    text = text.substr(0, text.find('\r'));
+    size_t first = text.find_first_not_of(' ');
+    return dos::upperCase(first == std::string_view::npos ? std::string_view() : text.substr(first));
+}
+
+std::string dosCommandTail(const std::vector<std::string>& args) {
+    std::string out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (i > 0) out += ' ';
+        bool dosForm = arg.find('\\') != std::string::npos ||
+                       (arg.size() >= 2 && arg[1] == ':' && dos::isDriveLetter(arg[0]));
+        struct stat st;
+        bool exists = !arg.empty() && stat(arg.c_str(), &st) == 0;
+        std::string name;
+        if (dosForm || (!exists && arg.find('/') == std::string::npos) ||
+            !dos::dosNameOfHostPath(arg, name)) {
+            out += arg;
+            continue;
+        }
+        if (exists && S_ISDIR(st.st_mode) && name.back() != '\\') name += '\\';
+        out += name;
+    }
+    return out;
+}
+
+}  // namespace pc

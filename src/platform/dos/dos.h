@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Setting up DOS on Linux, for main and the front-ends. The program itself sees only the
+// file services of platform.h.
+//
+// Drives A: to Z: are host directories or absent. Until told otherwise, C: is the host
+// root with the host's current directory as its current directory, C: is the current
+// drive, and every other drive is absent (an empty floppy drive: opening a file there
+// raises 71).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// Mounts drive letter (a-z or A-Z) on a host directory; its current directory is its
+// root. False, and nothing changed, when the letter is no drive letter or the directory
+// does not exist.
+bool mountDrive(char letter, const std::string& hostDir);
+
+// The host folder that holds the program's own temporary files (QEL-TMP.$$$, QEL-VPX.$$$
+// and QEL-VEC.$$$ in C:\TMP). Without one, a private folder of the user's is made:
+// $XDG_RUNTIME_DIR/qel, else ~/.cache/qel. A named folder that does not exist counts as a
+// missing C:\TMP.
+void setTempFolder(const std::string& hostDir);
+
+// The command tail the program reads through commandTail().
+void setCommandTail(std::string tail);
+
+// The DOS command tail for the host's arguments: joined by blanks; an argument that is a
+// host path (it contains "/" or names an existing file or directory relative to the
+// current directory) becomes its DOS name, with a final backslash for a directory; an
+// argument in DOS form (with "\" or a drive letter) passes unchanged.
+std::string dosCommandTail(const std::vector<std::string>& args);
+
+// The host path a DOS name resolves to (the path a new file would get when it does not
+// exist yet); empty when it cannot resolve (bad name, absent drive, missing directory).
+std::string hostPath(std::string_view dosPath);
+
+// Back to the start: files closed, the default drives and temporary folder, no tail.
+void resetDos();
+
+}  // namespace pc

@@ -1,0 +1,491 @@
+// SPDX-License-Identifier: MIT
+// The DOS file services: up to 15 open files, each a host descriptor with a small read
+// cache and a write buffer, so that programs reading or writing a few bytes at a time
+// cost no system call per byte.
+#include "platform/dos/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos/paths.h"
+#include "platform/frontend.h"
+#include "platform/platform.h"
+
+namespace pc::dos {
+namespace {
+
+enum class Mode { Closed, Binary, Input, Output };
+
+constexpr int kMaxFiles = 15;                  // as many as DOS gave a program
+constexpr size_t kBlock = 16384;               // read cache and write buffer
+constexpr size_t kMaxLine = 32767;             // a longer line reads as several
+constexpr size_t kMaxField = 255;              // a number field is never longer
+constexpr int64_t kMaxPosition = INT64_MAX / 4;  // leaves room for any count
+
+struct OpenFile {
+    int fd = -1;
+    Mode mode = Mode::Closed;
+    int64_t position = 0;
+    bool shortRead = false;        // the last byte read came up short
+    std::vector<uint8_t> cache;    // file bytes from cacheStart
+    int64_t cacheStart = 0;
+    std::vector<uint8_t> pending;  // written bytes not yet on the host, from pendingStart
+    int64_t pendingStart = 0;
+};
+
+std::array<OpenFile, kMaxFiles> files;
+
+OpenFile* openFile(FileNumber number) {
+    if (number < 1 || number > kMaxFiles) return nullptr;
+    OpenFile& f = files[static_cast<size_t>(number - 1)];
+    return f.mode == Mode::Closed ? nullptr : &f;
+}
+
+// Looks up a file for an operation: raises 52 when it is not open and 54 when its mode
+// does not allow the operation.
+OpenFile* usable(FileNumber number, bool allowed(Mode)) {
+    OpenFile* f = openFile(number);
+    if (f == nullptr) {
+        raiseError(52);
+        return nullptr;
+    }
+    if (!allowed(f->mode)) {
+        raiseError(54);
+        return nullptr;
+    }
+    return f;
+}
+
+bool anyMode(Mode) { return true; }
+bool readable(Mode m) { return m != Mode::Output; }
+bool writable(Mode m) { return m != Mode::Input; }
+bool textInput(Mode m) { return m == Mode::Input; }
+
+int writeAll(int fd, const uint8_t* data, size_t count, int64_t at) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = pwrite(fd, data + done, count - done, at + static_cast<int64_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return codeOfErrno(errno);
+        if (n == 0) return 61;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int flush(OpenFile& f) {
+    if (f.pending.empty()) return 0;
+    int code = writeAll(f.fd, f.pending.data(), f.pending.size(), f.pendingStart);
+    f.pending.clear();
+    return code;
+}
+
+ssize_t readSome(int fd, uint8_t* data, size_t count, int64_t at) {
+    ssize_t n;
+    do {
+        n = pread(fd, data, count, at);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+bool inCache(const OpenFile& f, int64_t at) {
+    return at >= f.cacheStart && at < f.cacheStart + static_cast<int64_t>(f.cache.size());
+}
+
+// Loads the cache from a position: false at the end of the file or on a failure (code).
+bool fill(OpenFile& f, int64_t at, int& code) {
+    f.cache.resize(kBlock);
+    ssize_t n = readSome(f.fd, f.cache.data(), kBlock, at);
+    if (n < 0) code = codeOfErrno(errno);
+    f.cache.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    f.cacheStart = at;
+    return n > 0;
+}
+
+// Reads up to count bytes at a position; the count read.
+size_t readAt(OpenFile& f, int64_t at, uint8_t* data, size_t count, int& code) {
+    size_t got = 0;
+    while (got < count) {
+        int64_t here = at + static_cast<int64_t>(got);
+        if (inCache(f, here)) {
+            size_t offset = static_cast<size_t>(here - f.cacheStart);
+            size_t n = std::min(f.cache.size() - offset, count - got);
+            std::memcpy(data + got, f.cache.data() + offset, n);
+            got += n;
+        } else if (count - got >= kBlock) {
+            ssize_t n = readSome(f.fd, data + got, count - got, here);
+            if (n < 0) code = codeOfErrno(errno);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        } else if (!fill(f, here, code)) {
+            break;
+        }
+    }
+    return got;
+}
+
+int64_t hostLength(const OpenFile& f) {
+    struct stat st;
+    int64_t length = fstat(f.fd, &st) == 0 ? st.st_size : 0;
+    if (!f.pending.empty()) {
+        length = std::max(length, f.pendingStart + static_cast<int64_t>(f.pending.size()));
+    }
+    return length;
+}
+
+bool atEnd(const OpenFile& f) {
+    return !inCache(f, f.position) && f.position >= hostLength(f);
+}
+
+// The byte at the position of a text file, or -1 at its end.
+int peekByte(OpenFile& f, int& code) {
+    if (!inCache(f, f.position) && !fill(f, f.position, code)) return -1;
+    return f.cache[static_cast<size_t>(f.position - f.cacheStart)];
+}
+
+void writeFile(OpenFile& f, const uint8_t* data, size_t count) {
+    if (count == 0) return;
+    f.cache.clear();
+    bool continues = !f.pending.empty() &&
+                     f.pendingStart + static_cast<int64_t>(f.pending.size()) == f.position;
+    int code = 0;
+    if (continues && f.pending.size() + count <= kBlock) {
+        f.pending.insert(f.pending.end(), data, data + count);
+    } else if ((code = flush(f)) == 0) {
+        if (count >= kBlock) {
+            code = writeAll(f.fd, data, count, f.position);
+        } else {
+            f.pendingStart = f.position;
+            f.pending.assign(data, data + count);
+        }
+    }
+    if (code != 0) {
+        raiseError(code);
+        return;
+    }
+    f.position += static_cast<int64_t>(count);
+}
+
+FileNumber openAs(std::string_view name, Access access, Mode mode) {
+    auto slot = std::find_if(files.begin(), files.end(),
+                             [](const OpenFile& f) { return f.mode == Mode::Closed; });
+    if (slot == files.end()) {
+        raiseError(67);
+        return 0;
+    }
+    // Another open file may hold back bytes of this one.
+    int code = flushAllFiles();
+    int fd = code == 0 ? openHostFile(name, access, code) : -1;
+    if (fd < 0) {
+        raiseError(code);
+        return 0;
+    }
+    *slot = OpenFile{};
+    slot->fd = fd;
+    slot->mode = mode;
+    return static_cast<FileNumber>(slot - files.begin()) + 1;
+}
+
+int closeOne(OpenFile& f) {
+    int code = flush(f);
+    ::close(f.fd);
+    f = OpenFile{};
+    return code;
+}
+
+bool parseNumberField(const std::string& field, double& value) {
+    size_t i = 0, digits = 0;
+    auto digitAt = [&](size_t k) { return k < field.size() && field[k] >= '0' && field[k] <= '9'; };
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    for (; digitAt(i); ++i) ++digits;
+    if (i < field.size() && field[i] == '.') {
+        for (++i; digitAt(i); ++i) ++digits;
+    }
+    if (digits == 0) return false;
+    std::string text = field.substr(0, i);
+    if (i < field.size() && std::strchr("EeDd", field[i]) != nullptr) {
+        size_t k = i + 1;
+        if (k < field.size() && (field[k] == '+' || field[k] == '-')) ++k;
+        if (!digitAt(k)) return false;
+        while (digitAt(k)) ++k;
+        text += 'E';  // D marks a double-precision exponent: the same number
+        text += field.substr(i + 1, k - i - 1);
+        i = k;
+    }
+    if (i != field.size()) return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
+}  // namespace
+
+int openHostFile(std::string_view name, Access access, int& code) {
+    DosPath path;
+    code = parsePath(name, false, path);
+    if (code != 0) return -1;
+    std::string host;
+    bool temporary = isTemporaryFile(path);
+    if (temporary) {
+        std::string folder = temporaryFolder();
+        if (folder.empty()) {
+            code = 76;
+            return -1;
+        }
+        host = joinHost(folder, path.leaf.name);
+    } else {
+        HostPlace place;
+        code = locate(path, place);
+        if (code != 0) return -1;
+        if (place.leafIsDirectory) {
+            code = name.find_first_not_of(' ') == std::string_view::npos ? 64 : 75;
+            return -1;
+        }
+        if (access == Access::Read && place.leafHost.empty()) {
+            code = 53;
+            return -1;
+        }
+        host = joinHost(place.dir, place.leafHost.empty() ? path.leaf.name : place.leafHost);
+    }
+
+    // The read-only attribute is the file's missing write bits, whoever we are.
+    struct stat st;
+    int found = temporary ? lstat(host.c_str(), &st) : stat(host.c_str(), &st);
+    if (access != Access::Read && found == 0 &&
+        (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) {
+        code = 75;
+        return -1;
+    }
+    int flags = O_CLOEXEC | O_NONBLOCK | (temporary ? O_NOFOLLOW : 0);
+    switch (access) {
+        case Access::Read: flags |= O_RDONLY; break;
+        case Access::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+        case Access::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    }
+    int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0) {
+        int err = errno;
+        code = err == ENOENT && access != Access::Read ? 76 : codeOfErrno(err);
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        code = 75;
+        return -1;
+    }
+    return fd;
+}
+
+int flushAllFiles() {
+    int first = 0;
+    for (OpenFile& f : files) {
+        int code = f.mode == Mode::Closed ? 0 : flush(f);
+        if (first == 0) first = code;
+    }
+    return first;
+}
+
+}  // namespace pc::dos
+
+namespace pc {
+
+using namespace dos;
+
+FileNumber openBinary(std::string_view name) { return openAs(name, Access::ReadWrite, Mode::Binary); }
+FileNumber openInput(std::string_view name) { return openAs(name, Access::Read, Mode::Input); }
+FileNumber openOutput(std::string_view name) { return openAs(name, Access::Replace, Mode::Output); }
+
+void closeFile(FileNumber file) {
+    OpenFile* f = usable(file, anyMode);
+    if (f == nullptr) return;
+    if (int code = closeOne(*f)) raiseError(code);
+}
+
+void closeAllFiles() {
+    int first = 0;
+    for (OpenFile& f : files) {
+        int code = f.mode == Mode::Closed ? 0 : closeOne(f);
+        if (first == 0) first = code;
+    }
+    if (first != 0) raiseError(first);
+}
+
+int32_t readBytes(FileNumber file, uint8_t* buffer, int32_t count) {
+    noteFileRead();
+    OpenFile* f = usable(file, readable);
+    if (f == nullptr) return 0;
+    if (count < 0) {
+        raiseError(5);
+        return 0;
+    }
+    if (count == 0) return 0;
+    int code = flush(*f);
+    size_t wanted = static_cast<size_t>(count);
+    size_t got = code == 0 ? readAt(*f, f->position, buffer, wanted, code) : 0;
+    if (code != 0) {
+        raiseError(code);
+        return 0;
+    }
+    std::memset(buffer + got, 0, wanted - got);
+    f->position += static_cast<int64_t>(got);
+    f->shortRead = got < wanted;
+    return static_cast<int32_t>(got);
+}
+
+void writeBytes(FileNumber file, const uint8_t* buffer, int32_t count) {
+    OpenFile* f = usable(file, writable);
+    if (f == nullptr) return;
+    if (count < 0) {
+        raiseError(5);
+        return;
+    }
+    writeFile(*f, buffer, static_cast<size_t>(count));
+}
+
+void seekFile(FileNumber file, int64_t position) {
+    OpenFile* f = usable(file, anyMode);
+    if (f == nullptr) return;
+    if (position < 0 || position > kMaxPosition) {
+        raiseError(5);
+        return;
+    }
+    f->position = position;
+    f->shortRead = false;
+}
+
+int64_t filePosition(FileNumber file) {
+    OpenFile* f = usable(file, anyMode);
+    return f == nullptr ? 0 : f->position;
+}
+
+int64_t fileLength(FileNumber file) {
+    OpenFile* f = usable(file, anyMode);
+    return f == nullptr ? 0 : hostLength(*f);
+}
+
+bool endOfFile(FileNumber file) {
+    OpenFile* f = usable(file, anyMode);
+    if (f == nullptr) return false;
+    return f->mode == Mode::Input ? atEnd(*f) : f->shortRead;
+}
+
+std::string readTextLine(FileNumber file) {
+    noteFileRead();
+    OpenFile* f = usable(file, textInput);
+    if (f == nullptr) return {};
+    if (atEnd(*f)) {
+        raiseError(62);
+        return {};
+    }
+    std::string line;
+    int code = 0;
+    bool ended = false;
+    while (!ended && line.size() < kMaxLine) {
+        if (!inCache(*f, f->position) && !fill(*f, f->position, code)) break;
+        const uint8_t* start = f->cache.data() + (f->position - f->cacheStart);
+        size_t available = f->cache.size() - static_cast<size_t>(f->position - f->cacheStart);
+        auto* lf = static_cast<const uint8_t*>(std::memchr(start, '\n', available));
+        size_t upTo = lf != nullptr ? static_cast<size_t>(lf - start) : available;
+        size_t take = std::min(upTo, kMaxLine - line.size());
+        line.append(reinterpret_cast<const char*>(start), take);
+        f->position += static_cast<int64_t>(take);
+        if (lf != nullptr && take == upTo) {
+            f->position += 1;
+            ended = true;
+        }
+    }
+    if (code != 0) {
+        raiseError(code);
+        return {};
+    }
+    if (!line.empty() && line.back() == '\r' && (ended || atEnd(*f))) line.pop_back();
+    return line;
+}
+
+double readNumber(FileNumber file) {
+    noteFileRead();
+    OpenFile* f = usable(file, textInput);
+    if (f == nullptr) return 0;
+    int code = 0;
+    int c = peekByte(*f, code);
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        ++f->position;
+        c = peekByte(*f, code);
+    }
+    if (c < 0) {
+        raiseError(code != 0 ? code : 62);
+        return 0;
+    }
+    std::string field;
+    while (c >= 0 && std::strchr(" \t\r\n,", c) == nullptr) {
+        if (field.size() < kMaxField) field += static_cast<char>(c);
+        ++f->position;
+        c = peekByte(*f, code);
+    }
+    // One separator ends the field: blanks, then a comma or a line end.
+    while (c == ' ' || c == '\t') {
+        ++f->position;
+        c = peekByte(*f, code);
+    }
+    if (c == ',' || c == '\n') {
+        ++f->position;
+    } else if (c == '\r') {
+        ++f->position;
+        if (peekByte(*f, code) == '\n') ++f->position;
+    }
+    if (code != 0) {
+        raiseError(code);
+        return 0;
+    }
+    double value = 0;
+    if (!parseNumberField(field, value)) return 0;
+    if (!std::isfinite(value)) {
+        raiseError(6);
+        return 0;
+    }
+    return value;
+}
+
+void writeText(FileNumber file, std::string_view text) {
+    OpenFile* f = usable(file, writable);
+    if (f != nullptr) writeFile(*f, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+bool deleteFile(std::string_view name) {
+    DosPath path;
+    int code = parsePath(name, false, path);
+    std::string host;
+    if (code == 0 && isTemporaryFile(path)) {
+        std::string folder = temporaryFolder();
+        if (folder.empty()) code = 76;
+        host = joinHost(folder, path.leaf.name);
+    } else if (code == 0) {
+        HostPlace place;
+        code = locate(path, place);
+        if (code == 0 && place.leafIsDirectory) {
+            code = name.find_first_not_of(' ') == std::string_view::npos ? 64 : 75;
+        }
+        if (code == 0 && place.leafHost.empty()) code = 53;
+        if (code == 0) {
+            host = joinHost(place.dir, place.leafHost);
+            struct stat st;
+            if (stat(host.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) code = 75;
+        }
+    }
+    if (code == 0 && unlink(host.c_str()) != 0) code = codeOfErrno(errno);
+    if (code != 0) {
+        raiseError(code);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The host side of opening a DOS file, shared by the file services and the built-in DIR.
+#pragma once
+
+#include <string_view>
+
+namespace pc::dos {
+
+enum class Access {
+    Read,       // text input: the file must exist
+    ReadWrite,  // byte access: created when missing, never shortened
+    Replace,    // text output: created or emptied
+};
+
+// The host descriptor of a DOS file opened as asked, or -1 with the DOS code. Read-only
+// files (no write bit), directories and anything but a plain file are refused with 75.
+int openHostFile(std::string_view name, Access access, int& code);
+
+// Writes out what open files still hold back; 0 or the DOS code of the first failure.
+int flushAllFiles();
+
+}  // namespace pc::dos

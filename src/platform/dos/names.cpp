@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dos/names.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_set>
+
+namespace pc::dos {
+namespace {
+
+// A name split at its first dot ("CAT.PCX" into CAT and PCX).
+struct Parts {
+    std::string_view base;
+    std::string_view ext;
+};
+
+Parts split(std::string_view name) {
+    size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+std::string joined(std::string_view base, std::string_view ext) {
+    std::string name(base);
+    if (!ext.empty()) {
+        name += '.';
+        name += ext;
+    }
+    return name;
+}
+
+// A host name that is a valid 8.3 name once upper-cased needs no made-up name.
+bool keepsItsName(std::string_view host, std::string& dos) {
+    if (host.empty() || host[0] == '.') return false;
+    Component c;
+    if (!parseComponent(host, false, c)) return false;
+    Parts parts = split(c.full);
+    if (parts.base.size() > 8 || parts.ext.size() > 3) return false;
+    dos = c.name;
+    return true;
+}
+
+std::string filtered(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (isNameCharacter(static_cast<unsigned char>(c))) out += c;
+    }
+    return out;
+}
+
+// The two parts a made-up name starts from: the base before the last dot and the
+// extension after it, upper case, without the characters DOS does not allow.
+void madeUpStem(std::string_view upper, std::string& base, std::string& ext) {
+    size_t dot = upper.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        base = filtered(upper);
+        ext.clear();
+    } else {
+        base = filtered(upper.substr(0, dot));
+        ext = filtered(upper.substr(dot + 1)).substr(0, 3);
+    }
+}
+
+std::string numbered(std::string_view base, std::string_view ext, int n) {
+    std::string tail = "~" + std::to_string(n);
+    size_t keep = tail.size() < 8 ? 8 - tail.size() : 0;
+    return joined(std::string(base.substr(0, keep)) + tail, ext);
+}
+
+}  // namespace
+
+bool isNameCharacter(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+std::string upperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool parseComponent(std::string_view text, bool wildcards, Component& out) {
+    std::string upper = upperCase(text);
+    Parts parts = split(upper);
+    if (parts.base.empty() || parts.ext.find('.') != std::string_view::npos) return false;
+    for (std::string_view part : {parts.base, parts.ext}) {
+        for (char c : part) {
+            bool wild = wildcards && (c == '*' || c == '?');
+            if (!wild && !isNameCharacter(static_cast<unsigned char>(c))) return false;
+        }
+    }
+    out.name = joined(parts.base.substr(0, 8), parts.ext.substr(0, 3));
+    out.full = std::move(upper);
+    return true;
+}
+
+bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
+    entries.clear();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
+    if (!dir) return false;
+    errno = 0;
+    while (dirent* d = readdir(dir.get())) {
+        if (d->d_name[0] != '.') entries.push_back({d->d_name, {}});
+    }
+    if (errno != 0) return false;
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.host < b.host; });
+
+    // First the names that are 8.3 names already, so that a made-up name never takes one.
+    std::unordered_set<std::string> taken;
+    std::vector<Entry*> rest;
+    for (Entry& e : entries) {
+        std::string dos;
+        if (keepsItsName(e.host, dos) && taken.insert(dos).second) {
+            e.dos = std::move(dos);
+        } else {
+            rest.push_back(&e);
+        }
+    }
+    std::map<std::string, int> nextNumber;  // per stem, so that long runs stay linear
+    for (Entry* e : rest) {
+        std::string base, ext;
+        madeUpStem(upperCase(e->host), base, ext);
+        int& n = nextNumber.try_emplace(base.substr(0, 6) + "." + ext, 1).first->second;
+        std::string dos;
+        do {
+            dos = numbered(base, ext, n++);
+        } while (!taken.insert(dos).second);
+        e->dos = std::move(dos);
+    }
+    return true;
+}
+
+std::string dosNameAlone(std::string_view host) {
+    std::string dos;
+    if (keepsItsName(host, dos)) return dos;
+    std::string base, ext;
+    madeUpStem(upperCase(host), base, ext);
+    return numbered(base, ext, 1);
+}
+
+namespace {
+
+// The eleven characters DIR compares: base padded to 8, extension padded to 3.
+std::string maskPart(std::string_view part, size_t width) {
+    std::string out;
+    for (char c : part) {
+        if (out.size() == width) break;
+        if (c == '*') {
+            out.append(width - out.size(), '?');
+            break;
+        }
+        out += c;
+    }
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string maskPattern(std::string_view mask) {
+    Parts parts = split(mask);
+    bool dotted = mask.find('.') != std::string_view::npos;
+    return maskPart(parts.base, 8) + (dotted ? maskPart(parts.ext, 3) : std::string(3, '?'));
+}
+
+}  // namespace
+
+bool matchesMask(std::string_view dosName, std::string_view mask) {
+    Parts parts = split(dosName);
+    std::string name = maskPart(parts.base, 8) + maskPart(parts.ext, 3);
+    std::string pattern = maskPattern(mask);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    }
+    return true;
+}
+
+bool matchesEverything(std::string_view mask) {
+    return maskPattern(mask) == std::string(11, '?');
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dos/paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+
+namespace pc::dos {
+namespace {
+
+struct Drive {
+    bool mounted = false;
+    std::string root;        // host directory, canonical
+    std::vector<Step> cwd;   // current directory below the root
+};
+
+struct Drives {
+    bool ready = false;
+    std::array<Drive, 26> drive;
+    bool tempNamed = false;  // a folder named by setTempFolder, used as it is
+    std::string tempFolder;
+};
+
+Drives drives;
+
+std::vector<std::string> hostComponents(std::string_view path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        std::string_view part = path.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        start = slash + 1;
+    }
+    return parts;
+}
+
+std::string dosNameIn(const std::string& dir, const std::string& host) {
+    std::vector<Entry> entries;
+    if (listDirectory(dir, entries)) {
+        for (const Entry& e : entries) {
+            if (e.host == host) return e.dos;
+        }
+    }
+    return dosNameAlone(host);
+}
+
+// The steps of host directories below a root, with the DOS names they show as.
+std::vector<Step> stepsBelow(const std::string& root, const std::vector<std::string>& hosts) {
+    std::vector<Step> steps;
+    std::string dir = root;
+    for (const std::string& host : hosts) {
+        std::string dos = dosNameIn(dir, host);
+        steps.push_back({dos, dos, host});
+        dir = joinHost(dir, host);
+    }
+    return steps;
+}
+
+std::string canonical(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (realpath(path.c_str(), buffer) == nullptr) return {};
+    return buffer;
+}
+
+std::string currentHostDirectory() {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
+    return buffer;
+}
+
+Drives& ready() {
+    if (!drives.ready) {
+        drives.ready = true;
+        std::string root(1, '/');
+        drives.drive[kCurrentDrive] = {true, root, stepsBelow(root, hostComponents(currentHostDirectory()))};
+    }
+    return drives;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Finds a DOS name in a host directory: 0 and the entry, 53 when there is none, or the
+// code of a directory that cannot be read.
+int find(const std::string& dir, const Component& name, Entry& found) {
+    // A host name that is the DOS name itself always keeps it: a cheap first look.
+    struct stat st;
+    if (name.name == name.full && stat(joinHost(dir, name.name).c_str(), &st) == 0) {
+        found = {name.name, name.name};
+        return 0;
+    }
+    std::vector<Entry> entries;
+    if (!listDirectory(dir, entries)) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return 76;
+        return codeOfErrno(err);
+    }
+    for (const Entry& e : entries) {
+        if (e.dos == name.name) {
+            found = e;
+            return 0;
+        }
+    }
+    for (const Entry& e : entries) {
+        if (upperCase(e.host) == name.full) {
+            found = e;
+            return 0;
+        }
+    }
+    return 53;
+}
+
+bool privateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+        return false;
+    }
+    return (st.st_mode & 0777) == 0700 || chmod(path.c_str(), 0700) == 0;
+}
+
+std::string homeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    passwd* pw = getpwuid(geteuid());
+    return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
+}
+
+}  // namespace
+
+std::string joinHost(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+int parsePath(std::string_view text, bool wildcards, DosPath& path) {
+    Drives& state = ready();
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+
+    path = DosPath{};
+    if (text.size() >= 2 && text[1] == ':') {
+        char letter = upperCase(text.substr(0, 1))[0];
+        if (letter < 'A' || letter > 'Z') return 64;
+        path.drive = letter - 'A';
+        text.remove_prefix(2);
+    }
+    const Drive& drive = state.drive[path.drive];
+    if (!drive.mounted) return 71;
+    if (text.empty() || (text.front() != '\\' && text.front() != '/')) path.dirs = drive.cwd;
+
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view token = text.substr(start, end - start);
+        bool last = end == text.size();
+        start = end + 1;
+        if (token.empty() || token == ".") continue;
+        if (token == "..") {
+            if (!path.dirs.empty()) path.dirs.pop_back();
+            continue;
+        }
+        Component c;
+        if (!parseComponent(token, wildcards && last, c)) return 64;
+        if (last) {
+            path.leaf = std::move(c);
+        } else {
+            path.dirs.push_back({c.name, c.full, {}});
+        }
+    }
+    return 0;
+}
+
+std::string directoryText(const DosPath& path) {
+    std::string text(1, static_cast<char>('A' + path.drive));
+    text += ":\\";
+    for (size_t i = 0; i < path.dirs.size(); ++i) {
+        if (i > 0) text += '\\';
+        text += path.dirs[i].dos;
+    }
+    return text;
+}
+
+bool isTemporaryFile(const DosPath& path) {
+    if (path.drive != kCurrentDrive || path.dirs.size() != 1 || path.dirs[0].dos != "TMP") {
+        return false;
+    }
+    const std::string& name = path.leaf.name;
+    return name == "QEL-TMP.$$$" || name == "QEL-VPX.$$$" || name == "QEL-VEC.$$$";
+}
+
+int locate(DosPath& path, HostPlace& place) {
+    place = HostPlace{};
+    place.dir = ready().drive[path.drive].root;
+    for (Step& step : path.dirs) {
+        if (step.host.empty()) {
+            Entry entry;
+            int code = find(place.dir, {step.dos, step.full}, entry);
+            if (code != 0) return code == 53 ? 76 : code;
+            step.host = entry.host;
+            step.dos = entry.dos;
+        }
+        place.dir = joinHost(place.dir, step.host);
+        if (!isDirectory(place.dir)) return 76;
+    }
+    if (path.leaf.name.empty()) {
+        place.leafIsDirectory = true;
+        return 0;
+    }
+    Entry entry;
+    int code = find(place.dir, path.leaf, entry);
+    if (code == 53) return 0;
+    if (code != 0) return code;
+    place.leafHost = entry.host;
+    path.leaf.name = entry.dos;
+    place.leafIsDirectory = isDirectory(joinHost(place.dir, entry.host));
+    return 0;
+}
+
+std::string temporaryFolder() {
+    Drives& state = ready();
+    if (state.tempNamed) return isDirectory(state.tempFolder) ? state.tempFolder : "";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        std::string folder = joinHost(runtime, "qel");
+        if (privateFolder(folder)) return folder;
+    }
+    std::string home = homeDirectory();
+    if (home.empty()) return {};
+    std::string cache = joinHost(home, ".cache");
+    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    std::string folder = joinHost(cache, "qel");
+    return privateFolder(folder) ? folder : "";
+}
+
+int codeOfErrno(int err) {
+    switch (err) {
+        case ENOENT: return 53;
+        case ENOTDIR: return 76;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ELOOP:  // a link where none may be
+        case EBUSY:
+        case ETXTBSY: return 75;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return 61;
+        case EMFILE:
+        case ENFILE: return 67;
+        case ENAMETOOLONG: return 64;
+        default: return 57;
+    }
+}
+
+bool dosNameOfHostPath(const std::string& host, std::string& dos) {
+    Drives& state = ready();
+    std::string absolute = !host.empty() && host[0] == '/' ? host : joinHost(currentHostDirectory(), host);
+    std::string real = canonical(absolute);
+    std::vector<std::string> parts = hostComponents(real.empty() ? absolute : real);
+    int best = -1;
+    size_t bestDepth = 0;
+    for (int d = 0; d < 26; ++d) {
+        const Drive& drive = state.drive[d];
+        if (!drive.mounted) continue;
+        std::vector<std::string> root = hostComponents(drive.root);
+        bool inside = root.size() <= parts.size() &&
+                      std::equal(root.begin(), root.end(), parts.begin());
+        if (inside && (best < 0 || root.size() > bestDepth)) {
+            best = d;
+            bestDepth = root.size();
+        }
+    }
+    if (best < 0) return false;
+    DosPath path;
+    path.drive = best;
+    path.dirs = stepsBelow(state.drive[best].root,
+                           std::vector<std::string>(parts.begin() + static_cast<long>(bestDepth),
+                                                    parts.end()));
+    dos = directoryText(path);
+    return true;
+}
+
+}  // namespace pc::dos
+
+namespace pc {
+
+bool mountDrive(char letter, const std::string& hostDir) {
+    char upper = dos::upperCase(std::string_view(&letter, 1))[0];
+    if (upper < 'A' || upper > 'Z') return false;
+    std::string root = dos::canonical(hostDir);
+    if (root.empty() || !dos::isDirectory(root)) return false;
+    dos::Drives& state = dos::ready();
+    state.drive[upper - 'A'] = {true, root, {}};
+    return true;
+}
+
+void setTempFolder(const std::string& hostDir) {
+    dos::Drives& state = dos::ready();
+    state.tempNamed = true;
+    state.tempFolder = hostDir;
+}
+
+std::string hostPath(std::string_view dosPath) {
+    dos::DosPath path;
+    dos::HostPlace place;
+    if (dos::parsePath(dosPath, false, path) != 0) return {};
+    if (dos::isTemporaryFile(path)) {
+        std::string folder = dos::temporaryFolder();
+        return folder.empty() ? folder : dos::joinHost(folder, path.leaf.name);
+    }
+    if (dos::locate(path, place) != 0) return {};
+    if (path.leaf.name.empty()) return place.dir;
+    return dos::joinHost(place.dir, place.leafHost.empty() ? path.leaf.name : place.leafHost);
+}
+
+void resetDos() {
+    closeAllFiles();
+    dos::drives = dos::Drives{};
+    setCommandTail({});
+}
+
+}  // namespace pc

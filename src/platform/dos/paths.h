@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// Drives and DOS paths: from a DOS name to the host file it stands for.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/names.h"
+
+namespace pc::dos {
+
+constexpr int kCurrentDrive = 2;  // C:
+
+// One directory level of a DOS path: its DOS name and, once found, its host name.
+struct Step {
+    std::string dos;
+    std::string full;  // as written, uncut (to match a long host name)
+    std::string host;
+};
+
+// A DOS path taken apart without looking at the host: "." and ".." are applied, a
+// relative path starts from the drive's current directory.
+struct DosPath {
+    int drive = kCurrentDrive;  // 0 for A:
+    std::vector<Step> dirs;     // from the root to the directory holding the leaf
+    Component leaf;             // empty: the path names the directory itself
+};
+
+// 0, or the DOS code: 64 for a bad name, 71 for an absent drive. Only the leaf may hold
+// wildcards, and only when asked.
+int parsePath(std::string_view text, bool wildcards, DosPath& path);
+
+// "C:\PICS": the drive and the directories of a path.
+std::string directoryText(const DosPath& path);
+
+// Whether the path is one of the program's own temporary files in C:\TMP.
+bool isTemporaryFile(const DosPath& path);
+
+// Where a parsed path is on the host.
+struct HostPlace {
+    std::string dir;       // host directory of the path's directories
+    std::string leafHost;  // host name of the leaf when it exists, else empty
+    bool leafIsDirectory = false;
+};
+
+// Finds the directories on the host (their host names and DOS names are filled in) and
+// the leaf if it exists. 0, or the DOS code: 76 when a directory is missing.
+int locate(DosPath& path, HostPlace& place);
+
+// The host folder of the temporary files, ready for use; empty when there is none.
+std::string temporaryFolder();
+
+// "dir/name", without a doubled slash after the root.
+std::string joinHost(const std::string& dir, std::string_view name);
+
+// The DOS code for a failed host call.
+int codeOfErrno(int err);
+
+// The DOS name of a host path (relative ones from the current directory) through the
+// mounts, with short names where needed; false when no drive holds it.
+bool dosNameOfHostPath(const std::string& host, std::string& dos);
+
+}  // namespace pc::dos

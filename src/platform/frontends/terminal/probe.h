@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// What the terminal can show: read from the environment and from its answers to a
+// few queries written at start. Pure: the I/O is the caller's.
+#pragma once
+
+#include <string_view>
+
+namespace pc::term {
+
+// Asked once at start: the kitty graphics query (a 1x1 image that is only checked),
+// the cell size in pixels, and last the primary device attributes, which every
+// terminal answers, so their reply ends the wait.
+inline constexpr std::string_view kProbeQueries =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+    "\x1b[16t"
+    "\x1b[c";
+
+struct ProbeAnswer {
+    bool attributes = false;  // the device attributes came: nothing more will
+    bool sixel = false;       // they list sixel graphics (feature 4)
+    bool kitty = false;       // the kitty query was answered OK
+    int cellWidth = 0;        // pixels, 0 when not told
+    int cellHeight = 0;
+};
+
+// Reads the replies among the bytes (keys typed meanwhile are skipped).
+ProbeAnswer readProbeAnswer(std::string_view bytes);
+
+// COLORTERM says truecolor or 24bit.
+bool trueColourFrom(const char* colorterm);
+// Kitty announces itself by its TERM or its window variable.
+bool kittyFrom(const char* term, const char* kittyWindowId);
+
+}  // namespace pc::term

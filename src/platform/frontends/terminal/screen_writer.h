@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// Turns frames of the emulated PC into the escape sequences that bring the terminal
+// from the last frame drawn to the new one. Pure: the sequences go into a string,
+// so the writer can be checked without a terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/frontends/terminal/colour.h"
+#include "platform/frontends/terminal/images.h"
+
+namespace pc::term {
+
+enum class ColourDepth { Palette256, TrueColour };
+enum class ImageProtocol { None, Sixel, Kitty };  // None: half-block cells
+
+struct TerminalShape {
+    int columns = 80;
+    int rows = 25;
+    int cellWidth = 0;  // pixels; 0 when the terminal does not tell
+    int cellHeight = 0;
+    bool operator==(const TerminalShape&) const = default;
+};
+
+// The smallest terminal that shows the PC's text screen.
+constexpr int kNeededColumns = 80;
+constexpr int kNeededRows = 25;
+
+class ScreenWriter {
+public:
+    ScreenWriter(ColourDepth depth, ImageProtocol images);
+
+    // Appends what turns the terminal's content into this frame: nothing when nothing
+    // changed, only the changed cells of a text screen, the whole screen after
+    // invalidate, a change of shape or a change between text and graphics. A
+    // terminal too small for the screen gets a message asking for a larger one.
+    void draw(const Frame& frame, const TerminalShape& shape, std::string& out);
+    // The terminal's content is no longer known (after a stop, for example).
+    void invalidate() { valid_ = false; }
+    // The first terminal row (1-based) below what is on the screen.
+    int rowBelow() const { return rowBelow_; }
+
+private:
+    struct Pen {
+        Rgb8 foreground, background;
+        bool blink = false;
+        bool operator==(const Pen&) const = default;
+    };
+
+    void clear(std::string& out);
+    void setPen(const Pen& pen, std::string& out);
+    void appendColour(Rgb8 colour, bool background, std::string& out) const;
+    void drawMessage(const TerminalShape& shape, std::string& out);
+    void drawText(const Frame& frame, bool full, std::string& out);
+    void placeCursor(const Frame& frame, bool moved, std::string& out);
+    void drawHalfBlocks(const Frame& frame, const TerminalShape& shape, bool full, std::string& out);
+    void drawSixel(const Frame& frame, const TerminalShape& shape, bool full, std::string& out);
+    void drawKitty(const Frame& frame, const TerminalShape& shape, std::string& out);
+
+    ColourDepth depth_;
+    ImageProtocol images_;
+    bool valid_ = false;
+    enum class Shown { Text, Picture, Message } shown_ = Shown::Text;
+    Frame last_;
+    TerminalShape shape_;
+    bool penKnown_ = false;
+    Pen pen_;
+    bool cursorOn_ = true;  // as the terminal starts: shown
+    int cursorRow_ = -1, cursorColumn_ = -1;
+    int rowBelow_ = 1;
+    // Graphics: what the cells or the image showed last time.
+    CellRect picture_;
+    std::vector<Rgb8> halfBlocks_;        // two points (upper, lower) a cell
+    std::vector<uint8_t> sixelPixels_;    // the scaled picture sent
+    int kittyId_ = 0;
+};
+
+}  // namespace pc::term

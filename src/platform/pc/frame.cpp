@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// The picture of the screen handed to the front-ends, decoded a memory byte at a time.
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "platform/frontend.h"
+#include "platform/pc/dac.h"
+#include "platform/pc/modes.h"
+#include "platform/pc/text_output.h"
+#include "platform/pc/video_memory.h"
+
+namespace pc {
+namespace {
+
+// The eight pixels of a 1-bit byte, leftmost first, as bytes 0 or 1 in memory order.
+constexpr std::array<uint64_t, 256> kBits = [] {
+    std::array<uint64_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        std::array<uint8_t, 8> pixels{};
+        for (int i = 0; i < 8; ++i) pixels[i] = (v >> (7 - i)) & 1;
+        t[v] = std::bit_cast<uint64_t>(pixels);
+    }
+    return t;
+}();
+
+// The four pixels of a 2-bit byte, leftmost first, in memory order.
+constexpr std::array<uint32_t, 256> kPairs = [] {
+    std::array<uint32_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        std::array<uint8_t, 4> pixels{};
+        for (int i = 0; i < 4; ++i) pixels[i] = (v >> (6 - 2 * i)) & 3;
+        t[v] = std::bit_cast<uint32_t>(pixels);
+    }
+    return t;
+}();
+
+void decodeCga(const ModeInfo& m, uint8_t* out) {
+    for (int y = 0; y < m.height; ++y) {
+        const uint8_t* row = &video.cga[(y & 1) * kCgaOddRows + (y >> 1) * 80];
+        uint8_t* to = out + static_cast<size_t>(y) * m.width;
+        for (int b = 0; b < 80; ++b) {
+            if (m.layout == Layout::Cga2) {
+                std::memcpy(to + 4 * b, &kPairs[row[b]], 4);
+            } else {
+                std::memcpy(to + 8 * b, &kBits[row[b]], 8);
+            }
+        }
+    }
+}
+
+void decodePlanes(const ModeInfo& m, uint8_t* out) {
+    size_t bytes = static_cast<size_t>(m.rowBytes) * m.height;
+    const uint32_t* words = video.planes.data();
+    for (size_t i = 0; i < bytes; ++i) {
+        uint32_t w = words[i];
+        // Each lane holds 0 or 1, so shifting by at most 3 stays inside its byte.
+        uint64_t pixels = kBits[w & 0xFF];
+        if (m.layout == Layout::Planar16) {
+            pixels |= kBits[(w >> 8) & 0xFF] << 1 | kBits[(w >> 16) & 0xFF] << 2 | kBits[w >> 24] << 3;
+        }
+        std::memcpy(out + 8 * i, &pixels, 8);
+    }
+}
+
+}  // namespace
+
+void captureFrame(Frame& frame) {
+    const ModeInfo& m = mode();
+    frame.mode = m.number;
+    frame.text = m.layout == Layout::Text;
+    frame.width = m.width;
+    frame.height = m.height;
+    frame.palette = shownPalette;
+    frame.blinkEnabled = cursor.blinkEnabled;
+    frame.cursorRow = cursor.row - 1;
+    frame.cursorColumn = cursor.column - 1;
+    frame.cursorVisible = frame.text;
+    if (frame.text) {
+        frame.pixels.clear();
+        frame.characters.resize(80 * 25);
+        frame.attributes.resize(80 * 25);
+        for (int i = 0; i < 80 * 25; ++i) {
+            frame.characters[i] = video.cga[2 * i];
+            frame.attributes[i] = video.cga[2 * i + 1];
+        }
+        return;
+    }
+    frame.characters.clear();
+    frame.attributes.clear();
+    frame.pixels.resize(static_cast<size_t>(m.width) * m.height);
+    uint8_t* out = frame.pixels.data();
+    switch (m.layout) {
+        case Layout::Cga2:
+        case Layout::Cga1: decodeCga(m, out); break;
+        case Layout::Planar16:
+        case Layout::Linear1: decodePlanes(m, out); break;
+        case Layout::Linear256:
+            for (size_t i = 0; i < frame.pixels.size(); ++i) out[i] = video.planes[i] & 0xFF;
+            break;
+        case Layout::Text: break;
+    }
+}
+
+}  // namespace pc

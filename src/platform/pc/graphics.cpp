@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: MIT
+// Points, lines, boxes and rectangles on the video memory of the graphics modes, and
+// the logical coordinate window.
+#include "platform/pc/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pc/modes.h"
+#include "platform/pc/video_memory.h"
+#include "platform/platform.h"
+
+namespace pc {
+namespace {
+
+// Plane word of a 16-colour index: 0xFF in the byte of every plane whose bit is set.
+constexpr std::array<uint32_t, 16> kColourPlanes = [] {
+    std::array<uint32_t, 16> t{};
+    for (uint32_t c = 0; c < 16; ++c) {
+        for (int p = 0; p < 4; ++p) {
+            if (c & (1u << p)) t[c] |= 0xFFu << (8 * p);
+        }
+    }
+    return t;
+}();
+
+struct Window {
+    bool on = false;
+    double left = 0, bottom = 0, right = 1, top = 1;
+};
+constinit Window window;
+
+// Far-off coordinates are held at a distance that no drawing loop ever walks.
+constexpr double kFar = 1e9;
+int toInt(double v) {
+    if (!(v > -kFar)) return static_cast<int>(-kFar);
+    if (v > kFar) return static_cast<int>(kFar);
+    return static_cast<int>(v);
+}
+
+int screenX(int x) {
+    if (!window.on) return x;
+    return toInt(std::nearbyint((x - window.left) * (mode().width - 1) / (window.right - window.left)));
+}
+int screenY(int y) {
+    if (!window.on) return y;
+    return toInt(std::nearbyint((window.top - y) * (mode().height - 1) / (window.top - window.bottom)));
+}
+
+bool onScreen(int x, int y) { return x >= 0 && y >= 0 && x < mode().width && y < mode().height; }
+
+uint32_t cgaOffset(int x, int y, int pixelsPerByte) {
+    return (y & 1) * kCgaOddRows + (y >> 1) * 80 + x / pixelsPerByte;
+}
+
+// Graphics calls in text mode, and negative colours, are refused with 5.
+bool graphicsReady() {
+    if (!textMode()) return true;
+    raiseError(5);
+    return false;
+}
+bool colourReady(int colour) {
+    if (!graphicsReady()) return false;
+    if (colour >= 0) return true;
+    raiseError(5);
+    return false;
+}
+
+void horizontal(int x1, int x2, int y, int colour) {
+    if (y < 0 || y >= mode().height) return;
+    fillPixels(x1, y, x2, y, colour);
+}
+
+void vertical(int x, int y1, int y2, int colour) {
+    if (x < 0 || x >= mode().width) return;
+    fillPixels(x, y1, x, y2, colour);
+}
+
+// Cuts the line to the screen widened by a pixel, for end points too far away to walk.
+bool clipLine(double& x1, double& y1, double& x2, double& y2) {
+    double lo = 0, hi = 1, dx = x2 - x1, dy = y2 - y1;
+    const double edges[4][2] = {{-dx, x1 + 1}, {dx, mode().width - x1}, {-dy, y1 + 1},
+                                {dy, mode().height - y1}};
+    for (const auto& [p, q] : edges) {
+        if (p == 0) {
+            if (q < 0) return false;
+            continue;
+        }
+        double t = q / p;
+        if (p < 0) {
+            lo = std::max(lo, t);
+        } else {
+            hi = std::min(hi, t);
+        }
+        if (lo > hi) return false;
+    }
+    double ox = x1, oy = y1;
+    x1 = ox + lo * dx, y1 = oy + lo * dy;
+    x2 = ox + hi * dx, y2 = oy + hi * dy;
+    return true;
+}
+
+void line(int x1, int y1, int x2, int y2, int colour) {
+    auto far = [](int v) { return v < -(1 << 16) || v > (1 << 16); };
+    if (far(x1) || far(y1) || far(x2) || far(y2)) {
+        double ax = x1, ay = y1, bx = x2, by = y2;
+        if (!clipLine(ax, ay, bx, by)) return;
+        x1 = toInt(std::nearbyint(ax)), y1 = toInt(std::nearbyint(ay));
+        x2 = toInt(std::nearbyint(bx)), y2 = toInt(std::nearbyint(by));
+    }
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (onScreen(x1, y1)) plotPixel(x1, y1, colour);
+        if (x1 == x2 && y1 == y2) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x1 += sx;
+        if (e2 <= dx) err += dx, y1 += sy;
+    }
+}
+
+}  // namespace
+
+int clampColour(int colour) { return std::min(colour, highestColour()); }
+
+void dropWindow() { window.on = false; }
+
+void plotPixel(int x, int y, int colour) {
+    const ModeInfo& m = mode();
+    switch (m.layout) {
+        case Layout::Cga2: {
+            uint8_t& byte = video.cga[cgaOffset(x, y, 4)];
+            int shift = (3 - (x & 3)) * 2;
+            byte = static_cast<uint8_t>((byte & ~(3 << shift)) | (colour << shift));
+            break;
+        }
+        case Layout::Cga1: {
+            uint8_t& byte = video.cga[cgaOffset(x, y, 8)];
+            uint8_t bit = 0x80 >> (x & 7);
+            byte = static_cast<uint8_t>(colour ? byte | bit : byte & ~bit);
+            break;
+        }
+        case Layout::Planar16: {
+            uint32_t& word = video.planes[y * m.rowBytes + (x >> 3)];
+            uint32_t bits = spreadByte(static_cast<uint8_t>(0x80 >> (x & 7)));
+            word = (word & ~bits) | (kColourPlanes[colour] & bits);
+            break;
+        }
+        case Layout::Linear1: {
+            uint32_t& word = video.planes[y * m.rowBytes + (x >> 3)];
+            uint32_t bit = 0x80u >> (x & 7);
+            word = colour ? word | bit : word & ~bit;
+            break;
+        }
+        case Layout::Linear256: {
+            uint32_t& word = video.planes[y * m.rowBytes + x];
+            word = (word & ~0xFFu) | static_cast<uint32_t>(colour);
+            break;
+        }
+        case Layout::Text: break;
+    }
+}
+
+int readPixel(int x, int y) {
+    const ModeInfo& m = mode();
+    switch (m.layout) {
+        case Layout::Cga2: return (video.cga[cgaOffset(x, y, 4)] >> ((3 - (x & 3)) * 2)) & 3;
+        case Layout::Cga1: return (video.cga[cgaOffset(x, y, 8)] >> (7 - (x & 7))) & 1;
+        case Layout::Planar16: {
+            uint32_t bits = (video.planes[y * m.rowBytes + (x >> 3)] >> (7 - (x & 7))) & 0x01010101u;
+            // Gathers the planes' bits 0, 8, 16 and 24 into bits 24-27.
+            return static_cast<int>(((bits * 0x01020408u) >> 24) & 0x0F);
+        }
+        case Layout::Linear1: return (video.planes[y * m.rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1;
+        case Layout::Linear256: return video.planes[y * m.rowBytes + x] & 0xFF;
+        case Layout::Text: break;
+    }
+    return 0;
+}
+
+void fillPixels(int x1, int y1, int x2, int y2, int colour) {
+    const ModeInfo& m = mode();
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0);
+    x2 = std::min(x2, m.width - 1), y2 = std::min(y2, m.height - 1);
+    for (int y = y1; y <= y2; ++y) {
+        if (m.layout == Layout::Linear256) {
+            uint32_t* row = &video.planes[y * m.rowBytes];
+            for (int x = x1; x <= x2; ++x) row[x] = (row[x] & ~0xFFu) | static_cast<uint32_t>(colour);
+        } else {
+            for (int x = x1; x <= x2; ++x) plotPixel(x, y, colour);
+        }
+    }
+}
+
+void scrollPixels(int rows) {
+    const ModeInfo& m = mode();
+    rows = std::clamp(rows, 0, m.height);
+    if (m.layout == Layout::Cga2 || m.layout == Layout::Cga1) {
+        for (int y = 0; y < m.height; ++y) {
+            uint8_t* to = &video.cga[cgaOffset(0, y, 8)];
+            if (y + rows < m.height) {
+                std::memcpy(to, &video.cga[cgaOffset(0, y + rows, 8)], 80);
+            } else {
+                std::memset(to, 0, 80);
+            }
+        }
+        return;
+    }
+    size_t words = static_cast<size_t>(m.rowBytes) * m.height;
+    size_t moved = static_cast<size_t>(m.rowBytes) * rows;
+    uint32_t* base = video.planes.data();
+    std::copy(base + moved, base + words, base);
+    std::fill(base + words - moved, base + words, 0u);
+}
+
+void setPixel(int x, int y, int colour) {
+    if (!colourReady(colour)) return;
+    int sx = screenX(x), sy = screenY(y);
+    if (onScreen(sx, sy)) plotPixel(sx, sy, clampColour(colour));
+}
+
+int pixel(int x, int y) {
+    if (!graphicsReady()) return -1;
+    int sx = screenX(x), sy = screenY(y);
+    return onScreen(sx, sy) ? readPixel(sx, sy) : -1;
+}
+
+void drawLine(int x1, int y1, int x2, int y2, int colour) {
+    if (!colourReady(colour)) return;
+    line(screenX(x1), screenY(y1), screenX(x2), screenY(y2), clampColour(colour));
+}
+
+void drawBox(int x1, int y1, int x2, int y2, int colour) {
+    if (!colourReady(colour)) return;
+    int ax = screenX(x1), ay = screenY(y1), bx = screenX(x2), by = screenY(y2);
+    colour = clampColour(colour);
+    horizontal(ax, bx, ay, colour);
+    horizontal(ax, bx, by, colour);
+    vertical(ax, ay, by, colour);
+    vertical(bx, ay, by, colour);
+}
+
+void drawFilledBox(int x1, int y1, int x2, int y2, int colour) {
+    if (!colourReady(colour)) return;
+    fillPixels(screenX(x1), screenY(y1), screenX(x2), screenY(y2), clampColour(colour));
+}
+
+PixelBlock copyRect(int x1, int y1, int x2, int y2) {
+    PixelBlock block;
+    if (!graphicsReady()) return block;
+    int ax = screenX(x1), ay = screenY(y1), bx = screenX(x2), by = screenY(y2);
+    if (ax > bx) std::swap(ax, bx);
+    if (ay > by) std::swap(ay, by);
+    long long width = static_cast<long long>(bx) - ax + 1, height = static_cast<long long>(by) - ay + 1;
+    // Far larger than any screen: refused rather than allocated.
+    if (width * height > (1LL << 24)) {
+        raiseError(5);
+        return block;
+    }
+    block.width = static_cast<int>(width);
+    block.height = static_cast<int>(height);
+    block.pixels.assign(static_cast<size_t>(width * height), 0);
+    for (int y = 0; y < block.height; ++y) {
+        for (int x = 0; x < block.width; ++x) {
+            if (onScreen(ax + x, ay + y)) block.pixels[static_cast<size_t>(y) * block.width + x] =
+                static_cast<uint8_t>(readPixel(ax + x, ay + y));
+        }
+    }
+    return block;
+}
+
+void putRect(int x, int y, const PixelBlock& block) {
+    if (!graphicsReady()) return;
+    if (block.width < 0 || block.height < 0 ||
+        block.pixels.size() < static_cast<size_t>(block.width) * static_cast<size_t>(block.height)) {
+        return raiseError(5);
+    }
+    const ModeInfo& m = mode();
+    long long left = screenX(x), top = screenY(y);
+    long long y0 = std::max(0LL, -top), y1 = std::min<long long>(block.height, m.height - top);
+    long long x0 = std::max(0LL, -left), x1 = std::min<long long>(block.width, m.width - left);
+    for (long long r = y0; r < y1; ++r) {
+        for (long long c = x0; c < x1; ++c) {
+            plotPixel(static_cast<int>(left + c), static_cast<int>(top + r),
+                      clampColour(block.pixels[static_cast<size_t>(r * block.width + c)]));
+        }
+    }
+}
+
+void setWindow(double left, double bottom, double right, double top) {
+    if (!graphicsReady()) return;
+    if (!(std::isfinite(left) && std::isfinite(bottom) && std::isfinite(right) && std::isfinite(top)) ||
+        left == right || bottom == top) {
+        return raiseError(5);
+    }
+    window = {true, left, bottom, right, top};
+}
+
+void clearWindow() { dropWindow(); }
+
+}  // namespace pc

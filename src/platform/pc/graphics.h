@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// Pixel access in screen coordinates, shared by drawing, text output and scrolling.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// (x, y) on the screen of a graphics mode, colour already within the mode's colours.
+void plotPixel(int x, int y, int colour);
+int readPixel(int x, int y);
+// Fills the rectangle, clipped to the screen.
+void fillPixels(int x1, int y1, int x2, int y2, int colour);
+// Moves pixel rows up by `rows`, the rows freed at the bottom set to colour 0.
+void scrollPixels(int rows);
+// A colour as drawn: negative ones are refused by the callers.
+int clampColour(int colour);
+void dropWindow();
+
+}  // namespace pc

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+// Text output: the cursor, colours, printing, wrapping and scrolling, in the text mode's
+// cells and as glyphs in the graphics modes.
+#include "platform/pc/text_output.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/frontend.h"
+#include "platform/pc/fonts.h"
+#include "platform/pc/graphics.h"
+#include "platform/pc/video_memory.h"
+#include "platform/platform.h"
+
+namespace pc {
+
+constinit TextCursor cursor;
+
+namespace {
+
+constexpr int kZoneWidth = 14;
+
+// The characters printed in a graphics mode, cell by cell (text mode reads its memory).
+struct TextGrid {
+    std::array<uint8_t, kMaxTextColumns * kMaxTextRows> cells{};
+    constexpr TextGrid() { cells.fill(' '); }
+};
+constinit TextGrid grid;
+
+// Attribute byte: bits 0-3 foreground, 4-6 background, 7 blink (or bright background).
+uint8_t attribute() {
+    int a = (cursor.foreground & 15) | ((cursor.background & 7) << 4);
+    if (cursor.foreground > 15 || cursor.background > 7) a |= 0x80;
+    return static_cast<uint8_t>(a);
+}
+
+void blankTextMemory(int fromRow, uint8_t attr) {
+    for (int i = fromRow * 80; i < 80 * 25; ++i) {
+        video.cga[2 * i] = ' ';
+        video.cga[2 * i + 1] = attr;
+    }
+}
+
+const uint8_t* glyph(uint8_t character, int rows) {
+    switch (rows) {
+        case 14: return kFont8x14[character];
+        case 16: return kFont8x16[character];
+        default: return kFont8x8[character];
+    }
+}
+
+void drawGlyph(int row, int column, uint8_t character) {
+    const ModeInfo& m = mode();
+    int fg = clampColour(cursor.foreground), bg = clampColour(cursor.background);
+    const uint8_t* bits = glyph(character, m.glyphRows);
+    int x0 = (column - 1) * 8, y0 = (row - 1) * m.glyphRows;
+    for (int r = 0; r < m.glyphRows; ++r) {
+        for (int c = 0; c < 8; ++c) plotPixel(x0 + c, y0 + r, (bits[r] & (0x80 >> c)) ? fg : bg);
+    }
+}
+
+// Down one row; below the last one the screen scrolls and the cursor stays on it.
+void lineDown() {
+    if (++cursor.row > mode().textRows) {
+        scrollText();
+        cursor.row = mode().textRows;
+    }
+}
+
+void putCharacter(uint8_t character) {
+    writeCell(cursor.row, cursor.column, character);
+    cursor.wrapped = false;
+    if (++cursor.column > mode().textColumns) {
+        cursor.column = 1;
+        lineDown();
+        cursor.wrapped = true;
+    }
+}
+
+}  // namespace
+
+void resetText(const ModeInfo& info) {
+    cursor = TextCursor{};
+    cursor.foreground = info.defaultText;
+    grid.cells.fill(' ');
+}
+
+void writeCell(int row, int column, uint8_t character) {
+    const ModeInfo& m = mode();
+    if (row < 1 || column < 1 || row > m.textRows || column > m.textColumns) return;
+    if (m.layout == Layout::Text) {
+        int cell = (row - 1) * 80 + column - 1;
+        video.cga[2 * cell] = character;
+        video.cga[2 * cell + 1] = attribute();
+        return;
+    }
+    grid.cells[(row - 1) * m.textColumns + column - 1] = character;
+    drawGlyph(row, column, character);
+}
+
+void scrollText() {
+    const ModeInfo& m = mode();
+    if (m.layout == Layout::Text) {
+        std::memmove(video.cga.data(), video.cga.data() + 160, 160 * 24);
+        blankTextMemory(24, attribute());
+        return;
+    }
+    int cells = m.textColumns * m.textRows;
+    std::copy(grid.cells.begin() + m.textColumns, grid.cells.begin() + cells, grid.cells.begin());
+    std::fill(grid.cells.begin() + cells - m.textColumns, grid.cells.begin() + cells, ' ');
+    scrollPixels(m.glyphRows);
+}
+
+void clearScreen() {
+    const ModeInfo& m = mode();
+    if (m.layout == Layout::Text) {
+        blankTextMemory(0, attribute());
+    } else {
+        fillPixels(0, 0, m.width - 1, m.height - 1, 0);
+        grid.cells.fill(' ');
+    }
+    cursor.row = cursor.column = 1;
+    cursor.wrapped = false;
+}
+
+// We are always 80 columns wide in text mode; the graphics modes keep their own width.
+void setWidth80() {}
+
+int textColumns() { return mode().textColumns; }
+int textRows() { return mode().textRows; }
+
+void locate(int row, int column) {
+    if (row < 1 || row > textRows() || column < 1 || column > textColumns()) return raiseError(5);
+    cursor.row = row;
+    cursor.column = column;
+    cursor.wrapped = false;
+}
+
+int cursorRow() { return cursor.row; }
+int cursorColumn() { return cursor.column; }
+
+void setColour(int foreground, int background) {
+    bool text = textMode();
+    auto bad = [](int value, int highest) { return value < -1 || (highest >= 0 && value > highest); };
+    if (bad(foreground, text ? 31 : -1) || bad(background, text ? 15 : -1)) return raiseError(5);
+    if (foreground != -1) cursor.foreground = foreground;
+    if (background != -1) cursor.background = background;
+    // A bright background needs the attribute mode without blinking, as the BIOS offers.
+    if (text && background > 7) cursor.blinkEnabled = false;
+}
+
+void print(std::string_view text) {
+    for (char c : text) putCharacter(static_cast<uint8_t>(c));
+}
+
+std::string numberText(long value) {
+    std::string digits = std::to_string(value);
+    return value < 0 ? digits : " " + digits;
+}
+
+void printNumber(long value) { print(numberText(value) + " "); }
+
+void newLine() {
+    if (cursor.wrapped) {
+        cursor.wrapped = false;
+        return;
+    }
+    cursor.column = 1;
+    lineDown();
+}
+
+void nextZone() {
+    int next = ((cursor.column - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+    if (next > textColumns()) {
+        cursor.wrapped = false;
+        cursor.column = 1;
+        lineDown();
+        return;
+    }
+    while (cursor.column < next) putCharacter(' ');
+}
+
+std::vector<std::string> textGrid() {
+    const ModeInfo& m = mode();
+    std::vector<std::string> rows(m.textRows, std::string(m.textColumns, ' '));
+    for (int r = 0; r < m.textRows; ++r) {
+        for (int c = 0; c < m.textColumns; ++c) {
+            rows[r][c] = static_cast<char>(m.layout == Layout::Text ? video.cga[2 * (r * 80 + c)]
+                                                                    : grid.cells[r * m.textColumns + c]);
+        }
+    }
+    return rows;
+}
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// Video memory as the adapter holds it: the CGA window at B800h and the four bit planes
+// behind A000h, written through the sequencer's map mask.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+constexpr uint32_t kCgaBytes = 0x8000;     // B800h window
+constexpr uint32_t kPlaneBytes = 0x10000;  // A000h window, per plane
+constexpr uint32_t kCgaOddRows = 0x2000;   // CGA layouts: odd pixel rows start here
+
+// Byte p of a plane word (bits 8p to 8p + 7) is plane p's byte at that offset, so one
+// masked merge writes every enabled plane at once.
+constexpr uint32_t spreadByte(uint8_t value) { return value * 0x01010101u; }
+
+struct VideoMemory {
+    std::array<uint8_t, kCgaBytes> cga{};
+    std::array<uint32_t, kPlaneBytes> planes{};
+    uint8_t sequencerIndex = 0;
+    uint8_t mapMask = 0x0F;
+    uint32_t writeMask = 0xFFFFFFFF;  // the map mask as 0xFF in each enabled plane's byte
+
+    // Power on: the text screen blank.
+    constexpr VideoMemory() { blankText(); }
+
+    constexpr void blankText() {
+        for (uint32_t i = 0; i < kCgaBytes; i += 2) {
+            cga[i] = ' ';
+            cga[i + 1] = 0x07;
+        }
+    }
+    void clear(bool text);
+    void setMapMask(uint8_t value);
+};
+
+extern VideoMemory video;
+
+}  // namespace pc

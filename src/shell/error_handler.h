@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+// The one handler of every error an operation raises.
+#pragma once
+
+// Code 75 is reported in a yellow box and, after a key, the work goes on with the step
+// after the failed one; any other code is reported in a red box and ends the program
+// with exit status 1 and a line on standard error.
+void HandleError(int code);

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+#include "shell/key_task.h"
+
+#include <string>
+
+#include "loading/show_picture.h"
+#include "platform/platform.h"
+#include "shell/integer.h"
+#include "shell/state.h"
+#include "shell/text.h"
+#include "ui/directory_loader.h"
+#include "ui/file_list.h"
+#include "ui/menus.h"
+#include "ui/screen_furniture.h"
+
+namespace {
+
+constexpr int16_t kEnter = 13;
+constexpr int16_t kEscape = 27;
+constexpr int16_t kKeyD = 68;
+constexpr int16_t kKeyE = 69;
+constexpr int16_t kKeyM = 77;
+constexpr int16_t kKeyS = 83;
+constexpr int16_t kDel = -83;
+
+// flagText entries are read by number; a number outside the table is error 9.
+const std::string& FlagText(int index) {
+    static const std::string none;
+    if (index < 0 || index >= static_cast<int>(state.flagText.size())) {
+        pc::raiseError(9);
+        return none;
+    }
+    return state.flagText[index];
+}
+
+void Line(const std::string& text) {
+    pc::print(text);
+    pc::newLine();
+}
+
+// Label, then the value from column 29.
+void InfoLabel(const std::string& label) {
+    pc::print(label);
+    while (pc::cursorColumn() < 29) pc::print(" ");
+}
+
+void DrawCommands() {
+    pc::setColour(10, 0);
+    Line("");
+    Line(" KEY  TASK");
+    Line("  D   CHANGE DRIVE");
+    Line("  M   FILE MASK    " + FlagText(state.fileMaskOn));
+    if (state.selectedType == "F") {
+        Line("  <\xC4\xD9 VIEW PICTURE (Until keypress)");
+        Line("  E   EFFECTS");
+        Line("  S   SAVE PICTURE to BMP,RGB,VXX");
+        Line(std::string(39, ' '));
+        Line(std::string(39, ' '));
+        Line("  DEL DELETE FILE");
+    } else {
+        Line("  <\xC4\xD9 MOVE INTO NEW DIRECTORY      ");
+        for (int i = 0; i < 5; ++i) Line(std::string(60, ' '));
+    }
+    Line("  ESC QUIT PROGRAM");
+}
+
+void DrawInformation() {
+    const PictureState& pic = state.picture;
+    pc::setColour(9, 0);
+    Line("  DRIVE:\\PATH\\FILE -:");
+    std::string name = state.selectedName;
+    if (name.size() < 12) name.resize(12, ' ');
+    Line("  " + state.currentPath + "\\" + name);
+
+    InfoLabel("  INFORMATION ON PICTURE");
+    Line(" " + state.pictureName);
+    InfoLabel("  SCREEN MODE       ");
+    pc::printNumber(pic.screenMode);
+    pc::newLine();
+    InfoLabel("  SCREEN DIMENSIONS ");
+    pc::printNumber(pic.screenWidth);
+    pc::print("X");
+    pc::printNumber(pic.screenHeight);
+    pc::print("X");
+    pc::printNumber(pic.screenColours);
+    Line("Colours");
+    InfoLabel("  PICTURE DIMENSIONS");
+    pc::printNumber(Checked16(pic.maxX + 1));
+    pc::print("X");
+    pc::printNumber(Checked16(pic.maxY + 1));
+    pc::print("X");
+    pc::printNumber(Checked16(pic.maxColour + 1));
+    pc::newLine();
+    InfoLabel("  MONO CHROME        ");
+    Line(FlagText(pic.monochrome + 4));
+    InfoLabel("  NEW PALETTE        ");
+    Line(FlagText(pic.newPalette + 4));
+}
+
+void DrawStatus() {
+    std::string time = pc::timeOfDay();
+    int colour = (time.back() - '0') + 1;  // follows the seconds: 1 to 10
+    pc::setColour(colour, 0);
+    pc::print("  " + state.statusText);
+}
+
+std::string SelectedFullName() { return state.currentPath + "\\" + state.selectedName; }
+
+void ViewPicture() {
+    state.statusText.clear();
+    std::string fullName = SelectedFullName();
+    ShowPicture(fullName);
+    while (GetKey() == 0) {
+    }
+    pc::restorePalette();
+    pc::setScreenMode(0);
+    pc::setWidth80();
+    pc::clearScreen();
+    state.pictureName = state.selectedName;
+}
+
+void ChangeDirectory() {
+    std::string& path = state.currentPath;
+    if (state.selectedName == "..") {
+        // The last backslash, searched from the next-to-last character back to the first.
+        for (int i = static_cast<int>(path.size()) - 1; i >= 1; --i) {
+            if (path[i - 1] == '\\') {
+                if (i - 1 > 0) {
+                    path = path.substr(0, i - 1);
+                    LoadDirectory(path);
+                }
+                return;
+            }
+        }
+        return;
+    }
+    path = path + "\\" + state.selectedName;
+    LoadDirectory(path);
+}
+
+void DriveMenu() {
+    int16_t n = ReadDataMenu(DataMenu::DriveMenu);
+    auto& history = state.PathHistory;
+    history[2] = history[1];
+    history[1] = history[0];
+    history[0] = state.currentPath;
+    for (int i = 0; i < 3; ++i) state.menuText[n + 1 + i] = " " + history[i];
+    n = static_cast<int16_t>(n + 3);
+    int16_t choice = ChooseFromMenu(n);
+    if (choice > 0) {
+        state.currentPath = NormalisePath(TrimLeft(state.menuText[choice]));
+        LoadDirectory(state.currentPath);
+    }
+    pc::clearScreen();
+}
+
+void NoFileMessage() {
+    ShowMessageBox("ERROR", "No file selected", 4);
+    while (GetKey() == 0) {
+    }
+}
+
+// Effects and saving arrive later; until then say so instead of doing nothing.
+void NotBuiltYet(const std::string& what) {
+    ShowMessageBox("NOT AVAILABLE", what + " not built yet", 4);
+    while (GetKey() == 0) {
+    }
+}
+
+void Save() {
+    int16_t n = ReadDataMenu(DataMenu::OutputTypeMenu);
+    int16_t choice = ChooseFromMenu(n);
+    if (choice == 0) return;
+    NotBuiltYet("Saving is");
+}
+
+void Delete() {
+    FileList& list = state.fileList;
+    if (!state.selectedName.empty() && state.selectedType == "F") {
+        std::string answer = InputBox("CONFIRM: DELETE FILE " + state.selectedName, 4);
+        if (UpperCase(answer) == "Y") {
+            int s = (list.highlightRow + list.listOffset) & list.slotMask;
+            if (pc::deleteFile(SelectedFullName())) {
+                list.entryName[s] = " - DELETED - ";
+                list.entryType[s] = ' ';
+            }
+        }
+        pc::clearScreen();
+        return;
+    }
+    pc::beep();
+    state.statusText = state.selectedType == "D" ? "Can't delete directory" : "Can't delete ";
+}
+
+// Returns false when the loop ends.
+bool HandleKey(int16_t key) {
+    bool file = state.selectedType == "F";
+    switch (key) {
+        case kEnter:
+            if (file) {
+                ViewPicture();
+            } else if (state.selectedType == "D") {
+                ChangeDirectory();
+            }
+            break;
+        case kEscape:
+            return false;
+        case kKeyD:
+            DriveMenu();
+            break;
+        case kKeyE:
+            if (file) {
+                NotBuiltYet("Effects are");
+            } else {
+                NoFileMessage();
+            }
+            pc::clearScreen();
+            break;
+        case kKeyM:
+            state.fileMaskOn ^= 1;
+            LoadDirectory(state.currentPath);
+            break;
+        case kKeyS:
+            if (file) {
+                Save();
+            } else {
+                NoFileMessage();
+            }
+            pc::clearScreen();
+            break;
+        case kDel:
+            Delete();
+            break;
+        default:
+            MoveFileList(key);
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void KeyTask() {
+    int16_t key = 0;  // read in the previous pass, handled in this one
+    pc::clearScreen();
+    for (;;) {
+        DrawTitleBar();
+        DrawCommands();
+        DrawInformation();
+        DrawStatus();
+        pc::setColour(14);
+        if (!HandleKey(key)) return;
+        key = GetKey();
+        DrawFileList(state.fileList.listOffset);
+        const FileList& list = state.fileList;
+        int s = (list.highlightRow + list.listOffset) & list.slotMask;
+        state.selectedName = TrimRight(list.entryName[s]);
+        state.selectedType = std::string(1, list.entryType[s]);
+    }
+}

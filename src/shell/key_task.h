@@ -1,0 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The browser's main screen and loop; returns on ESC.
+#pragma once
+
+void KeyTask();

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "shell/startup.h"
+
+#include <string>
+
+#include "loading/show_picture.h"
+#include "platform/platform.h"
+#include "shell/error_handler.h"
+#include "shell/key_task.h"
+#include "shell/state.h"
+#include "ui/directory_loader.h"
+#include "ui/screen_furniture.h"
+
+namespace {
+
+// The title fills columns 1 to 65; 66 to 80 stay blank (the clock goes into 70 to 77).
+constexpr char kTitle[] = " QEL - PICTURE BROWSER, VIEWER AND CONVERTER";
+constexpr char kVersion[] = "Ver 1.00";
+constexpr size_t kTitleWidth = 65;
+
+// The colour map as it is stored: rows of an index and the default-palette entry for the
+// colour of that 6-bit code (bits 0-1 red, 2-3 green, 4-5 blue).
+struct MapRow {
+    int index;
+    int value;
+};
+constexpr MapRow kEgaToVgaRows[64] = {
+    {0, 0},    {1, 184},  {2, 112},  {3, 40},   {4, 192},  {5, 188},  {6, 114},  {7, 41},
+    {8, 119},  {9, 117},  {10, 116}, {11, 42},  {12, 48},  {13, 47},  {14, 46},  {15, 44},
+    {16, 176}, {17, 180}, {18, 109}, {19, 39},  {20, 196}, {21, 21},  {22, 137}, {23, 12},
+    {24, 146}, {25, 168}, {26, 140}, {27, 42},  {28, 49},  {29, 49},  {30, 46},  {31, 14},
+    {32, 104}, {33, 106}, {34, 108}, {35, 38},  {36, 126}, {37, 151}, {38, 132}, {39, 12},
+    {40, 124}, {41, 172}, {42, 24},  {43, 64},  {44, 50},  {45, 50},  {46, 72},  {47, 68},
+    {48, 32},  {49, 33},  {50, 34},  {51, 36},  {52, 55},  {53, 55},  {54, 9},   {55, 13},
+    {56, 54},  {57, 54},  {58, 56},  {59, 60},  {60, 52},  {61, 52},  {62, 11},  {63, 31},
+};
+
+std::string TitleText() {
+    std::string title = kTitle;
+    title += std::string(kTitleWidth - title.size() - sizeof(kVersion) + 1, ' ');
+    title += kVersion;
+    title.resize(80, ' ');
+    return title;
+}
+
+}  // namespace
+
+void InitialiseState() {
+    state.titleLine = TitleText();
+    // The first number of each row is only the row's label; the position decides.
+    for (int i = 0; i < 64; ++i) state.EgaToVgaMap[i] = static_cast<int16_t>(kEgaToVgaRows[i].value);
+
+    state.fileList.highlightRow = 9;
+    state.fileList.listOffset = 0;
+    state.drawScale = 1;
+    state.picture.autoScale = 0;
+    state.pictureName = "???";
+    state.picture.maxX = -1;
+    state.picture.maxY = -1;
+    state.picture.maxColour = -1;
+    state.flagText = {"OFF", "ON ", "NO ", "YES", " X ", " \xFB ", "", "", "", ""};
+    state.fileMaskOn = 1;
+}
+
+void ProgramMain() {
+    pc::setErrorHandler(HandleError);
+    InitialiseState();
+    std::string commandLine = pc::commandTail();
+
+    if (commandLine.empty()) {
+        pc::print("Loading local directory");
+        pc::newLine();
+        LoadDirectory(state.currentPath);
+        KeyTask();
+    } else if (commandLine.back() == '\\') {
+        state.currentPath = commandLine.substr(0, commandLine.size() - 1);
+        std::string path = state.currentPath;  // what LoadDirectory fills in stays its own
+        LoadDirectory(path);
+        KeyTask();
+    } else {
+        ShowPicture(commandLine);
+        while (GetKey() == 0) {
+        }
+        pc::setScreenMode(0);
+        pc::setWidth80();
+        pc::print(state.titleLine);
+        pc::newLine();
+    }
+}

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "ui/file_list.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int kVisibleRows = 20;
+constexpr int kPanelColumn = 65;
+
+constexpr int16_t kHome = -71;
+constexpr int16_t kUp = -72;
+constexpr int16_t kEnd = -79;
+constexpr int16_t kDown = -80;
+
+// The slot a list position shows; AND on two's complement wraps negative positions too.
+int Slot(int position) {
+    return position & state.fileList.slotMask & (kFileSlots - 1);
+}
+
+}  // namespace
+
+void DrawFileList(int16_t offset) {
+    const FileList& list = state.fileList;
+    pc::locate(3, kPanelColumn);
+    pc::setColour(9, 0);
+    pc::print(" FILE LIST");
+    pc::newLine();
+    for (int i = 0; i < kVisibleRows; ++i) {
+        int s = Slot(offset + i);
+        pc::locate(i + 4, kPanelColumn);
+        int colour = list.entryType[s] == 'D' ? 14 : 12;
+        if (i == list.highlightRow) {
+            pc::setColour(0, colour);
+        } else {
+            pc::setColour(colour, 0);
+        }
+        std::string name = list.entryName[s];
+        name.resize(kEntryNameLength, ' ');
+        pc::print(" " + name + " ");
+    }
+}
+
+bool MoveFileList(int16_t keyCode) {
+    FileList& list = state.fileList;
+    int offset = list.listOffset;
+    switch (keyCode) {
+        case kHome: offset = -list.highlightRow; break;
+        case kEnd: offset = list.lastIndex - list.highlightRow; break;
+        case kDown: offset += 1; break;
+        case kUp: offset -= 1; break;
+        default: return false;
+    }
+    // Kept inside 0..slotMask, so that holding a cursor key never runs it out of range;
+    // the slots it selects are the same.
+    list.listOffset = static_cast<int16_t>(Slot(offset));
+    return true;
+}

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "ui/menus.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/integer.h"
+#include "shell/state.h"
+#include "shell/text.h"
+#include "ui/box_layout.h"
+#include "ui/screen_furniture.h"
+
+namespace {
+
+constexpr char kMenuEnd[] = "*****";
+
+constexpr int16_t kEnter = 13;
+constexpr int16_t kEscape = 27;
+constexpr int16_t kHome = -71;
+constexpr int16_t kUp = -72;
+constexpr int16_t kEnd = -79;
+constexpr int16_t kDown = -80;
+
+// Each menu as it is stored: the title, the items, the closing item.
+constexpr const char* kEffectsMenu[] = {
+    "SELECT VIDEO FX",      "QUIT FX", "OUTLINE TO SAME SCREEN", "OUTLINE TO SCREEN 11",
+    "ENLARGE IMAGE x2 (NORMAL)", kMenuEnd,
+};
+constexpr const char* kOutputTypeMenu[] = {
+    "SELECT OUTPUT FILE TYPE",
+    "BMP - WINDOWS",
+    "RGB - Red Green Blue / 24 Bit",
+    "V13 - BLOAD/BSAVE 320 X 200 X 256 VGA",
+    "V11 - BLOAD/BSAVE 640 X 480 X 2   VGA",
+    "V02 - BLOAD/BSAVE 620 X 200 X 2   CGA",
+    "V01 - BLOAD/BSAVE 320 X 200 X 4   CGA",
+    kMenuEnd,
+};
+constexpr const char* kDriveMenu[] = {
+    "SELECT DRIVE\\PATH", "A:\\", "B:\\", "C:\\", "D:\\", "E:\\", kMenuEnd,
+};
+
+std::span<const char* const> MenuData(DataMenu menu) {
+    switch (menu) {
+        case DataMenu::EffectsMenu: return kEffectsMenu;
+        case DataMenu::OutputTypeMenu: return kOutputTypeMenu;
+        case DataMenu::DriveMenu: break;
+    }
+    return kDriveMenu;
+}
+
+int MenuLength(const std::string& text) { return static_cast<int>(text.size()); }
+
+}  // namespace
+
+int16_t ReadDataMenu(DataMenu menu) {
+    int i = 0;
+    for (const char* text : MenuData(menu)) {
+        if (i >= static_cast<int>(state.menuText.size())) {
+            pc::raiseError(9);
+            break;
+        }
+        state.menuText[i] = std::string(" ") + text + " ";
+        ++i;
+        if (std::string(text) == kMenuEnd) break;
+    }
+    return static_cast<int16_t>(i - 2);
+}
+
+int16_t ChooseFromMenu(int16_t n) {
+    if (n < 0 || n >= static_cast<int16_t>(state.menuText.size())) {
+        pc::raiseError(9);
+        return 0;
+    }
+    const auto& text = state.menuText;
+    int w = 0;
+    for (int i = 0; i <= n; ++i) w = std::max(w, MenuLength(text[i]));
+    int h = Cint(w / 2.0);
+    int top = Cint(11 - n / 2.0);
+    int bottom = Cint(n / 2.0 + 14);
+    BoxGeometry box = CentredBox(h);
+
+    DrawBox(static_cast<int16_t>(box.left), static_cast<int16_t>(top),
+            static_cast<int16_t>(box.right), static_cast<int16_t>(bottom), 0, 2);
+    pc::setColour(0, 2);
+    int highlighted = 1;
+    int last = std::max<int>(n, 1);  // the title is never highlighted, even with no items
+    int16_t result = 0;
+    for (;;) {
+        for (int i = 0; i <= n; ++i) {
+            if (i == highlighted) {
+                pc::setColour(2, 1);
+            } else {
+                pc::setColour(0, 2);
+            }
+            std::string item = text[i];
+            if (MenuLength(item) < w) item.resize(w, ' ');
+            PrintInBox(box, top + 1 + i, box.textColumn, item);
+            pc::newLine();
+        }
+        int16_t key = GetKey();
+        if (key == kHome) {
+            highlighted = 1;
+        } else if (key == kEnd) {
+            highlighted = last;
+        } else if (key == kDown) {
+            highlighted = highlighted >= last ? 1 : highlighted + 1;
+        } else if (key == kUp) {
+            highlighted = highlighted <= 1 ? last : highlighted - 1;
+        } else if (key == kEscape) {
+            result = 0;
+            break;
+        } else if (key == kEnter) {
+            // An item that is only blanks (an unused history slot) chooses nothing.
+            bool chosen = highlighted <= n && !TrimLeft(text[highlighted]).empty();
+            result = chosen ? static_cast<int16_t>(highlighted) : 0;
+            break;
+        }
+    }
+    pc::setColour(15, 0);
+    return result;
+}

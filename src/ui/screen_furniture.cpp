@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "ui/screen_furniture.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/state.h"
+#include "ui/box_layout.h"
+
+namespace {
+
+constexpr char kHorizontal = '\xC4';
+constexpr char kVertical = '\xB3';
+constexpr char kTopLeft = '\xDA';
+constexpr char kTopRight = '\xBF';
+constexpr char kBottomLeft = '\xC0';
+constexpr char kBottomRight = '\xD9';
+
+constexpr int kClockColumn = 70;
+
+// Writes text at (row, column), cut to columns first..last; the cursor then goes on
+// from where the text ended. Nothing is written when the row is off the screen.
+void PrintClipped(int row, int column, const std::string& text, int first, int last) {
+    first = std::max(first, 1);
+    last = std::min(last, pc::textColumns());
+    if (row < 1 || row > pc::textRows()) return;
+    int skip = std::max(0, first - column);
+    int start = column + skip;
+    if (start > last || skip >= static_cast<int>(text.size())) {
+        return;
+    }
+    pc::locate(row, start);
+    pc::print(text.substr(skip, last - start + 1));
+}
+
+// The box's own lines: a corner, a run of one character, another corner.
+std::string FrameLine(char left, char fill, char right, int inside) {
+    std::string line(1, left);
+    line.append(std::max(inside, 0), fill);
+    line += right;
+    return line;
+}
+
+}  // namespace
+
+BoxGeometry CentredBox(int halfWidth) {
+    // The layout is drawn for 80 columns; narrower screens get it centred on theirs.
+    int shift = (80 - pc::textColumns()) / 2;
+    BoxGeometry box;
+    box.left = 38 - halfWidth - shift;
+    box.right = 42 + halfWidth - shift;
+    box.textColumn = 40 - halfWidth - shift;
+    box.left = std::max(box.left, 1);
+    box.right = std::min(box.right, pc::textColumns());
+    return box;
+}
+
+void PrintInBox(const BoxGeometry& box, int row, int column, const std::string& text) {
+    PrintClipped(row, column, text, box.left + 1, box.right - 1);
+}
+
+void DrawTitleBar() {
+    std::string& title = state.titleLine;
+    title.resize(80, ' ');
+    title.replace(kClockColumn - 1, 8, pc::timeOfDay().substr(0, 8));
+    title.resize(80, ' ');
+    pc::locate(1, 1);
+    pc::setColour(0, 11);
+    pc::print(title);
+    pc::newLine();
+}
+
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frameColour,
+             int16_t background) {
+    int inside = x2 - x1 - 1;
+    std::string top = FrameLine(kTopLeft, kHorizontal, kTopRight, inside);
+    std::string middle = FrameLine(kVertical, ' ', kVertical, inside);
+    std::string bottom = FrameLine(kBottomLeft, kHorizontal, kBottomRight, inside);
+    int columns = pc::textColumns();
+
+    pc::setColour(frameColour, background);
+    PrintClipped(y1, x1, top, 1, columns);
+    if (y1 >= 1 && y1 <= pc::textRows()) pc::newLine();
+    for (int row = y1 + 1; row <= y2 - 1; ++row) PrintClipped(row, x1, middle, 1, columns);
+    PrintClipped(y2, x1, bottom, 1, columns);
+    pc::setColour(15, 0);
+}
+
+void ShowMessageBox(const std::string& title, const std::string& message, int16_t background) {
+    int half = static_cast<int>(std::max(title.size() / 2, message.size() / 2));
+    BoxGeometry box = CentredBox(half);
+    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, 0,
+            background);
+    pc::setColour(0, background);
+    PrintInBox(box, 10, box.textColumn, title);
+    pc::newLine();
+    PrintInBox(box, 11, box.textColumn, message);
+    pc::newLine();
+    pc::setColour(15, 0);
+}
+
+std::string InputBox(const std::string& prompt, int16_t background) {
+    int half = static_cast<int>(prompt.size() / 2);
+    BoxGeometry box = CentredBox(half);
+    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, 15,
+            background);
+    pc::setColour(15, background);
+    PrintInBox(box, 10, box.textColumn, prompt);
+    pc::newLine();
+    pc::locate(11, std::clamp(box.textColumn, box.left + 1, std::max(box.left + 1, box.right - 1)));
+    std::string line = pc::readLine();
+    pc::setColour(15, 0);
+    return line;
+}
+
+int16_t GetKey() {
+    std::string key = pc::inkey();
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    if (key.size() == 1) return static_cast<unsigned char>(key[0]);
+    if (key.size() == 2) return static_cast<int16_t>(-static_cast<unsigned char>(key[1]));
+    return 0;
+}

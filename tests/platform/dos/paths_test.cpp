@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include <climits>
+#include <cstdlib>
+
+#include "dos_fixture.h"
+
+namespace {
+
+class DosPaths : public dostest::DosTest {
+protected:
+    void SetUp() override {
+        DosTest::SetUp();
+        makeDir("d/My Pictures");
+        makeFile("d/My Pictures/Long File Name.jpeg", "long");
+        makeFile("d/My Pictures/Cat.PCX", "cat");
+        makeFile("d/My Pictures/cat.pcx", "small cat");
+        makeFile("d/.hidden", "secret");
+        makeDir("d/.config");
+        makeFile("d/.config/x.txt", "x");
+    }
+};
+
+TEST_F(DosPaths, NamesAreFoundWhateverTheirCase) {
+    EXPECT_EQ(readDos("D:\\MYPICT~1\\CAT.PCX"), "cat");
+    EXPECT_EQ(readDos("d:\\mypict~1\\cat.pcx"), "cat");
+    EXPECT_EQ(readDos("D:/MyPict~1/Cat~1.Pcx"), "small cat");
+    EXPECT_EQ(readDos("D:\\MYPICT~1\\LONGFI~1.JPE"), "long");
+    EXPECT_EQ(readDos("D:\\MYPICT~1\\LONGFILENAME.JPEG"), "<not opened>");  // blanks in it
+    EXPECT_EQ(takeErrors(), std::vector<int>{53});
+}
+
+TEST_F(DosPaths, LongNamesWithoutBlanksOpenToo) {
+    makeFile("d/longfilename.jpeg", "plain long");
+    EXPECT_EQ(readDos("D:\\LONGFI~1.JPE"), "plain long");
+    EXPECT_EQ(readDos("D:\\LongFileName.JPEG"), "plain long");
+    // Cut to 8.3 as DOS did when it is no host name: a new file gets the short name.
+    pc::closeFile(pc::openOutput("D:\\ANOTHERLONGNAME.TEXT"));
+    EXPECT_TRUE(hostExists("d/ANOTHERL.TEX"));
+}
+
+TEST_F(DosPaths, NeverAboveTheRoot) {
+    makeFile("d/top.txt", "top");
+    EXPECT_EQ(readDos("D:\\..\\..\\TOP.TXT"), "top");
+    EXPECT_EQ(readDos("D:..\\MYPICT~1\\..\\.\\TOP.TXT"), "top");
+    EXPECT_EQ(pc::hostPath("D:\\..\\.."), host("d"));
+    EXPECT_EQ(pc::hostPath("D:"), host("d"));
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+TEST_F(DosPaths, DotNamesAreHidden) {
+    EXPECT_EQ(readDos("D:\\.HIDDEN"), "<not opened>");
+    EXPECT_EQ(readDos("D:\\HIDDEN"), "<not opened>");
+    EXPECT_EQ(readDos("D:\\CONFIG~1\\X.TXT"), "<not opened>");
+    EXPECT_EQ(takeErrors(), (std::vector<int>{64, 53, 76}));
+}
+
+TEST_F(DosPaths, HostPathsOfDosNames) {
+    EXPECT_EQ(pc::hostPath("D:\\MYPICT~1\\LONGFI~1.JPE"), host("d/My Pictures/Long File Name.jpeg"));
+    EXPECT_EQ(pc::hostPath("d:\\mypict~1\\new.pcx"), host("d/My Pictures/NEW.PCX"));
+    EXPECT_EQ(pc::hostPath("D:\\NOPE\\X.PCX"), "");
+    EXPECT_EQ(pc::hostPath("A:\\X.PCX"), "");
+    EXPECT_EQ(pc::hostPath("C:\\"), "/");
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(pc::hostPath("C:"), cwd);  // C:'s current directory is the host's
+}
+
+TEST_F(DosPaths, MountingNeedsADirectory) {
+    EXPECT_FALSE(pc::mountDrive('E', host("nowhere")));
+    EXPECT_FALSE(pc::mountDrive('1', host("d")));
+    EXPECT_TRUE(pc::mountDrive('e', host("d/My Pictures")));
+    EXPECT_EQ(readDos("E:\\CAT.PCX"), "cat");
+    EXPECT_EQ(readDos("E:\\..\\CAT.PCX"), "cat");
+}
+
+TEST_F(DosPaths, HostArgumentsBecomeDosNames) {
+    ASSERT_EQ(chdir(host("d").c_str()), 0);
+    pc::resetDos();  // C:'s current directory follows the host's
+    ASSERT_TRUE(pc::mountDrive('D', host("d")));
+    struct Case {
+        std::vector<std::string> args;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {{host("d/My Pictures/Long File Name.jpeg")}, "D:\\MYPICT~1\\LONGFI~1.JPE"},
+        {{"My Pictures"}, "D:\\MYPICT~1\\"},
+        {{"My Pictures/cat.pcx"}, "D:\\MYPICT~1\\CAT~1.PCX"},
+        {{"./My Pictures/../My Pictures/"}, "D:\\MYPICT~1\\"},
+        {{"."}, "D:\\"},
+        {{"nothing/here.pcx"}, "D:\\NOTHING\\HERE.PCX"},
+        {{"/tmp"}, "C:\\TMP\\"},
+        {{"C:\\PICS\\"}, "C:\\PICS\\"},
+        {{"d:cat.pcx"}, "d:cat.pcx"},
+        {{"\\X.PCX"}, "\\X.PCX"},
+        {{"word"}, "word"},
+        {{"My Pictures", "two words"}, "D:\\MYPICT~1\\ two words"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::dosCommandTail(c.args), c.tail) << c.tail;
+}
+
+TEST_F(DosPaths, TheCommandTailIsUpperCasedWithoutLeadingBlanks) {
+    pc::setCommandTail("  c:\\pics\\cat.pcx ");
+    EXPECT_EQ(pc::commandTail(), "C:\\PICS\\CAT.PCX ");
+    pc::setCommandTail("\x82t\xe9 a-z");
+    EXPECT_EQ(pc::commandTail(), "\x82T\xe9 A-Z");
+    pc::setCommandTail("   ");
+    EXPECT_EQ(pc::commandTail(), "");
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// Handing script keys to the program: which polls get a key, when dumps are written,
+// and how a script that runs out ends the run. The front-end is polled directly, as
+// the PC's key reads poll it; keys are taken back with inkey.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "platform/frontend.h"
+#include "platform/frontends/headless/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+using pc::HeadlessFrontend;
+using pc::PollKind;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::resetMachine();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qel-headless-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+        pc::resetMachine();
+    }
+
+    HeadlessFrontend Make(const std::string& script) {
+        std::string error;
+        auto items = pc::parseKeyScript(script, error);
+        EXPECT_TRUE(items) << error;
+        return HeadlessFrontend(items ? *items : std::vector<pc::ScriptItem>{}, 0.0);
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    // The key handed over by one poll ("" for none), taken back at once.
+    static std::string Poll(HeadlessFrontend& headless, PollKind kind) {
+        headless.poll(kind);
+        return pc::inkey();
+    }
+    static int EndStatus(HeadlessFrontend& headless, PollKind kind) {
+        try {
+            headless.poll(kind);
+        } catch (const pc::ProgramEnd& end) {
+            return end.status;
+        }
+        return -1;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(Headless, BusyPollsNeverGetAKey) {
+    HeadlessFrontend headless = Make("a");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Poll(headless, PollKind::Busy), "");
+    EXPECT_EQ(Poll(headless, PollKind::Blocking), "a");
+}
+
+TEST_F(Headless, IdlePollsGetAKeyOnlyOnceSettled) {
+    HeadlessFrontend headless = Make("ab");
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");   // first time round the wait loop
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "a");
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");   // the program answers the key first
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "b");
+}
+
+TEST_F(Headless, BusyPollBetweenIdlePollsStartsTheWaitAgain) {
+    HeadlessFrontend headless = Make("a");
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");
+    EXPECT_EQ(Poll(headless, PollKind::Busy), "");
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "a");
+}
+
+TEST_F(Headless, BlockingPollHandsOverAtOnceAndExtendedKeysArriveWhole) {
+    HeadlessFrontend headless = Make("{Down}x");
+    EXPECT_EQ(Poll(headless, PollKind::Blocking), std::string("\0P", 2));
+    EXPECT_EQ(Poll(headless, PollKind::Blocking), "x");
+}
+
+TEST_F(Headless, NoKeyWhileOneIsStillWaiting) {
+    HeadlessFrontend headless = Make("ab");
+    headless.poll(PollKind::Blocking);
+    headless.poll(PollKind::Blocking);
+    headless.poll(PollKind::Idle);
+    headless.poll(PollKind::Idle);
+    EXPECT_EQ(pc::inkey(), "a");
+    EXPECT_EQ(pc::inkey(), "");
+    // A poll that found a key waiting does not count as a settled wait.
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "b");
+}
+
+TEST_F(Headless, NowHandsTheNextKeyToAnyPoll) {
+    HeadlessFrontend headless = Make("a{Now}bc");
+    EXPECT_EQ(Poll(headless, PollKind::Blocking), "a");
+    EXPECT_EQ(Poll(headless, PollKind::Busy), "b");
+    EXPECT_EQ(Poll(headless, PollKind::Busy), "");  // {Now} covers one key only
+    EXPECT_EQ(Poll(headless, PollKind::Blocking), "c");
+}
+
+TEST_F(Headless, RunningOutEndsTheRunWithStatus3) {
+    {
+        HeadlessFrontend headless = Make("");
+        EXPECT_EQ(EndStatus(headless, PollKind::Blocking), 3);
+    }
+    {
+        HeadlessFrontend headless = Make("a");
+        EXPECT_EQ(Poll(headless, PollKind::Blocking), "a");
+        EXPECT_EQ(EndStatus(headless, PollKind::Busy), -1);
+        EXPECT_EQ(EndStatus(headless, PollKind::Idle), -1);
+        EXPECT_EQ(EndStatus(headless, PollKind::Idle), 3);
+    }
+    {
+        // A trailing {Now} gives no key, so it does not end the run early.
+        HeadlessFrontend headless = Make("{Now}");
+        EXPECT_EQ(EndStatus(headless, PollKind::Busy), -1);
+        EXPECT_EQ(EndStatus(headless, PollKind::Blocking), 3);
+    }
+    try {
+        HeadlessFrontend headless = Make("");
+        headless.poll(PollKind::Blocking);
+        FAIL() << "the run did not end";
+    } catch (const pc::ProgramEnd& end) {
+        EXPECT_NE(end.message.find("ran out"), std::string::npos);
+    }
+}
+
+TEST_F(Headless, DumpsAreWrittenWhenTheScriptAdvancesToTheirKey) {
+    HeadlessFrontend headless = Make("a{Text:" + Path("one.txt") + "}b{Shot:" + Path("two.png") + "}");
+    pc::print("FIRST");
+    EXPECT_EQ(Poll(headless, PollKind::Blocking), "a");
+    EXPECT_FALSE(std::filesystem::exists(Path("one.txt")));
+    pc::locate(1, 1);
+    pc::print("SECOND");
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");
+    EXPECT_FALSE(std::filesystem::exists(Path("one.txt")));
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "b");
+
+    std::string expected;
+    for (int row = 0; row < 25; ++row) expected += (row == 0 ? "SECOND" + std::string(74, ' ') : std::string(80, ' ')) + "\n";
+    EXPECT_EQ(Slurp(Path("one.txt")), expected);
+
+    // The last dump runs as the script runs out, before the run ends.
+    pc::setScreenMode(13);
+    EXPECT_EQ(EndStatus(headless, PollKind::Blocking), 3);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, Path("two.png").c_str()));
+    EXPECT_EQ(png.width, 320u);
+    EXPECT_EQ(png.height, 200u);
+    png_image_free(&png);
+}
+
+TEST_F(Headless, TextDumpIsUtf8OfTheCodePage) {
+    HeadlessFrontend headless = Make("{Text:" + Path("box.txt") + "}x");
+    pc::print("\xC9\xCD\xBB \x01");
+    EXPECT_EQ(Poll(headless, PollKind::Blocking), "x");
+    std::string dump = Slurp(Path("box.txt"));
+    EXPECT_EQ(dump.substr(0, dump.find('\n')), "\u2554\u2550\u2557 \u263A" + std::string(75, ' '));
+}
+
+TEST_F(Headless, DumpThatCannotBeWrittenEndsTheRun) {
+    HeadlessFrontend headless = Make("{Shot:" + Path("missing/dir/x.png") + "}a");
+    EXPECT_EQ(EndStatus(headless, PollKind::Blocking), 1);
+}
+
+TEST_F(Headless, FixedClockMovesOnlyByPauses) {
+    std::optional<double> start = pc::parseClock("2026-12-22T09:40:00");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(*start, 1797932400.0);
+    HeadlessFrontend headless({}, start);
+    EXPECT_EQ(headless.localSeconds(), 1797932400.0);
+    headless.pause(2.5);
+    EXPECT_EQ(headless.localSeconds(), 1797932402.5);
+}
+
+TEST_F(Headless, HostClockIsFollowedWithoutAStart) {
+    HeadlessFrontend headless;
+    EXPECT_NEAR(headless.localSeconds(), pc::hostLocalSeconds(), 5.0);
+    headless.pause(3600);
+    EXPECT_NEAR(headless.localSeconds(), pc::hostLocalSeconds() + 3600, 5.0);
+}
+
+TEST(HeadlessClock, MalformedTimesAreRefused) {
+    for (const char* text : {"", "2026-12-22", "2026-12-22 09:40:00", "2026-12-22T09:40", "2026-13-01T00:00:00",
+                             "2026-02-29T00:00:00", "2026-04-31T00:00:00", "2026-12-22T24:00:00",
+                             "2026-12-22T09:60:00", "2026-12-22T09:40:60", "1969-12-31T23:59:59",
+                             "20x6-12-22T09:40:00", "2026-12-22T09:40:00Z"}) {
+        EXPECT_FALSE(pc::parseClock(text)) << text;
+    }
+    EXPECT_EQ(pc::parseClock("2024-02-29T23:59:59"), 1709251199.0);  // a leap day
+}
+
+TEST(HeadlessBeep, BeepsAreCountedNotSounded) {
+    HeadlessFrontend headless({}, 0.0);
+    headless.beep();
+    headless.beep();
+    EXPECT_EQ(headless.beeps(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// Frames as RGB images: text cells from the 8x16 font, indexed pixels, the 6-to-8-bit
+// widening, and PNG files read back through libpng.
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "platform/frontends/screenshot.h"
+#include "platform/pc/fonts.h"
+
+namespace {
+
+using pc::Frame;
+using pc::RgbImage;
+
+uint32_t At(const RgbImage& image, int x, int y) {
+    size_t i = (static_cast<size_t>(y) * image.width + x) * 3;
+    return (uint32_t(image.rgb[i]) << 16) | (uint32_t(image.rgb[i + 1]) << 8) | image.rgb[i + 2];
+}
+
+uint32_t Wide(pc::Rgb6 c) { return (uint32_t(pc::widen6(c.red)) << 16) | (pc::widen6(c.green) << 8) | pc::widen6(c.blue); }
+
+// 80x25 blank cells, with text colours c that are all different.
+Frame TextFrame() {
+    Frame frame;
+    frame.characters.assign(80 * 25, ' ');
+    frame.attributes.assign(80 * 25, 0x07);
+    for (int c = 0; c < 16; ++c) frame.palette[c] = {uint8_t(c * 4), uint8_t(63 - c), uint8_t(c)};
+    return frame;
+}
+
+TEST(RenderFrame, WidensSixBitComponents) {
+    struct Case {
+        uint8_t six, eight;
+    };
+    for (Case c : {Case{0, 0}, Case{1, 4}, Case{21, 85}, Case{32, 130}, Case{42, 170}, Case{63, 255}}) {
+        EXPECT_EQ(pc::widen6(c.six), c.eight) << int(c.six);
+    }
+}
+
+TEST(RenderFrame, TextCellsFromTheFontWithForegroundAndBackground) {
+    Frame frame = TextFrame();
+    frame.characters[0] = 'A';
+    frame.attributes[0] = 0x1E;      // yellow on blue
+    frame.characters[81] = 219;      // full block, row 1 column 1
+    frame.attributes[81] = 0x4A;
+    RgbImage image = pc::renderFrame(frame);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 400);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool lit = pc::kFont8x16['A'][y] & (0x80 >> x);
+            EXPECT_EQ(At(image, x, y), Wide(frame.palette[lit ? 14 : 1])) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(At(image, 8 + 3, 16 + 7), Wide(frame.palette[10]));
+    EXPECT_EQ(At(image, 639, 399), Wide(frame.palette[0]));
+}
+
+TEST(RenderFrame, AttributeBit7IsBlinkOrBrightBackground) {
+    Frame frame = TextFrame();
+    frame.characters[0] = 'B';
+    frame.attributes[0] = 0xC7;      // background 4 blinking, or background 12
+    frame.blinkEnabled = true;
+    RgbImage blinking = pc::renderFrame(frame);
+    EXPECT_EQ(At(blinking, 0, 0), Wide(frame.palette[4]));
+    bool anyLit = false;  // the glyph is drawn: the "on" phase
+    for (int y = 0; y < 16; ++y) anyLit = anyLit || At(blinking, 2, y) == Wide(frame.palette[7]);
+    EXPECT_TRUE(anyLit);
+    frame.blinkEnabled = false;
+    EXPECT_EQ(At(pc::renderFrame(frame), 0, 0), Wide(frame.palette[12]));
+}
+
+TEST(RenderFrame, GraphicsAtTheirOwnResolutionThroughThePalette) {
+    Frame frame;
+    frame.text = false;
+    frame.mode = 13;
+    frame.width = 4;
+    frame.height = 2;
+    frame.pixels = {0, 1, 2, 255, 255, 2, 1, 0};
+    frame.palette[1] = {63, 0, 0};
+    frame.palette[2] = {21, 42, 63};
+    frame.palette[255] = {1, 32, 62};
+    RgbImage image = pc::renderFrame(frame);
+    ASSERT_EQ(image.width, 4);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(At(image, 0, 0), 0x000000u);
+    EXPECT_EQ(At(image, 1, 0), 0xFF0000u);
+    EXPECT_EQ(At(image, 2, 0), 0x55AAFFu);
+    EXPECT_EQ(At(image, 3, 0), 0x0482FBu);
+    EXPECT_EQ(At(image, 0, 1), 0x0482FBu);
+    EXPECT_EQ(At(image, 3, 1), 0x000000u);
+}
+
+TEST(RenderFrame, MalformedFramesDoNotReadOutOfBounds) {
+    Frame graphics;
+    graphics.text = false;
+    graphics.width = 64;
+    graphics.height = 64;
+    graphics.pixels = {7};           // far too short: the rest reads as colour 0
+    graphics.palette[7] = {63, 63, 63};
+    RgbImage image = pc::renderFrame(graphics);
+    EXPECT_EQ(At(image, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(At(image, 63, 63), 0x000000u);
+
+    Frame text;
+    text.characters = {'A'};         // one cell of 80x25
+    EXPECT_EQ(pc::renderFrame(text).width, 640);
+
+    Frame negative;
+    negative.width = -5;
+    EXPECT_EQ(pc::renderFrame(negative).rgb.size(), 0u);
+}
+
+TEST(RenderFrame, ReusedImageIsRedrawnWhole) {
+    Frame frame = TextFrame();
+    RgbImage image;
+    frame.attributes.assign(80 * 25, 0x20);
+    pc::renderFrame(frame, image);
+    frame.attributes.assign(80 * 25, 0x30);
+    pc::renderFrame(frame, image);
+    EXPECT_EQ(At(image, 320, 200), Wide(frame.palette[3]));
+}
+
+class PngFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qel-png-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string dir_;
+};
+
+TEST_F(PngFile, WrittenImageReadsBackWithItsSizeAndPixels) {
+    RgbImage image{3, 2, std::vector<uint8_t>(3 * 2 * 3, 0)};
+    image.rgb[0] = 0xFF;                          // (0,0) red
+    image.rgb[(1 * 3 + 2) * 3 + 2] = 0xAA;        // (2,1) blue 170
+    std::string path = dir_ + "/out.png";
+    ASSERT_TRUE(pc::writePng(image, path));
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str()));
+    png.format = PNG_FORMAT_RGB;
+    ASSERT_EQ(png.width, 3u);
+    ASSERT_EQ(png.height, 2u);
+    std::vector<uint8_t> back(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, back.data(), 0, nullptr));
+    EXPECT_EQ(back, image.rgb);
+}
+
+TEST_F(PngFile, UnwritableOrEmptyImagesFail) {
+    RgbImage image{1, 1, {1, 2, 3}};
+    EXPECT_FALSE(pc::writePng(image, dir_ + "/no/such/dir/out.png"));
+    EXPECT_FALSE(pc::writePng(RgbImage{}, dir_ + "/empty.png"));
+    EXPECT_FALSE(pc::writePng(RgbImage{2, 2, {1, 2, 3}}, dir_ + "/short.png"));
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/frontends/terminal/colour.h"
+#include "platform/frontends/terminal/images.h"
+#include "platform/frontends/terminal/screen_writer.h"
+
+namespace pc::term {
+namespace {
+
+// The 16 text colours as the DAC holds them.
+constexpr Rgb6 kEga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                           {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                           {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                           {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+
+Frame textFrame() {
+    Frame f;
+    f.characters.assign(80 * 25, ' ');
+    f.attributes.assign(80 * 25, 0x07);
+    for (int i = 0; i < 16; ++i) f.palette[static_cast<size_t>(i)] = kEga[i];
+    return f;
+}
+
+Frame pictureFrame(int width, int height, uint8_t colour) {
+    Frame f;
+    f.mode = 13;
+    f.text = false;
+    f.width = width;
+    f.height = height;
+    f.pixels.assign(static_cast<size_t>(width * height), colour);
+    for (int i = 0; i < 16; ++i) f.palette[static_cast<size_t>(i)] = kEga[i];
+    return f;
+}
+
+const TerminalShape kShape{80, 25, 0, 0};
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// Cursor positionings in the output, as "row;column".
+std::vector<std::string> moves(const std::string& out) {
+    std::vector<std::string> found;
+    std::regex cup("\x1b\\[(\\d+;\\d+)H");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), cup); it != std::sregex_iterator(); ++it) {
+        found.push_back((*it)[1]);
+    }
+    return found;
+}
+
+// The text with escape sequences taken out.
+std::string visible(const std::string& out) {
+    return std::regex_replace(out, std::regex("\x1b\\[[0-9;?]*[ -/]*[@-~]"), "");
+}
+
+TEST(TerminalColour, Widening6BitAndNearest256) {
+    EXPECT_EQ(toRgb8({0, 21, 63}), (Rgb8{0, 85, 255}));
+    EXPECT_EQ(toRgb8({42, 42, 42}), (Rgb8{170, 170, 170}));
+    struct {
+        Rgb8 colour;
+        int index;
+    } cases[] = {
+        {{0, 0, 0}, 16},      {{255, 255, 255}, 231}, {{0, 0, 170}, 19},   {{170, 85, 0}, 130},
+        {{0, 255, 0}, 46},    {{128, 128, 128}, 244}, {{88, 88, 88}, 240}, {{95, 135, 175}, 67},
+        {{170, 170, 170}, 248}, {{8, 8, 8}, 232},     {{250, 250, 250}, 231},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(nearestXterm256(c.colour), c.index)
+            << int(c.colour.red) << "," << int(c.colour.green) << "," << int(c.colour.blue);
+    }
+}
+
+TEST(TerminalScreen, UnchangedFrameWritesNothing) {
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+    Frame f = textFrame();
+    std::string out;
+    writer.draw(f, kShape, out);
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(visible(out), std::string(80 * 25, ' '));
+    out.clear();
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(out, "");
+
+    f.cursorVisible = true;
+    f.cursorRow = 24;
+    f.cursorColumn = 79;
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[25;80H\x1b[?25h\x1b[?2026l");  // only the cursor
+    out.clear();
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST(TerminalScreen, OnlyChangedCellsAreWritten) {
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+    Frame f = textFrame();
+    std::string out;
+    writer.draw(f, kShape, out);
+
+    f.characters[3 * 80 + 10] = 'X';                  // row 4, column 11
+    f.characters[3 * 80 + 13] = 0xC9;                 // three cells on: one run
+    f.characters[20 * 80 + 70] = 'Y';                 // far away: a run of its own
+    f.attributes[20 * 80 + 70] = 0x1E;                // yellow on blue
+    out.clear();
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(moves(out), (std::vector<std::string>{"4;11", "21;71"}));
+    EXPECT_EQ(visible(out), "X  \xe2\x95\x94Y");
+    EXPECT_NE(out.find("38;2;255;255;85;48;2;0;0;170m"), std::string::npos);
+}
+
+TEST(TerminalScreen, BlinkAndBrightBackground) {
+    Frame f = textFrame();
+    f.attributes[0] = 0xCF;  // blink (or bright red background), white
+    std::string out;
+    ScreenWriter blinking(ColourDepth::TrueColour, ImageProtocol::None);
+    blinking.draw(f, kShape, out);
+    EXPECT_NE(out.find("\x1b[5;38;2;255;255;255;48;2;170;0;0m"), std::string::npos);
+
+    // The same bytes with blinking off: a bright background, every cell redrawn.
+    f.blinkEnabled = false;
+    out.clear();
+    blinking.draw(f, kShape, out);
+    EXPECT_NE(out.find("\x1b[25;38;2;255;255;255;48;2;255;85;85m"), std::string::npos);
+    EXPECT_EQ(visible(out).size(), 80u * 25u);
+}
+
+TEST(TerminalScreen, PaletteChangeRedrawsAndIndexedColours) {
+    ScreenWriter writer(ColourDepth::Palette256, ImageProtocol::None);
+    Frame f = textFrame();
+    std::string out;
+    writer.draw(f, kShape, out);
+    EXPECT_NE(out.find("38;5;248;48;5;16m"), std::string::npos);  // light grey on black
+    f.palette[7] = {63, 0, 0};
+    out.clear();
+    writer.draw(f, kShape, out);
+    EXPECT_NE(out.find("38;5;196;"), std::string::npos);
+    EXPECT_EQ(visible(out).size(), 80u * 25u);
+}
+
+TEST(TerminalScreen, SmallTerminalGetsAMessageUntilEnlarged) {
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+    Frame f = textFrame();
+    std::string out;
+    writer.draw(f, {60, 20, 0, 0}, out);
+    std::string text = visible(out);
+    EXPECT_NE(text.find("80 x 25"), std::string::npos);
+    EXPECT_NE(text.find("60 x 20"), std::string::npos);
+    out.clear();
+    f.characters[0] = 'A';
+    writer.draw(f, {60, 20, 0, 0}, out);
+    EXPECT_EQ(out, "");
+    writer.draw(f, {79, 30, 0, 0}, out);  // resized, still too narrow: told again
+    EXPECT_NE(visible(out).find("79 x 30"), std::string::npos);
+    out.clear();
+    writer.draw(f, {100, 30, 0, 0}, out);
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(visible(out).substr(0, 1), "A");
+    EXPECT_EQ(writer.rowBelow(), 26);
+}
+
+TEST(TerminalImages, FitAndScale) {
+    EXPECT_EQ(fitScreen(80, 25, 2.0), (CellRect{6, 0, 67, 25}));
+    EXPECT_EQ(fitScreen(80, 60, 2.0), (CellRect{0, 15, 80, 30}));
+    EXPECT_EQ(fitScreen(100, 30, 1.0), (CellRect{30, 0, 40, 30}));
+
+    std::array<Rgb8, 256> palette{};
+    palette[1] = {200, 100, 0};
+    palette[2] = {0, 0, 40};
+    // 4 x 2: left half colour 1, right half 1 and 2 mixed per column.
+    std::vector<uint8_t> pixels = {1, 1, 1, 2,
+                                   1, 1, 2, 2};
+    std::vector<Rgb8> half = averageScale(pixels, 4, 2, palette, 2, 1);
+    EXPECT_EQ(half, (std::vector<Rgb8>{{200, 100, 0}, {50, 25, 30}}));
+    std::vector<Rgb8> big = averageScale(pixels, 4, 2, palette, 8, 4);
+    EXPECT_EQ(big[0], palette[1]);
+    EXPECT_EQ(big[3 * 8 + 7], palette[2]);
+    EXPECT_EQ(big[6], palette[2]);  // row 0, pixel 3
+    EXPECT_EQ(nearestScale(pixels, 4, 2, 2, 2), (std::vector<uint8_t>{1, 1, 1, 2}));
+}
+
+TEST(TerminalImages, HalfBlocksAreDrawnAndDiffed) {
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+    Frame f = pictureFrame(320, 200, 0);
+    for (int y = 100; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) f.pixels[static_cast<size_t>(y * 320 + x)] = 4;
+    }
+    std::string out;
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(count(out, "\xe2\x96\x80"), 67 * 25);
+    EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);  // no cursor over a picture
+    EXPECT_NE(out.find("38;2;0;0;0;48;2;0;0;0m"), std::string::npos);
+    EXPECT_NE(out.find("38;2;170;0;0;48;2;170;0;0m"), std::string::npos);
+    EXPECT_EQ(writer.rowBelow(), 26);
+
+    out.clear();
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(out, "");
+    // One pixel: one cell, at the right place (8 rows a cell, 320/67 pixels a column).
+    f.pixels[0] = 15;
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(count(out, "\xe2\x96\x80"), 1);
+    EXPECT_EQ(moves(out), (std::vector<std::string>{"1;7"}));
+}
+
+TEST(TerminalImages, TextAfterPictureClears) {
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::Kitty);
+    std::string out;
+    writer.draw(pictureFrame(320, 200, 1), kShape, out);
+    out.clear();
+    writer.draw(textFrame(), kShape, out);
+    EXPECT_NE(out.find("\x1b_Ga=d,d=A,q=2\x1b\\"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(TerminalImages, SixelEncoding) {
+    std::array<Rgb8, 256> palette{};
+    palette[5] = {255, 0, 0};
+    palette[9] = {0, 128, 255};
+    // 2 x 7: all colour 5 but the last pixel, colour 9.
+    std::vector<uint8_t> pixels(14, 5);
+    pixels[13] = 9;
+    std::string out;
+    appendSixel(out, pixels, 2, 0, 7, palette);
+    EXPECT_EQ(out, "\x1bP0;1;0q\"1;1;2;7#0;2;100;0;0#1;2;0;50;100#0~~-#0@$#1?@\x1b\\");
+
+    // Rows 1-6 only, with runs.
+    std::vector<uint8_t> wide(10 * 7, 5);
+    out.clear();
+    appendSixel(out, wide, 10, 1, 7, palette);
+    EXPECT_EQ(out, "\x1bP0;1;0q\"1;1;10;6#0;2;100;0;0#0!10~\x1b\\");
+}
+
+std::vector<uint8_t> fromBase64(const std::string& text) {
+    std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> bytes;
+    uint32_t bits = 0;
+    int have = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        bits = (bits << 6) | static_cast<uint32_t>(alphabet.find(c));
+        have += 6;
+        if (have >= 8) {
+            have -= 8;
+            bytes.push_back(static_cast<uint8_t>(bits >> have));
+        }
+    }
+    return bytes;
+}
+
+TEST(TerminalImages, KittyImageRoundTrips) {
+    std::array<Rgb8, 256> palette;
+    for (int i = 0; i < 256; ++i) palette[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+    const int width = 64, height = 50;
+    std::vector<uint8_t> pixels(width * height);
+    uint32_t seed = 1;
+    for (uint8_t& p : pixels) p = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    std::string out;
+    appendKittyImage(out, pixels, width, height, palette, 7, 40, 20);
+
+    // Chunks of at most 4096 characters, all but the last saying more follow.
+    std::regex chunk("\x1b_G([^;]*);([A-Za-z0-9+/=]*)\x1b\\\\");
+    std::string data, first;
+    int chunks = 0, open = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), chunk); it != std::sregex_iterator(); ++it) {
+        std::string keys = (*it)[1];
+        if (chunks++ == 0) first = keys;
+        open += keys.find("m=1") != std::string::npos;
+        EXPECT_LE((*it)[2].length(), 4096);
+        data += (*it)[2];
+    }
+    ASSERT_GT(chunks, 1);
+    EXPECT_EQ(open, chunks - 1);
+    EXPECT_EQ(first, "a=T,f=24,s=64,v=50,o=z,i=7,c=40,r=20,C=1,q=2,m=1");
+
+    std::vector<uint8_t> packed = fromBase64(data);
+    std::vector<uint8_t> rgb(width * height * 3);
+    uLongf size = rgb.size();
+    ASSERT_EQ(uncompress(rgb.data(), &size, packed.data(), packed.size()), Z_OK);
+    ASSERT_EQ(size, rgb.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        Rgb8 c = palette[pixels[i]];
+        ASSERT_EQ(rgb[3 * i], c.red);
+        ASSERT_EQ(rgb[3 * i + 1], c.green);
+        ASSERT_EQ(rgb[3 * i + 2], c.blue);
+    }
+}
+
+TEST(TerminalImages, SixelResendsOnlyChangedCellRows) {
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::Sixel);
+    const TerminalShape shape{80, 25, 8, 16};
+    Frame f = pictureFrame(320, 200, 1);
+    std::string out;
+    writer.draw(f, shape, out);
+    // 24 rows usable (the last stays free): 24 x 16 = 384 pixels high, 512 wide.
+    EXPECT_NE(out.find("\"1;1;512;384"), std::string::npos);
+    EXPECT_EQ(moves(out), (std::vector<std::string>{"1;9"}));
+
+    out.clear();
+    writer.draw(f, shape, out);
+    EXPECT_EQ(out, "");
+    f.pixels[100 * 320 + 5] = 2;  // picture row 100: screen row 192, cell row 12
+    writer.draw(f, shape, out);
+    EXPECT_NE(out.find("\"1;1;512;16"), std::string::npos);
+    EXPECT_EQ(moves(out), (std::vector<std::string>{"13;9"}));
+}
+
+TEST(TerminalImages, MalformedFramesAreSafe) {
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+    Frame f = pictureFrame(320, 200, 1);
+    f.pixels.resize(10);  // fewer pixels than the size says
+    std::string out;
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(count(out, "\xe2\x96\x80"), 67 * 25);
+    Frame t = textFrame();
+    t.characters.clear();
+    t.attributes.resize(3);
+    t.cursorVisible = true;
+    t.cursorRow = 40;
+    out.clear();
+    writer.draw(t, kShape, out);
+    EXPECT_EQ(visible(out), std::string(80 * 25, ' '));
+}
+
+}  // namespace
+}  // namespace pc::term

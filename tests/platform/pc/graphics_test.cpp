@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "pc_fixture.h"
+
+using namespace pc;
+using pc_test::PcTest;
+
+namespace {
+
+TEST_F(PcTest, ColoursAboveTheHighestDrawTheHighest) {
+    struct Case {
+        int mode, colour, drawn;
+    };
+    const Case cases[] = {{1, 4, 3}, {1, 1000, 3}, {2, 2, 1}, {2, 255, 1}, {11, 7, 1},
+                          {7, 16, 15}, {12, 300, 15}, {13, 255, 255}, {13, 256, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " colour " << c.colour);
+        setScreenMode(c.mode);
+        setPixel(4, 4, c.colour);
+        EXPECT_EQ(pixel(4, 4), c.drawn);
+    }
+}
+
+TEST_F(PcTest, PointsOffTheScreenReadMinusOneAndAreNotDrawn) {
+    setScreenMode(1);
+    for (auto [x, y] : {std::pair{-1, 0}, {320, 0}, {0, -1}, {0, 200}, {INT_MIN, INT_MAX}}) {
+        setPixel(x, y, 3);
+        EXPECT_EQ(pixel(x, y), -1);
+    }
+    Frame frame;
+    captureFrame(frame);
+    for (uint8_t p : frame.pixels) ASSERT_EQ(p, 0);
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+TEST_F(PcTest, NegativeColoursAndTextModeRaiseFive) {
+    setScreenMode(13);
+    setPixel(0, 0, -1);
+    drawLine(0, 0, 5, 5, -2);
+    drawBox(0, 0, 5, 5, -1);
+    drawFilledBox(0, 0, 5, 5, -1);
+    EXPECT_EQ(takeErrors(), std::vector<int>(4, 5));
+    EXPECT_EQ(pixel(0, 0), 0);
+
+    setScreenMode(0);
+    setPixel(0, 0, 1);
+    EXPECT_EQ(pixel(0, 0), -1);
+    drawLine(0, 0, 1, 1, 1);
+    setWindow(0, 0, 1, 1);
+    EXPECT_EQ(copyRect(0, 0, 1, 1).pixels.size(), 0u);
+    EXPECT_EQ(takeErrors(), std::vector<int>(5, 5));
+    EXPECT_EQ(peek(kCgaSegment, 0), ' ');  // the text screen is untouched
+}
+
+TEST_F(PcTest, LinesIncludeBothEndsAndBoxesTheirCorners) {
+    setScreenMode(13);
+    drawLine(10, 10, 16, 12, 7);
+    for (auto [x, y] : {std::pair{10, 10}, {11, 10}, {12, 11}, {13, 11}, {14, 11}, {15, 12}, {16, 12}}) {
+        EXPECT_EQ(pixel(x, y), 7) << x << "," << y;
+    }
+    EXPECT_EQ(pixel(12, 10), 0);
+
+    drawBox(30, 40, 20, 50, 9);  // corners in any order
+    EXPECT_EQ(pixel(20, 40), 9);
+    EXPECT_EQ(pixel(30, 50), 9);
+    EXPECT_EQ(pixel(25, 40), 9);
+    EXPECT_EQ(pixel(20, 45), 9);
+    EXPECT_EQ(pixel(25, 45), 0);  // outline only
+
+    drawFilledBox(318, 198, 400, 400, 3);  // clipped at the screen's edge
+    EXPECT_EQ(pixel(318, 198), 3);
+    EXPECT_EQ(pixel(319, 199), 3);
+    EXPECT_EQ(pixel(317, 198), 0);
+}
+
+TEST_F(PcTest, FarAwayEndPointsAreClippedNotWalked) {
+    setScreenMode(12);
+    drawLine(INT_MIN, 100, INT_MAX, 100, 4);  // returns at once, drawn across the screen
+    EXPECT_EQ(pixel(0, 100), 4);
+    EXPECT_EQ(pixel(639, 100), 4);
+    EXPECT_EQ(pixel(0, 99), 0);
+    drawLine(INT_MIN, INT_MIN, INT_MIN, INT_MAX, 4);  // entirely off the screen
+    drawBox(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 2);
+    drawFilledBox(INT_MIN, 0, INT_MAX, 0, 1);
+    EXPECT_EQ(pixel(320, 0), 1);
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+// A window of the whole 640 x 480 screen turned upside down, as a BMP picture is drawn:
+// logical row y is screen row 479 - y.
+TEST_F(PcTest, UpsideDownWindowMapsRowYToTheRowFromTheBottom) {
+    setScreenMode(12);
+    setWindow(0, 0, 639, 479);
+    setPixel(0, 0, 1);
+    setPixel(639, 479, 2);
+    setPixel(100, 10, 3);
+    clearWindow();
+    EXPECT_EQ(pixel(0, 479), 1);
+    EXPECT_EQ(pixel(639, 0), 2);
+    EXPECT_EQ(pixel(100, 469), 3);
+
+    setWindow(0, 0, 639, 479);
+    EXPECT_EQ(pixel(100, 10), 3);
+    EXPECT_EQ(pixel(0, -1), -1);  // below the logical bottom: off the screen
+    drawLine(0, 5, 3, 5, 6);      // end points mapped
+    drawFilledBox(10, 20, 11, 21, 7);
+    clearWindow();
+    EXPECT_EQ(pixel(3, 474), 6);
+    EXPECT_EQ(pixel(10, 458), 7);
+    EXPECT_EQ(pixel(11, 459), 7);
+}
+
+TEST_F(PcTest, ScalingWindowRoundsToTheNearestPixel) {
+    setScreenMode(13);
+    // A picture of 640 x 400 logical pixels squeezed onto 320 x 200.
+    setWindow(0, 0, 639, 399);
+    struct Case {
+        int x, y, column, row;
+    };
+    const Case cases[] = {{0, 399, 0, 0}, {639, 0, 319, 199}, {2, 397, 1, 1}, {320, 200, 160, 99}};
+    for (const Case& c : cases) {
+        setPixel(c.x, c.y, 9);
+        clearWindow();
+        EXPECT_EQ(pixel(c.column, c.row), 9) << c.x << "," << c.y;
+        setPixel(c.column, c.row, 0);
+        setWindow(0, 0, 639, 399);
+    }
+    // A window that spans nothing is refused.
+    setWindow(5, 0, 5, 10);
+    setWindow(0, 3, 10, 3);
+    EXPECT_EQ(takeErrors(), (std::vector<int>{5, 5}));
+}
+
+TEST_F(PcTest, CopiedRectanglesPutBackClippedAtTheEdges) {
+    setScreenMode(13);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) setPixel(x, y, 10 * y + x + 1);
+    }
+    PixelBlock block = copyRect(3, 2, 0, 0);  // corners in any order
+    ASSERT_EQ(block.width, 4);
+    ASSERT_EQ(block.height, 3);
+    EXPECT_EQ(block.pixels[0], 1);
+    EXPECT_EQ(block.pixels[11], 24);
+
+    putRect(100, 50, block);
+    EXPECT_EQ(pixel(100, 50), 1);
+    EXPECT_EQ(pixel(103, 52), 24);
+    putRect(318, 198, block);  // only the top-left 2 x 2 lands
+    EXPECT_EQ(pixel(318, 198), 1);
+    EXPECT_EQ(pixel(319, 199), 12);
+    putRect(-2, -1, block);
+    EXPECT_EQ(pixel(0, 0), 13);
+
+    PixelBlock edge = copyRect(318, 198, 321, 199);  // off the screen copies as 0
+    EXPECT_EQ(edge.pixels[2], 0);
+    EXPECT_EQ(edge.pixels[1], 2);
+
+    PixelBlock broken{4, 4, {1, 2}};
+    putRect(0, 0, broken);
+    EXPECT_EQ(takeErrors(), std::vector<int>{5});
+}
+
+TEST_F(PcTest, PutRectClampsColoursToTheMode) {
+    setScreenMode(1);
+    putRect(0, 0, PixelBlock{2, 1, {2, 200}});
+    EXPECT_EQ(pixel(0, 0), 2);
+    EXPECT_EQ(pixel(1, 0), 3);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "shell/error_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+namespace {
+
+class ErrorHandler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::resetMachine();
+        ResetState();
+        InitialiseState();
+        pc::setErrorHandler(HandleError);
+    }
+    void TearDown() override { pc::setErrorHandler(nullptr); }
+
+    std::string Row(int row) { return pc::textGrid()[row - 1]; }
+};
+
+TEST_F(ErrorHandler, AccessErrorWaitsForAKeyAndGoesOn) {
+    pc::pushKey({'x', 0});
+    pc::raiseError(75);
+    EXPECT_EQ(state.lastError, 75);
+    EXPECT_FALSE(pc::keyWaiting());
+    EXPECT_NE(Row(10).find("FILE ACCESS ERROR"), std::string::npos);
+    EXPECT_NE(Row(11).find("Error number 75"), std::string::npos);
+    // Yellow background inside the box (attribute of row 10, column 40).
+    uint8_t attribute = pc::peek(pc::kCgaSegment, ((10 - 1) * 80 + 39) * 2 + 1);
+    EXPECT_EQ(attribute & 0x70, 0x60);
+    EXPECT_EQ(attribute & 0x0F, 0);
+}
+
+TEST_F(ErrorHandler, ExtendedKeyServesTheNextBoxToo) {
+    pc::pushKey({0, 72});  // Up
+    pc::raiseError(75);
+    EXPECT_FALSE(pc::keyWaiting());
+    // The kept-back scan code answers this box: no key is needed (the quiet front-end
+    // would end the run with status 3 if the box waited).
+    EXPECT_NO_THROW(pc::raiseError(75));
+    EXPECT_THROW(pc::raiseError(75), pc::ProgramEnd);
+}
+
+TEST_F(ErrorHandler, OtherCodesEndTheProgramWithStatus1) {
+    for (int code : {6, 53, 76}) {
+        SetUp();
+        try {
+            pc::raiseError(code);
+            ADD_FAILURE() << "code " << code << " did not end the program";
+        } catch (const pc::ProgramEnd& end) {
+            EXPECT_EQ(end.status, 1);
+            EXPECT_NE(end.message.find("Error number " + std::to_string(code)), std::string::npos);
+        }
+        EXPECT_EQ(state.lastError, code);
+        EXPECT_NE(Row(10).find("SYSTEM ERROR"), std::string::npos);
+        std::string message = "Error number " + std::to_string(code);
+        EXPECT_NE(Row(11).find(message), std::string::npos) << Row(11);
+        uint8_t attribute = pc::peek(pc::kCgaSegment, ((10 - 1) * 80 + 39) * 2 + 1);
+        EXPECT_EQ(attribute & 0x70, 0x40);  // red
+    }
+}
+
+}  // namespace

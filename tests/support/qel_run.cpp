@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "support/qel_run.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qel-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteHostFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool HostFileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+RunResult RunQel(const std::vector<std::string>& args, const std::string& workingDir) {
+    const char* binary = std::getenv("QEL_BINARY");
+    if (binary == nullptr) throw std::runtime_error("QEL_BINARY is not set");
+    TempDir outputs;
+    std::string outPath = outputs / "out", errPath = outputs / "err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(126);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadHostFile(outPath);
+    result.err = ReadHostFile(errPath);
+    return result;
+}
+
+Image ReadPng(const std::string& path) {
+    Image image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+    png.format = PNG_FORMAT_RGB;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return Image{};
+    }
+    return image;
+}
+
+std::vector<std::string> ReadTextDump(const std::string& path) {
+    std::vector<std::string> lines;
+    std::stringstream in(ReadHostFile(path));
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+namespace {
+
+std::u32string Decode(const std::string& utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t value = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) value = (value << 6) | (utf8[i + k] & 0x3F);
+        out += value;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string Encode(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Columns(const std::string& line, int from, int to) {
+    std::u32string cells = Decode(line);
+    if (cells.size() < static_cast<size_t>(to)) cells.resize(static_cast<size_t>(to), U' ');
+    return Encode(cells.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1)));
+}
+
+std::string TrimmedColumns(const std::string& line, int from, int to) {
+    std::string text = Columns(line, from, to);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+CellColours ColoursOfCell(const Image& shot, int row, int column) {
+    CellColours colours;
+    int x0 = (column - 1) * 8, y0 = (row - 1) * 16;
+    colours.background = shot.at(x0, y0);
+    colours.foreground = colours.background;
+    for (int y = y0; y < y0 + 16; ++y) {
+        for (int x = x0; x < x0 + 8; ++x) {
+            if (shot.at(x, y) != colours.background) colours.foreground = shot.at(x, y);
+        }
+    }
+    return colours;
+}
+
+}  // namespace testing_support

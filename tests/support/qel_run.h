@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// Running the qel binary from a test, and the host files around it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteHostFile(const std::string& path, const std::string& text);
+std::string ReadHostFile(const std::string& path);
+bool HostFileExists(const std::string& path);
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the binary (QEL_BINARY, set by the build) with these arguments, standard input
+// from /dev/null, in the given working directory (empty: the test's own).
+RunResult RunQel(const std::vector<std::string>& args, const std::string& workingDir = {});
+
+// A PNG read back as 8-bit RGB.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+    }
+};
+Image ReadPng(const std::string& path);
+
+// The lines of a {Text:} dump.
+std::vector<std::string> ReadTextDump(const std::string& path);
+
+// Columns from..to (1-based, inclusive) of a UTF-8 line of a dump, as UTF-8; blanks
+// are added when the line is shorter.
+std::string Columns(const std::string& line, int from, int to);
+// The same with trailing blanks removed.
+std::string TrimmedColumns(const std::string& line, int from, int to);
+
+// The colours in a text cell of a 640x400 text-mode screenshot: the background (the
+// colour of the cell's top left pixel, which no glyph of the program's texts covers) and
+// the foreground (any other colour in the cell; the background again when there is none).
+struct CellColours {
+    uint32_t foreground = 0;
+    uint32_t background = 0;
+};
+CellColours ColoursOfCell(const Image& shot, int row, int column);
+
+}  // namespace testing_support
