@@ -28,7 +28,16 @@ bool fileReadSincePoll() {
 }
 
 void QuietFrontend::poll(PollKind kind) {
-    if (kind == PollKind::Blocking && !keyWaiting()) endProgram(3, "no key left to read");
+    // Nobody will type: a program that waits for a key would wait for ever.
+    constexpr int kWaitingForEver = 100000;
+    if (keyWaiting() || kind == PollKind::Busy) {
+        emptyIdlePolls_ = 0;
+        return;
+    }
+    if (kind == PollKind::Blocking || ++emptyIdlePolls_ >= kWaitingForEver) {
+        emptyIdlePolls_ = 0;
+        endProgram(3, "no key left to read");
+    }
 }
 
 }  // namespace pc

@@ -72,8 +72,8 @@ public:
     virtual void finish(int status) = 0;
 };
 
-// The front-end in use. Until another is set, a quiet one: no keys (a blocking read
-// ends the program with status 3), a clock that starts at 2026-12-22 09:40:00 and
+// The front-end in use. Until another is set, a quiet one: no keys (a blocking read, or a
+// long run of idle polls, with no key waiting ends the program with status 3), a clock that starts at 2026-12-22 09:40:00 and
 // moves only by pauses, beeps that make no sound.
 Frontend& frontend();
 void setFrontend(Frontend* frontend);
@@ -105,6 +105,9 @@ public:
 
 protected:
     double clock_ = 1797932400.0;  // 2026-12-22 09:40:00
+
+private:
+    int emptyIdlePolls_ = 0;
 };
 
 }  // namespace pc

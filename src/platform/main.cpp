@@ -2,7 +2,6 @@
 // The host entry: options, the front-end, DOS set up, then the program.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -193,19 +192,21 @@ void setUpDos(const Options& options) {
     pc::setCommandTail(pc::dosCommandTail(options.arguments));
 }
 
-int runProgram() {
+struct Outcome {
+    int status = 0;
+    std::string message;  // for standard error, once the front-end has let the screen go
+};
+
+Outcome runProgram() {
     try {
         ProgramMain();
-        return 0;
+        return {};
     } catch (const pc::ProgramEnd& end) {
-        if (!end.message.empty()) std::cerr << "qel: " << end.message << '\n';
-        return end.status;
+        return {end.status, end.message};
     } catch (const std::exception& e) {
-        std::cerr << "qel: " << e.what() << '\n';
-        return 1;
+        return {1, e.what()};
     } catch (...) {
-        std::cerr << "qel: unexpected failure\n";
-        return 1;
+        return {1, "unexpected failure"};
     }
 }
 
@@ -238,17 +239,18 @@ int main(int argc, char** argv) {
     }
 
     pc::setFrontend(frontend.get());
-    int status = runProgram();
+    auto [status, message] = runProgram();
     try {
         pc::closeAllFiles();
     } catch (const pc::ProgramEnd&) {
         // Closing is best effort at the end; the program's status stands.
     }
-    if (!options.screenshot.empty() && !pc::writeScreenPng(options.screenshot)) {
-        std::cerr << "qel: cannot write the screenshot " << options.screenshot << '\n';
-        if (status == 0) status = 1;
-    }
+    bool shotFailed = !options.screenshot.empty() && !pc::writeScreenPng(options.screenshot);
+    if (shotFailed && status == 0) status = 1;
     frontend->finish(status);
     pc::setFrontend(nullptr);
+    // After finish, so that a terminal shows them below the last screen.
+    if (!message.empty()) std::cerr << "qel: " << message << '\n';
+    if (shotFailed) std::cerr << "qel: cannot write the screenshot " << options.screenshot << '\n';
     return status;
 }

@@ -25,13 +25,11 @@ void PrintClipped(int row, int column, const std::string& text, int first, int l
     first = std::max(first, 1);
     last = std::min(last, pc::textColumns());
     if (row < 1 || row > pc::textRows()) return;
-    int skip = std::max(0, first - column);
-    int start = column + skip;
-    if (start > last || skip >= static_cast<int>(text.size())) {
-        return;
-    }
+    int start = std::max(column, first);
+    if (start > last) return;
+    size_t skip = static_cast<size_t>(start - column);
     pc::locate(row, start);
-    pc::print(text.substr(skip, last - start + 1));
+    if (skip < text.size()) pc::print(text.substr(skip, static_cast<size_t>(last - start + 1)));
 }
 
 // The box's own lines: a corner, a run of one character, another corner.

@@ -218,7 +218,7 @@ TEST(PathHelpers, NormalisePath) {
         const char* out;
     };
     const Case cases[] = {
-        {"a:/pics/ *.*\\", "A:\\PICS."},
+        {"a:/pics/ *.*\\", "A:\\PICS\\."},  // each slash turned, so the point follows one
         {"C:\\", "C:"},
         {"C:\\\\", "C:\\"},
         {"", ""},

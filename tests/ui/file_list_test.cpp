@@ -84,7 +84,9 @@ TEST_F(FileListPanel, TwentyFiveEntriesScrollUnderTheBar) {
     EXPECT_EQ(SelectedSlot(), 0);
     DrawFileList(state.fileList.listOffset);
     EXPECT_EQ(PanelRow(9), " " + Padded(EntryName(0)) + " ");
-    EXPECT_EQ(PanelRow(0), std::string(15, ' '));  // slot 23 of the 32
+    EXPECT_EQ(PanelRow(0), " " + Padded(EntryName(23)) + " ");
+    EXPECT_EQ(PanelRow(1), " " + Padded(EntryName(24)) + " ");
+    for (int i = 2; i < 9; ++i) EXPECT_EQ(PanelRow(i), std::string(15, ' ')) << "slot " << i + 23;
 }
 
 TEST_F(FileListPanel, FiveEntriesAndHome) {

@@ -73,7 +73,7 @@ TEST_F(ScreenFurniture, MessageBoxGeometryFollowsTheLongerText) {
         int titleLength, messageLength, left, right;
     };
     const Case cases[] = {
-        {17, 15, 30, 50},  // the spec's example: texts from column 32
+        {17, 15, 30, 50},  // texts from column 32
         {16, 3, 30, 50},
         {3, 16, 30, 50},
         {4, 9, 34, 46},

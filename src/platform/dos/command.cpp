@@ -98,7 +98,9 @@ std::string parentOf(const std::string& host) {
     return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
 }
 
-bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool hasWildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
 
 std::string listing(std::string_view argument) {
     const std::string invalidDrive = "Invalid drive specification\r\n";
@@ -112,20 +114,17 @@ std::string listing(std::string_view argument) {
     if (code != 0) return "File not found\r\n";
 
     // The last name is the mask, unless it names a directory: that one is listed whole.
+    HostPlace place;
+    code = locate(path, place);
     std::string mask = "*.*";
-    if (!path.leaf.name.empty()) {
-        DosPath probe = path;
-        HostPlace place;
-        if (!hasWildcards(path.leaf.name) && locate(probe, place) == 0 && place.leafIsDirectory) {
-            path.dirs.push_back({path.leaf.name, path.leaf.full, {}});
+    if (code == 0 && !path.leaf.name.empty()) {
+        if (!hasWildcards(path.leaf.name) && place.leafIsDirectory) {
+            path.dirs.push_back({path.leaf.name, path.leaf.full, place.leafHost});
+            place.dir = joinHost(place.dir, place.leafHost);
         } else {
             mask = path.leaf.name;
         }
-        path.leaf = {};
     }
-
-    HostPlace place;
-    code = locate(path, place);
     std::string out = " Volume in drive ";
     out += static_cast<char>('A' + path.drive);
     out += " has no label\r\n Directory of " + directoryText(path) + "\r\n\r\n";
@@ -166,7 +165,8 @@ std::string listing(std::string_view argument) {
     }
     char summary[160];
     std::snprintf(summary, sizeof summary, "%9s file(s)%15s bytes\r\n%30s bytes free\r\n",
-                  withCommas(files).c_str(), withCommas(bytes).c_str(), withCommas(freeBytes).c_str());
+                  withCommas(files).c_str(), withCommas(bytes).c_str(),
+                  withCommas(freeBytes).c_str());
     return out + summary;
 }
 
@@ -211,7 +211,8 @@ std::string commandTail() {
     std::string_view text = dos::tail;
     text = text.substr(0, text.find('\r'));
     size_t first = text.find_first_not_of(' ');
-    return dos::upperCase(first == std::string_view::npos ? std::string_view() : text.substr(first));
+    if (first == std::string_view::npos) return {};
+    return dos::upperCase(text.substr(first));
 }
 
 std::string dosCommandTail(const std::vector<std::string>& args) {

@@ -25,17 +25,17 @@ namespace {
 
 enum class Mode { Closed, Binary, Input, Output };
 
-constexpr int kMaxFiles = 15;                  // as many as DOS gave a program
-constexpr size_t kBlock = 16384;               // read cache and write buffer
-constexpr size_t kMaxLine = 32767;             // a longer line reads as several
-constexpr size_t kMaxField = 255;              // a number field is never longer
+constexpr int kMaxFiles = 15;                    // as many as DOS gave a program
+constexpr size_t kBlock = 16384;                 // read cache and write buffer
+constexpr size_t kMaxLine = 32767;               // a longer line reads as several
+constexpr size_t kMaxField = 255;                // a number field is never longer
 constexpr int64_t kMaxPosition = INT64_MAX / 4;  // leaves room for any count
 
 struct OpenFile {
     int fd = -1;
     Mode mode = Mode::Closed;
     int64_t position = 0;
-    bool shortRead = false;        // the last byte read came up short
+    bool shortRead = false;        // the last read came up short
     std::vector<uint8_t> cache;    // file bytes from cacheStart
     int64_t cacheStart = 0;
     std::vector<uint8_t> pending;  // written bytes not yet on the host, from pendingStart
@@ -202,6 +202,10 @@ int closeOne(OpenFile& f) {
     return code;
 }
 
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool isSeparator(int c) { return isBlank(c) || isLineEnd(c) || c == ','; }
+
 bool parseNumberField(const std::string& field, double& value) {
     size_t i = 0, digits = 0;
     auto digitAt = [&](size_t k) { return k < field.size() && field[k] >= '0' && field[k] <= '9'; };
@@ -212,7 +216,8 @@ bool parseNumberField(const std::string& field, double& value) {
     }
     if (digits == 0) return false;
     std::string text = field.substr(0, i);
-    if (i < field.size() && std::strchr("EeDd", field[i]) != nullptr) {
+    char e = i < field.size() ? field[i] : ' ';
+    if (e == 'E' || e == 'e' || e == 'D' || e == 'd') {
         size_t k = i + 1;
         if (k < field.size() && (field[k] == '+' || field[k] == '-')) ++k;
         if (!digitAt(k)) return false;
@@ -299,7 +304,9 @@ namespace pc {
 
 using namespace dos;
 
-FileNumber openBinary(std::string_view name) { return openAs(name, Access::ReadWrite, Mode::Binary); }
+FileNumber openBinary(std::string_view name) {
+    return openAs(name, Access::ReadWrite, Mode::Binary);
+}
 FileNumber openInput(std::string_view name) { return openAs(name, Access::Read, Mode::Input); }
 FileNumber openOutput(std::string_view name) { return openAs(name, Access::Replace, Mode::Output); }
 
@@ -416,7 +423,7 @@ double readNumber(FileNumber file) {
     if (f == nullptr) return 0;
     int code = 0;
     int c = peekByte(*f, code);
-    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    while (isBlank(c) || isLineEnd(c)) {
         ++f->position;
         c = peekByte(*f, code);
     }
@@ -425,13 +432,13 @@ double readNumber(FileNumber file) {
         return 0;
     }
     std::string field;
-    while (c >= 0 && std::strchr(" \t\r\n,", c) == nullptr) {
+    while (c >= 0 && !isSeparator(c)) {
         if (field.size() < kMaxField) field += static_cast<char>(c);
         ++f->position;
         c = peekByte(*f, code);
     }
     // One separator ends the field: blanks, then a comma or a line end.
-    while (c == ' ' || c == '\t') {
+    while (isBlank(c)) {
         ++f->position;
         c = peekByte(*f, code);
     }

@@ -106,8 +106,10 @@ bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
     entries.clear();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
     if (!dir) return false;
-    errno = 0;
-    while (dirent* d = readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        dirent* d = readdir(dir.get());
+        if (d == nullptr) break;
         if (d->d_name[0] != '.') entries.push_back({d->d_name, {}});
     }
     if (errno != 0) return false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -86,7 +87,8 @@ Drives& ready() {
     if (!drives.ready) {
         drives.ready = true;
         std::string root(1, '/');
-        drives.drive[kCurrentDrive] = {true, root, stepsBelow(root, hostComponents(currentHostDirectory()))};
+        std::vector<Step> cwd = stepsBelow(root, hostComponents(currentHostDirectory()));
+        drives.drive[kCurrentDrive] = {true, root, std::move(cwd)};
     }
     return drives;
 }
@@ -275,7 +277,8 @@ int codeOfErrno(int err) {
 
 bool dosNameOfHostPath(const std::string& host, std::string& dos) {
     Drives& state = ready();
-    std::string absolute = !host.empty() && host[0] == '/' ? host : joinHost(currentHostDirectory(), host);
+    std::string absolute =
+        !host.empty() && host[0] == '/' ? host : joinHost(currentHostDirectory(), host);
     std::string real = canonical(absolute);
     std::vector<std::string> parts = hostComponents(real.empty() ? absolute : real);
     int best = -1;

@@ -197,6 +197,15 @@ void fillPixels(int x1, int y1, int x2, int y2, int colour) {
     }
 }
 
+void clearPixels() {
+    const ModeInfo& m = mode();
+    if (m.layout == Layout::Cga2 || m.layout == Layout::Cga1) {
+        video.cga.fill(0);
+    } else {
+        std::fill_n(video.planes.begin(), static_cast<size_t>(m.rowBytes) * m.height, 0u);
+    }
+}
+
 void scrollPixels(int rows) {
     const ModeInfo& m = mode();
     rows = std::clamp(rows, 0, m.height);

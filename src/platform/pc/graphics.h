@@ -11,6 +11,8 @@ void plotPixel(int x, int y, int colour);
 int readPixel(int x, int y);
 // Fills the rectangle, clipped to the screen.
 void fillPixels(int x1, int y1, int x2, int y2, int colour);
+// Every pixel of the screen to colour 0.
+void clearPixels();
 // Moves pixel rows up by `rows`, the rows freed at the bottom set to colour 0.
 void scrollPixels(int rows);
 // A colour as drawn: negative ones are refused by the callers.

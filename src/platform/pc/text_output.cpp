@@ -117,7 +117,7 @@ void clearScreen() {
     if (m.layout == Layout::Text) {
         blankTextMemory(0, attribute());
     } else {
-        fillPixels(0, 0, m.width - 1, m.height - 1, 0);
+        clearPixels();
         grid.cells.fill(' ');
     }
     cursor.row = cursor.column = 1;

@@ -69,8 +69,10 @@ protected:
         EXPECT_EQ(chdir(cwd_.c_str()), 0);
         restoreEnv("XDG_RUNTIME_DIR", xdg_);
         restoreEnv("HOME", home_);
-        nftw(root_.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
-             16, FTW_DEPTH | FTW_PHYS);
+        auto removeOne = [](const char* path, const struct stat*, int, FTW*) {
+            return remove(path);
+        };
+        nftw(root_.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
     }
 
     // Host paths relative to the temporary directory; the D: drive is its "d" folder.
@@ -106,7 +108,8 @@ protected:
         pc::FileNumber f = pc::openInput(name);
         if (f == 0) return "<not opened>";
         std::string text(static_cast<size_t>(pc::fileLength(f)), '\0');
-        pc::readBytes(f, reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+        auto* bytes = reinterpret_cast<uint8_t*>(text.data());
+        pc::readBytes(f, bytes, static_cast<int32_t>(text.size()));
         pc::closeFile(f);
         return text;
     }

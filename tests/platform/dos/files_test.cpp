@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <set>
 
 #include "dos_fixture.h"
+#include "platform/dos/paths.h"
 #include "platform/frontend.h"
 
 namespace {
@@ -75,7 +77,7 @@ TEST_F(DosFiles, SmallWritesAndReadsInterleaveCorrectly) {
     const uint8_t patch[2] = {0xAA, 0xBB};
     pc::writeBytes(f, patch, 2);  // overwrites bytes 5 and 6
     pc::seekFile(f, 0);
-    Bytes back(total + 10);
+    Bytes back(total + 16);  // room for the last read of 7
     int32_t got = 0;
     for (int i = 0; i < total + 10; i += 7) got += pc::readBytes(f, back.data() + i, 7);
     EXPECT_EQ(got, total);
@@ -114,6 +116,14 @@ TEST_F(DosFiles, NumbersReadInFreeFormat) {
     EXPECT_TRUE(pc::endOfFile(f));
     EXPECT_EQ(pc::readNumber(f), 0);
     EXPECT_EQ(takeErrors(), std::vector<int>{62});
+    pc::closeFile(f);
+
+    // Any byte is part of a field, so every read moves on.
+    makeFile("d/nul.txt", std::string("\0\0,5", 4));
+    f = pc::openInput("D:\\NUL.TXT");
+    EXPECT_EQ(pc::readNumber(f), 0);
+    EXPECT_EQ(pc::readNumber(f), 5);
+    EXPECT_TRUE(pc::endOfFile(f));
     pc::closeFile(f);
 
     makeFile("d/mixed.txt", "3, 4\nrest of line\n1e999\n");
@@ -197,6 +207,15 @@ TEST_F(DosFiles, FailuresRaiseTheirDosCodes) {
         EXPECT_EQ(takeErrors(), std::vector<int>{c.code}) << c.what;
     }
     EXPECT_EQ(readHost("d/locked.txt"), "keep");
+}
+
+TEST(DosErrno, HostFailuresMapToDosCodes) {
+    const std::pair<int, int> cases[] = {
+        {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 75}, {EPERM, 75},  {EROFS, 75},
+        {EISDIR, 75}, {ENOSPC, 61},  {EDQUOT, 61}, {EMFILE, 67}, {ENFILE, 67},
+        {EIO, 57},
+    };
+    for (auto [err, code] : cases) EXPECT_EQ(pc::dos::codeOfErrno(err), code) << err;
 }
 
 TEST_F(DosFiles, FileModesRefuseOtherOperations) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -42,6 +43,8 @@ TEST_F(DosPaths, NeverAboveTheRoot) {
     makeFile("d/top.txt", "top");
     EXPECT_EQ(readDos("D:\\..\\..\\TOP.TXT"), "top");
     EXPECT_EQ(readDos("D:..\\MYPICT~1\\..\\.\\TOP.TXT"), "top");
+    makeDir("d/My Pictures/sub");
+    EXPECT_EQ(readDos("D:\\MYPICT~1\\SUB\\..\\CAT.PCX"), "cat");
     EXPECT_EQ(pc::hostPath("D:\\..\\.."), host("d"));
     EXPECT_EQ(pc::hostPath("D:"), host("d"));
     EXPECT_TRUE(takeErrors().empty());
@@ -55,7 +58,8 @@ TEST_F(DosPaths, DotNamesAreHidden) {
 }
 
 TEST_F(DosPaths, HostPathsOfDosNames) {
-    EXPECT_EQ(pc::hostPath("D:\\MYPICT~1\\LONGFI~1.JPE"), host("d/My Pictures/Long File Name.jpeg"));
+    EXPECT_EQ(pc::hostPath("D:\\MYPICT~1\\LONGFI~1.JPE"),
+              host("d/My Pictures/Long File Name.jpeg"));
     EXPECT_EQ(pc::hostPath("d:\\mypict~1\\new.pcx"), host("d/My Pictures/NEW.PCX"));
     EXPECT_EQ(pc::hostPath("D:\\NOPE\\X.PCX"), "");
     EXPECT_EQ(pc::hostPath("A:\\X.PCX"), "");
@@ -63,6 +67,9 @@ TEST_F(DosPaths, HostPathsOfDosNames) {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(pc::hostPath("C:"), cwd);  // C:'s current directory is the host's
+    std::string parent(cwd);
+    parent.resize(std::max<size_t>(parent.rfind('/'), 1));
+    EXPECT_EQ(pc::hostPath("C:.."), parent);
 }
 
 TEST_F(DosPaths, MountingNeedsADirectory) {

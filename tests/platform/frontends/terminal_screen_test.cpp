@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -46,19 +45,38 @@ int count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// Cursor positionings in the output, as "row;column".
-std::vector<std::string> moves(const std::string& out) {
+// The CSI sequences of the output, each without its ESC [, in order.
+std::vector<std::string> controls(const std::string& out) {
     std::vector<std::string> found;
-    std::regex cup("\x1b\\[(\\d+;\\d+)H");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), cup); it != std::sregex_iterator(); ++it) {
-        found.push_back((*it)[1]);
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+        size_t end = at + 2;
+        while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E)) ++end;
+        found.push_back(out.substr(at + 2, end - at - 1));
     }
     return found;
 }
 
-// The text with escape sequences taken out.
+// Cursor positionings in the output, as "row;column".
+std::vector<std::string> moves(const std::string& out) {
+    std::vector<std::string> found;
+    for (const std::string& c : controls(out)) {
+        if (c.back() == 'H' && c.size() > 1) found.push_back(c.substr(0, c.size() - 1));
+    }
+    return found;
+}
+
+// The text with the CSI sequences taken out.
 std::string visible(const std::string& out) {
-    return std::regex_replace(out, std::regex("\x1b\\[[0-9;?]*[ -/]*[@-~]"), "");
+    std::string text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+            i += 2;
+            while (i < out.size() && (out[i] < 0x40 || out[i] > 0x7E)) ++i;
+        } else {
+            text += out[i];
+        }
+    }
+    return text;
 }
 
 TEST(TerminalColour, Widening6BitAndNearest256) {
@@ -115,6 +133,17 @@ TEST(TerminalScreen, OnlyChangedCellsAreWritten) {
     EXPECT_EQ(moves(out), (std::vector<std::string>{"4;11", "21;71"}));
     EXPECT_EQ(visible(out), "X  \xe2\x95\x94Y");
     EXPECT_NE(out.find("38;2;255;255;85;48;2;0;0;170m"), std::string::npos);
+
+    // Blanks that only change foreground look the same: nothing to write.
+    f.attributes[5] = 0x0E;
+    f.characters[6] = 0;
+    f.attributes[6] = 0x8F;
+    out.clear();
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(out, "");
+    f.attributes[5] = 0x1E;  // a new background does show
+    writer.draw(f, kShape, out);
+    EXPECT_EQ(moves(out), (std::vector<std::string>{"1;6"}));
 }
 
 TEST(TerminalScreen, BlinkAndBrightBackground) {
@@ -258,7 +287,7 @@ std::vector<uint8_t> fromBase64(const std::string& text) {
 
 TEST(TerminalImages, KittyImageRoundTrips) {
     std::array<Rgb8, 256> palette;
-    for (int i = 0; i < 256; ++i) palette[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+    for (size_t i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
     const int width = 64, height = 50;
     std::vector<uint8_t> pixels(width * height);
     uint32_t seed = 1;
@@ -267,15 +296,16 @@ TEST(TerminalImages, KittyImageRoundTrips) {
     appendKittyImage(out, pixels, width, height, palette, 7, 40, 20);
 
     // Chunks of at most 4096 characters, all but the last saying more follow.
-    std::regex chunk("\x1b_G([^;]*);([A-Za-z0-9+/=]*)\x1b\\\\");
     std::string data, first;
     int chunks = 0, open = 0;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), chunk); it != std::sregex_iterator(); ++it) {
-        std::string keys = (*it)[1];
+    for (size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1)) {
+        size_t semicolon = out.find(';', at), end = out.find("\x1b\\", at);
+        ASSERT_LT(semicolon, end);
+        std::string keys = out.substr(at + 3, semicolon - at - 3);
         if (chunks++ == 0) first = keys;
         open += keys.find("m=1") != std::string::npos;
-        EXPECT_LE((*it)[2].length(), 4096);
-        data += (*it)[2];
+        EXPECT_LE(end - semicolon - 1, 4096u);
+        data += out.substr(semicolon + 1, end - semicolon - 1);
     }
     ASSERT_GT(chunks, 1);
     EXPECT_EQ(open, chunks - 1);

@@ -39,13 +39,16 @@ TEST(Fonts, EveryCellSizeHoldsTheCodePage) {
         EXPECT_GT(std::count(font.glyphs[0xC4].begin(), font.glyphs[0xC4].end(), 0xFF), 0);
         EXPECT_NE(font.glyphs[0xB3][0], 0);
         EXPECT_TRUE(all(font.glyphs[0xB3], font.glyphs[0xB3][0]));
+        // No two characters share a glyph: an approximation (double lines drawn single,
+        // a triangle drawn as an arrow) would.
         std::set<std::vector<uint8_t>> seen;
-        for (int c = 1; c < 256; ++c) {
-            if (c == ' ' || c == 0xFF) continue;  // blank and no-break space look alike
+        for (int c = 1; c < 255; ++c) {
+            if (c == ' ') continue;
             EXPECT_FALSE(all(font.glyphs[c], 0)) << "code " << c << " is blank";
-            seen.emplace(font.glyphs[c].begin(), font.glyphs[c].end());
+            EXPECT_TRUE(seen.emplace(font.glyphs[c].begin(), font.glyphs[c].end()).second)
+                << "code " << c << " looks like another";
         }
-        EXPECT_GT(seen.size(), 240u);  // a few look-alikes such as the two dots of 249, 250
+        EXPECT_TRUE(all(font.glyphs[255], 0));  // no-break space
     }
 }
 

@@ -11,6 +11,12 @@ namespace {
 
 void appendNumber(std::string& out, long value) { out += std::to_string(value); }
 
+// Points in a width x height picture; 0 for a negative size.
+size_t area(int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    return static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
 // The source span [first, last) that output point i of n covers when n points stand
 // for size pixels: at least one pixel, so enlarging repeats pixels.
 struct Span {
@@ -28,7 +34,7 @@ std::vector<Span> spans(int size, int n) {
 }
 
 // A run of the same sixel character: "!count" pays off from four on.
-void appendRun(std::string& out, char sixel, int count) {
+void appendRun(std::string& out, char sixel, long count) {
     if (count > 3) {
         out += '!';
         appendNumber(out, count);
@@ -72,7 +78,8 @@ CellRect fitScreen(int columns, int rows, double cellAspect) {
     int width = static_cast<int>(std::lround(height * cellAspect * 4.0 / 3.0));
     if (width > columns) {
         width = columns;
-        height = std::clamp(static_cast<int>(std::lround(width * 3.0 / (4.0 * cellAspect))), 1, rows);
+        height = static_cast<int>(std::lround(width * 3.0 / (4.0 * cellAspect)));
+        height = std::clamp(height, 1, rows);
     }
     width = std::max(width, 1);
     return {(columns - width) / 2, (rows - height) / 2, width, height};
@@ -85,31 +92,30 @@ std::array<Rgb8, 256> framePalette(const Frame& frame) {
 }
 
 std::vector<uint8_t> framePixels(const Frame& frame) {
-    size_t count = static_cast<size_t>(std::max(frame.width, 0)) * static_cast<size_t>(std::max(frame.height, 0));
-    std::vector<uint8_t> pixels(frame.pixels.begin(),
-                                frame.pixels.begin() + static_cast<std::ptrdiff_t>(std::min(count, frame.pixels.size())));
-    pixels.resize(count, 0);
+    size_t count = area(frame.width, frame.height);
+    std::vector<uint8_t> pixels(count, 0);
+    std::copy_n(frame.pixels.begin(), std::min(count, frame.pixels.size()), pixels.begin());
     return pixels;
 }
 
 std::vector<Rgb8> averageScale(const std::vector<uint8_t>& pixels, int sourceWidth,
                                int sourceHeight, const std::array<Rgb8, 256>& palette,
                                int width, int height) {
-    std::vector<Rgb8> out(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)));
-    if (out.empty() || sourceWidth < 1 || sourceHeight < 1 ||
-        pixels.size() < static_cast<size_t>(sourceWidth) * static_cast<size_t>(sourceHeight)) {
+    std::vector<Rgb8> out(area(width, height));
+    if (out.empty() || area(sourceWidth, sourceHeight) == 0 ||
+        pixels.size() < area(sourceWidth, sourceHeight)) {
         return out;
     }
     std::vector<Span> xs = spans(sourceWidth, width), ys = spans(sourceHeight, height);
-    std::vector<uint32_t> sums(static_cast<size_t>(width) * 3);
-    for (int oy = 0; oy < height; ++oy) {
+    auto w = static_cast<size_t>(width), sw = static_cast<size_t>(sourceWidth);
+    std::vector<uint32_t> sums(w * 3);
+    for (size_t oy = 0; oy < ys.size(); ++oy) {
         std::fill(sums.begin(), sums.end(), 0);
-        Span ry = ys[static_cast<size_t>(oy)];
-        for (int sy = ry.first; sy < ry.last; ++sy) {
-            const uint8_t* row = pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(sourceWidth);
-            for (int ox = 0; ox < width; ++ox) {
-                uint32_t* sum = &sums[static_cast<size_t>(ox) * 3];
-                for (int sx = xs[static_cast<size_t>(ox)].first; sx < xs[static_cast<size_t>(ox)].last; ++sx) {
+        for (int sy = ys[oy].first; sy < ys[oy].last; ++sy) {
+            const uint8_t* row = pixels.data() + static_cast<size_t>(sy) * sw;
+            for (size_t ox = 0; ox < w; ++ox) {
+                uint32_t* sum = &sums[ox * 3];
+                for (int sx = xs[ox].first; sx < xs[ox].last; ++sx) {
                     Rgb8 c = palette[row[sx]];
                     sum[0] += c.red;
                     sum[1] += c.green;
@@ -117,13 +123,11 @@ std::vector<Rgb8> averageScale(const std::vector<uint8_t>& pixels, int sourceWid
                 }
             }
         }
-        for (int ox = 0; ox < width; ++ox) {
-            Span rx = xs[static_cast<size_t>(ox)];
-            uint32_t n = static_cast<uint32_t>((rx.last - rx.first) * (ry.last - ry.first));
-            const uint32_t* sum = &sums[static_cast<size_t>(ox) * 3];
-            out[static_cast<size_t>(oy) * static_cast<size_t>(width) + static_cast<size_t>(ox)] = {
-                static_cast<uint8_t>((sum[0] + n / 2) / n), static_cast<uint8_t>((sum[1] + n / 2) / n),
-                static_cast<uint8_t>((sum[2] + n / 2) / n)};
+        for (size_t ox = 0; ox < w; ++ox) {
+            auto n = static_cast<uint32_t>((xs[ox].last - xs[ox].first) * (ys[oy].last - ys[oy].first));
+            const uint32_t* sum = &sums[ox * 3];
+            auto mean = [n](uint32_t total) { return static_cast<uint8_t>((total + n / 2) / n); };
+            out[oy * w + ox] = {mean(sum[0]), mean(sum[1]), mean(sum[2])};
         }
     }
     return out;
@@ -131,36 +135,36 @@ std::vector<Rgb8> averageScale(const std::vector<uint8_t>& pixels, int sourceWid
 
 std::vector<uint8_t> nearestScale(const std::vector<uint8_t>& pixels, int sourceWidth,
                                   int sourceHeight, int width, int height) {
-    std::vector<uint8_t> out(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)));
-    if (out.empty() || sourceWidth < 1 || sourceHeight < 1 ||
-        pixels.size() < static_cast<size_t>(sourceWidth) * static_cast<size_t>(sourceHeight)) {
+    std::vector<uint8_t> out(area(width, height));
+    if (out.empty() || area(sourceWidth, sourceHeight) == 0 ||
+        pixels.size() < area(sourceWidth, sourceHeight)) {
         return out;
     }
-    std::vector<int> xs(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) xs[static_cast<size_t>(x)] = static_cast<int>(static_cast<long>(x) * sourceWidth / width);
+    std::vector<size_t> xs(static_cast<size_t>(width));
+    for (size_t x = 0; x < xs.size(); ++x) xs[x] = x * static_cast<size_t>(sourceWidth) / xs.size();
     uint8_t* dst = out.data();
     for (int y = 0; y < height; ++y) {
-        int sy = static_cast<int>(static_cast<long>(y) * sourceHeight / height);
-        const uint8_t* row = pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(sourceWidth);
-        for (int x = 0; x < width; ++x) *dst++ = row[xs[static_cast<size_t>(x)]];
+        auto sy = static_cast<size_t>(static_cast<long>(y) * sourceHeight / height);
+        const uint8_t* row = pixels.data() + sy * static_cast<size_t>(sourceWidth);
+        for (size_t x : xs) *dst++ = row[x];
     }
     return out;
 }
 
 void appendSixel(std::string& out, const std::vector<uint8_t>& pixels, int width, int top,
                  int bottom, const std::array<Rgb8, 256>& palette) {
-    if (width < 1 || top < 0 || bottom <= top ||
-        pixels.size() < static_cast<size_t>(bottom) * static_cast<size_t>(width)) {
+    if (top < 0 || bottom <= top || area(width, bottom) == 0 || pixels.size() < area(width, bottom)) {
         return;
     }
-    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
+    auto w = static_cast<size_t>(width);
+    auto at = [&](size_t x, int y) { return pixels[static_cast<size_t>(y) * w + x]; };
 
     // Registers in order of first use.
     std::array<int, 256> reg;
     reg.fill(-1);
     std::vector<int> colours;
     for (int y = top; y < bottom; ++y) {
-        for (int x = 0; x < width; ++x) {
+        for (size_t x = 0; x < w; ++x) {
             uint8_t c = at(x, y);
             if (reg[c] < 0) {
                 reg[c] = static_cast<int>(colours.size());
@@ -197,29 +201,28 @@ void appendSixel(std::string& out, const std::vector<uint8_t>& pixels, int width
         bandColours.clear();
         bits.clear();
         for (int k = 0; k < rows; ++k) {
-            for (int x = 0; x < width; ++x) {
+            for (size_t x = 0; x < w; ++x) {
                 uint8_t c = at(x, y + k);
                 if (slot[c] < 0) {
                     slot[c] = static_cast<int>(bandColours.size());
                     bandColours.push_back(c);
-                    bits.resize(bits.size() + static_cast<size_t>(width), 0);
+                    bits.resize(bits.size() + w, 0);
                 }
-                bits[static_cast<size_t>(slot[c]) * static_cast<size_t>(width) + static_cast<size_t>(x)] |=
-                    static_cast<uint8_t>(1 << k);
+                bits[static_cast<size_t>(slot[c]) * w + x] |= static_cast<uint8_t>(1 << k);
             }
         }
         for (size_t s = 0; s < bandColours.size(); ++s) {
             if (s > 0) out += '$';
             out += '#';
             appendNumber(out, reg[static_cast<size_t>(bandColours[s])]);
-            const uint8_t* line = bits.data() + s * static_cast<size_t>(width);
-            int end = width;
+            const uint8_t* line = bits.data() + s * w;
+            size_t end = w;
             while (end > 0 && line[end - 1] == 0) --end;  // empty sixels at the end say nothing
-            int x = 0;
+            size_t x = 0;
             while (x < end) {
-                int run = 1;
+                size_t run = 1;
                 while (x + run < end && line[x + run] == line[x]) ++run;
-                appendRun(out, static_cast<char>(63 + line[x]), run);
+                appendRun(out, static_cast<char>(63 + line[x]), static_cast<long>(run));
                 x += run;
             }
         }
@@ -231,12 +234,11 @@ void appendSixel(std::string& out, const std::vector<uint8_t>& pixels, int width
 void appendKittyImage(std::string& out, const std::vector<uint8_t>& pixels, int width,
                       int height, const std::array<Rgb8, 256>& palette, int id, int columns,
                       int rows) {
-    if (width < 1 || height < 1 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
-        return;
-    }
+    size_t count = area(width, height);
+    if (count == 0 || pixels.size() < count) return;
     std::vector<uint8_t> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
+    rgb.reserve(count * 3);
+    for (size_t i = 0; i < count; ++i) {
         Rgb8 c = palette[pixels[i]];
         rgb.push_back(c.red);
         rgb.push_back(c.green);
@@ -245,7 +247,8 @@ void appendKittyImage(std::string& out, const std::vector<uint8_t>& pixels, int 
     // Pictures of few colours compress many times over, which matters on a slow line.
     uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
     std::vector<uint8_t> packed(packedSize);
-    bool compressed = compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()), 1) == Z_OK;
+    bool compressed =
+        compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()), 1) == Z_OK;
     std::string data = compressed ? base64(packed.data(), packedSize) : base64(rgb.data(), rgb.size());
 
     constexpr size_t kChunk = 4096;

@@ -42,6 +42,8 @@ double cellAspect(const TerminalShape& shape) {
     return static_cast<double>(kGuessCellHeight) / kGuessCellWidth;
 }
 
+bool isBlank(uint8_t character) { return character == 0 || character == ' ' || character == 0xFF; }
+
 uint8_t byteAt(const std::vector<uint8_t>& bytes, size_t i, uint8_t fallback) {
     return i < bytes.size() ? bytes[i] : fallback;
 }
@@ -169,7 +171,7 @@ void ScreenWriter::drawMessage(const TerminalShape& shape, std::string& out) {
     }
     int width = std::max(shape.columns, 1);
     std::string size = std::to_string(shape.columns) + " x " + std::to_string(shape.rows);
-    std::vector<std::string> lines = wrap("This program needs a terminal of at least 80 x 25 characters.", width);
+    std::vector<std::string> lines = wrap("qel needs a terminal of at least 80 x 25 characters.", width);
     for (std::string& line : wrap("This one has " + size + ": please make it larger.", width)) {
         lines.push_back(std::move(line));
     }
@@ -192,9 +194,15 @@ void ScreenWriter::drawText(const Frame& frame, bool full, std::string& out) {
     std::array<Rgb8, 16> colours;
     for (size_t i = 0; i < colours.size(); ++i) colours[i] = toRgb8(frame.palette[i]);
 
+    uint8_t backgroundMask = frame.blinkEnabled ? 0x70 : 0xF0;
     auto dirty = [&](size_t i) {
-        return allCells || byteAt(frame.characters, i, 0) != byteAt(last_.characters, i, 0) ||
-               byteAt(frame.attributes, i, 7) != byteAt(last_.attributes, i, 7);
+        if (allCells) return true;
+        uint8_t character = byteAt(frame.characters, i, 0), before = byteAt(last_.characters, i, 0);
+        uint8_t attribute = byteAt(frame.attributes, i, 7), was = byteAt(last_.attributes, i, 7);
+        if (character == before && attribute == was) return false;
+        // A blank shows its background only: a new foreground or blink changes nothing.
+        return !(isBlank(character) && isBlank(before) &&
+                 (attribute & backgroundMask) == (was & backgroundMask));
     };
     size_t before = out.size();
     for (int row = 0; row < height; ++row) {

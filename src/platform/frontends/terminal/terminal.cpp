@@ -75,7 +75,9 @@ void writeEndPosition() {
     size_t length = 2;
     char digits[12];
     size_t count = 0;
-    for (int v = row; v > 0 && count < sizeof digits; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+    for (int v = row; v > 0 && count < sizeof digits; v /= 10) {
+        digits[count++] = static_cast<char>('0' + v % 10);
+    }
     while (count > 0) buffer[length++] = digits[--count];
     buffer[length++] = ';';
     buffer[length++] = '1';
