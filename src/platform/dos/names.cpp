@@ -13,6 +13,12 @@
 namespace pc::dos {
 namespace {
 
+// Host directory -> host name -> the made-up 8.3 name it was given.
+std::map<std::string, std::map<std::string, std::string>>& madeUpNames() {
+    static std::map<std::string, std::map<std::string, std::string>> names;
+    return names;
+}
+
 // A name split at its first dot ("CAT.PCX" into CAT and PCX).
 struct Parts {
     std::string_view base;
@@ -127,8 +133,21 @@ bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
             rest.push_back(&e);
         }
     }
-    std::map<std::string, int> nextNumber;  // per stem, so that long runs stay linear
+    // A made-up name, once shown, keeps naming the same file for the rest of the run,
+    // whatever appears beside it later: a name picked from the list must never open or
+    // delete another file.
+    std::map<std::string, std::string>& remembered = madeUpNames()[hostDir];
+    std::vector<Entry*> fresh;
     for (Entry* e : rest) {
+        auto known = remembered.find(e->host);
+        if (known != remembered.end() && taken.insert(known->second).second) {
+            e->dos = known->second;
+        } else {
+            fresh.push_back(e);
+        }
+    }
+    std::map<std::string, int> nextNumber;  // per stem, so that long runs stay linear
+    for (Entry* e : fresh) {
         std::string base, ext;
         madeUpStem(upperCase(e->host), base, ext);
         int& n = nextNumber.try_emplace(base.substr(0, 6) + "." + ext, 1).first->second;
@@ -136,10 +155,13 @@ bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
         do {
             dos = numbered(base, ext, n++);
         } while (!taken.insert(dos).second);
+        remembered[e->host] = dos;
         e->dos = std::move(dos);
     }
     return true;
 }
+
+void forgetMadeUpNames() { madeUpNames().clear(); }
 
 std::string dosNameAlone(std::string_view host) {
     std::string dos;

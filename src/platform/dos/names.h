@@ -30,7 +30,11 @@ struct Entry {
 // name, in byte order of the host names. Names that are valid 8.3 names keep them, first
 // come first; the rest get base~n names. False when the directory cannot be read (errno
 // tells why).
+// A made-up name stays with its host file for the whole run, even when new names appear
+// beside it.
 bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries);
+// For a fresh start (tests): the made-up names are forgotten.
+void forgetMadeUpNames();
 
 // The DOS name a host name shows as when nothing else in its directory competes.
 std::string dosNameAlone(std::string_view host);

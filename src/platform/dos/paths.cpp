@@ -340,6 +340,7 @@ std::string hostPath(std::string_view dosPath) {
 void resetDos() {
     closeAllFiles();
     dos::drives = dos::Drives{};
+    dos::forgetMadeUpNames();
     setCommandTail({});
 }
 

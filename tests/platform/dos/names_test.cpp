@@ -111,6 +111,21 @@ TEST_F(DosDirectoryNames, ShortNamesAreUniqueAndStable) {
     for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].dos, again[i].dos);
 }
 
+TEST_F(DosDirectoryNames, AShownNameKeepsItsFileWhenANewNeighbourSortsFirst) {
+    makeFile("d/picture-b.pcx", "b");
+    std::vector<pc::dos::Entry> entries;
+    ASSERT_TRUE(pc::dos::listDirectory(host("d"), entries));
+    ASSERT_EQ(entries.at(0).dos, "PICTUR~1.PCX");
+    // A file that would have taken ~1 in a fresh listing: the name shown stays put, so
+    // that deleting PICTUR~1.PCX can never hit the newcomer.
+    makeFile("d/picture-a.pcx", "a");
+    ASSERT_TRUE(pc::dos::listDirectory(host("d"), entries));
+    std::map<std::string, std::string> dosOf;
+    for (const auto& e : entries) dosOf[e.host] = e.dos;
+    EXPECT_EQ(dosOf["picture-b.pcx"], "PICTUR~1.PCX");
+    EXPECT_EQ(dosOf["picture-a.pcx"], "PICTUR~2.PCX");
+}
+
 TEST_F(DosDirectoryNames, ManyCollidingNamesCountOn) {
     for (int i = 0; i < 12; ++i) makeFile("d/picture number " + std::to_string(i) + ".pcx", "");
     std::vector<pc::dos::Entry> entries;

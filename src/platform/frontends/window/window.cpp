@@ -199,17 +199,25 @@ private:
         Uint16 mod = key.keysym.mod;
         if (window::isFullScreenToggle(code, mod)) {
             dropText_ = true;
-            if (key.repeat == 0) {
-                bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                windowChanged_ = true;
-            }
+            if (key.repeat == 0) toggleFullScreen();
             return;
         }
         if (!window::keyDownSpeaks(code, mod)) return;
         // SDL may send the same press again as text (Alt+X as "x"): that is not a key.
         dropText_ = true;
         if (auto bios = window::biosKeyOf(code, mod)) pushKey(*bios);
+    }
+
+    void toggleFullScreen() {
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+            SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+            // Not every window manager (nor the lack of one) gives the old size back.
+            if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        }
+        windowChanged_ = true;
     }
 
     // How long a wait may last: less when the blink or a held-back frame is due.
@@ -360,6 +368,7 @@ private:
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
     bool targets_ = false;
     int maxTexture_ = 4096;
     SDL_Texture* image_ = nullptr;  // the frame at its own size
