@@ -6,6 +6,7 @@
 
 #include "platform/frontend.h"
 #include "platform/pc/dac.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/modes.h"
 #include "platform/pc/text_output.h"
 #include "platform/pc/video_memory.h"
@@ -75,7 +76,7 @@ void captureFrame(Frame& frame) {
     frame.blinkEnabled = cursor.blinkEnabled;
     frame.cursorRow = cursor.row - 1;
     frame.cursorColumn = cursor.column - 1;
-    frame.cursorVisible = frame.text;
+    frame.cursorVisible = frame.text && lineInputActive();
     if (frame.text) {
         frame.pixels.clear();
         frame.characters.resize(80 * 25);

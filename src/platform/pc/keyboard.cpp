@@ -11,6 +11,8 @@
 namespace pc {
 namespace {
 
+bool readingLine = false;  // readLine is waiting for the line
+
 // Far more than the BIOS buffer's 15 keys, but bounded against a flood of input.
 constexpr size_t kQueueLimit = 4096;
 
@@ -132,7 +134,13 @@ char waitCharacter() {
     return static_cast<char>(key.character);
 }
 
+bool lineInputActive() { return readingLine; }
+
 std::string readLine() {
+    struct Showing {
+        Showing() { readingLine = true; }
+        ~Showing() { readingLine = false; }
+    } showing;
     LineEditor editor;
     editor.start = (cursor.row - 1) * editor.columns() + cursor.column - 1;
     for (;;) {

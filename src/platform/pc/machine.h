@@ -5,6 +5,9 @@
 namespace pc {
 
 void resetKeyboard();
+// The text cursor shows only while a line is typed, as the BIOS programs of the day
+// kept it hidden while they drew.
+bool lineInputActive();
 void restartRandom();
 
 }  // namespace pc

@@ -25,9 +25,29 @@ TEST_F(PcTest, TextFrameHoldsCellsCursorAndTextColours) {
     EXPECT_EQ(frame.attributes[84], 0x4E);
     EXPECT_EQ(frame.cursorRow, 1);
     EXPECT_EQ(frame.cursorColumn, 5);
-    EXPECT_TRUE(frame.cursorVisible);
+    EXPECT_FALSE(frame.cursorVisible);  // hidden while the program draws
     EXPECT_EQ(frame.palette[14], (Rgb6{63, 63, 21}));
     EXPECT_TRUE(frame.pixels.empty());
+}
+
+TEST_F(PcTest, CursorShowsWhileALineIsTyped) {
+    // A front-end that looks at the screen whenever the PC waits for a key, then types.
+    struct Looking : QuietFrontend {
+        std::vector<bool> shown;
+        void poll(PollKind) override {
+            Frame frame;
+            captureFrame(frame);
+            shown.push_back(frame.cursorVisible);
+            pushKey({13, 0});
+        }
+    } looking;
+    setFrontend(&looking);
+    readLine();
+    inkey();
+    setFrontend(nullptr);
+    ASSERT_EQ(looking.shown.size(), 2u);
+    EXPECT_TRUE(looking.shown[0]);
+    EXPECT_FALSE(looking.shown[1]);
 }
 
 TEST_F(PcTest, GraphicsFramesDecodeEveryLayout) {

@@ -45,16 +45,6 @@ bool writeTextScreen(const std::string& path) {
 
 }  // namespace
 
-double hostLocalSeconds() {
-    using namespace std::chrono;
-    auto since = system_clock::now().time_since_epoch();
-    auto whole = duration_cast<seconds>(since);
-    std::time_t t = static_cast<std::time_t>(whole.count());
-    std::tm local{};
-    localtime_r(&t, &local);
-    return static_cast<double>(timegm(&local)) + duration<double>(since - whole).count();
-}
-
 std::optional<double> parseClock(std::string_view text) {
     // YYYY-MM-DDTHH:MM:SS
     if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't') ||

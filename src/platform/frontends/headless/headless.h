@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/frontends/host_clock.h"
 #include "platform/frontends/headless/key_script.h"
 
 namespace pc {
 
-// The host's local time counted like UTC (see Frontend::localSeconds).
-double hostLocalSeconds();
 // "YYYY-MM-DDTHH:MM:SS" as local seconds counted like UTC; nothing when malformed.
 std::optional<double> parseClock(std::string_view text);
 

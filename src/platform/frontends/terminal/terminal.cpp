@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/frontends/frontends.h"
+#include "platform/frontends/host_clock.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/probe.h"
 #include "platform/frontends/terminal/screen_writer.h"
@@ -160,12 +161,6 @@ void installSignals() {
 
 // ---- time and size -------------------------------------------------------------------
 
-double monotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 TerminalShape readShape(int cellWidth, int cellHeight) {
     TerminalShape shape;
     winsize size{};
@@ -180,12 +175,6 @@ TerminalShape readShape(int cellWidth, int cellHeight) {
     shape.cellWidth = cellWidth;
     shape.cellHeight = cellHeight;
     return shape;
-}
-
-int millisecondsUntil(double deadline, double now) {
-    double ms = std::ceil((deadline - now) * 1000.0);
-    if (ms < 0) return 0;
-    return ms > 1e6 ? 1000000 : static_cast<int>(ms);
 }
 
 // ---- the front-end -------------------------------------------------------------------
@@ -230,14 +219,7 @@ public:
         }
     }
 
-    double localSeconds() override {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        time_t seconds = ts.tv_sec;
-        tm local{};
-        localtime_r(&seconds, &local);
-        return static_cast<double>(seconds + local.tm_gmtoff) + ts.tv_nsec / 1e9;
-    }
+    double localSeconds() override { return hostLocalSeconds(); }
 
     void finish(int) override {
         if (finished_ || !rawActive.load()) return;

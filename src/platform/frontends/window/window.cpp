@@ -3,7 +3,6 @@
 // keys, the beep as a tone. The key mapping and the window arithmetic are pure pieces
 // (window_keys, window_layout); this file is the SDL plumbing.
 #include <SDL.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/frontends/frontends.h"
+#include "platform/frontends/host_clock.h"
 #include "platform/frontends/screenshot.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_layout.h"
@@ -22,18 +22,16 @@ namespace {
 
 using window::Rect;
 
-double monotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 // Calls back f for each character of a UTF-8 text; broken sequences are skipped.
 template <typename F>
 void forEachCharacter(std::string_view text, F f) {
     for (size_t i = 0; i < text.size();) {
         unsigned char lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = lead < 0x80             ? 0
+                    : (lead & 0xE0) == 0xC0 ? 1
+                    : (lead & 0xF0) == 0xE0 ? 2
+                    : (lead & 0xF8) == 0xF0 ? 3
+                                            : -1;
         if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
             ++i;
             continue;
@@ -107,7 +105,8 @@ public:
     }
 
     void pause(double seconds) override {
-        double end = monotonicSeconds() + std::max(seconds, 0.0);
+        if (!(seconds > 0)) seconds = 0;  // also NaN
+        double end = monotonicSeconds() + std::min(seconds, 1e6);
         pump();
         refresh();
         while (!keyWaiting()) {
@@ -118,14 +117,7 @@ public:
         }
     }
 
-    double localSeconds() override {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        time_t seconds = ts.tv_sec;
-        tm local{};
-        localtime_r(&seconds, &local);
-        return static_cast<double>(seconds + local.tm_gmtoff) + ts.tv_nsec / 1e9;
-    }
+    double localSeconds() override { return hostLocalSeconds(); }
 
     void finish(int) override {
         lastRefresh_ = -kNever;
@@ -144,11 +136,6 @@ private:
     // After the tone, the device is paused again (so an idle program wakes no audio
     // thread), once what the queue handed on has had time to play.
     static constexpr double kAudioTail = 0.25;
-
-    static int millisecondsUntil(double when, double now) {
-        double ms = std::ceil((when - now) * 1000);
-        return ms <= 0 ? 0 : ms > 1e6 ? 1000000 : static_cast<int>(ms);
-    }
 
     // ---- input ----
 
