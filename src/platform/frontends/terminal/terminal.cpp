@@ -230,7 +230,9 @@ public:
 
 private:
     static constexpr double kBusyInterval = 0.002;
-    static constexpr int kIdleWaitMs = 10;
+    // A key ends the wait at once; the length only sets how often a waiting program
+    // wakes to redraw its clock.
+    static constexpr int kIdleWaitMs = 25;
     static constexpr int kBlockingSliceMs = 100;
     static constexpr double kTextInterval = 1.0 / 60;
     // A sixel or kitty picture is large; a picture being drawn is resent ten times a

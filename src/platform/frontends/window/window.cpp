@@ -127,7 +127,9 @@ public:
 private:
     static constexpr double kBusyInterval = 0.004;
     static constexpr double kFrameInterval = 1.0 / 60;
-    static constexpr int kIdleWaitMs = 10;
+    // A key ends the wait at once; the length only sets how often a waiting program
+    // wakes to redraw its clock.
+    static constexpr int kIdleWaitMs = 25;
     static constexpr int kBlockingSliceMs = 250;
     static constexpr int kPumpLimit = 512;  // events a pump takes, so a flood cannot hold it
     static constexpr double kNever = std::numeric_limits<double>::infinity();
