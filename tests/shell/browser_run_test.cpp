@@ -154,9 +154,40 @@ TEST_F(Browser, MainScreenRowByRow) {
                         Info("  NEW PALETTE", " X"),
                     }));
 
-    // Del on a directory: a beep and the status line.
+    // Del on a directory: a beep and the status line, in colour 1 at second 0.
     auto status = Dump("status.txt");
     EXPECT_EQ(TrimmedColumns(status[20], 1, 64), "  Can't delete directory");
+    EXPECT_EQ(ColoursOfCell(ReadPng(dir / "status.png"), 21, 3).foreground, Rgb(0, 0, 42));
+}
+
+TEST_F(Browser, StatusColourFollowsTheSeconds) {
+    // The last digit of the seconds plus 1: second 7 gives colour 8, dark grey.
+    auto run = RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:07", "--tmp", dir / "tmp",
+                       "--drive", "D=" + (dir / "root"), "--keys", "{Up}{Del}" + Shot("grey.png") + "{Esc}",
+                       "D:\\PICS\\"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ColoursOfCell(ReadPng(dir / "grey.png"), 21, 3).foreground, Rgb(21, 21, 21));
+}
+
+TEST_F(Browser, EffectsAndSaveNeedAFile) {
+    std::string keys = "{Up}E" + Text("effects.txt") + "xS" + Text("save.txt") + "x{Down}E" + Text("later.txt") +
+                       "x{Esc}";
+    auto run = Run(keys, "D:\\PICS\\");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"effects.txt", "save.txt"}) {
+        auto box = Dump(name);
+        EXPECT_NE(box[9].find("ERROR"), std::string::npos) << name;
+        EXPECT_NE(box[10].find("No file selected"), std::string::npos) << name;
+    }
+    // On a file the effects are asked for, but they are not there yet: the run says so.
+    EXPECT_NE(Dump("later.txt")[10].find("not built yet"), std::string::npos);
+}
+
+TEST_F(Browser, DotDotDoesNothingWhenTheOnlyBackslashIsTheFirst) {
+    auto run = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--drive", "C=" + (dir / "root"),
+                       "--keys", "{Up}{Enter}" + Text("still.txt") + "{Esc}", "\\PICS\\"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(TrimmedColumns(Dump("still.txt")[13], 1, 64), "  \\PICS\\..");
 }
 
 TEST_F(Browser, DotDotClimbsToTheDrive) {

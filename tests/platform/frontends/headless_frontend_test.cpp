@@ -94,6 +94,22 @@ TEST_F(Headless, BlockingPollHandsOverAtOnceAndExtendedKeysArriveWhole) {
     EXPECT_EQ(Poll(headless, PollKind::Blocking), "x");
 }
 
+TEST_F(Headless, ScriptDrivesTheThreeKeyReads) {
+    HeadlessFrontend headless = Make("{Up}xab{Backspace}c{Enter}{Down}");
+    pc::setFrontend(&headless);
+    EXPECT_EQ(pc::waitCharacter(), '\0');  // Up: NUL, its scan code kept back
+    std::string key;
+    while ((key = pc::inkey()).empty()) {
+    }
+    EXPECT_EQ(key, "x");                   // the kept-back scan code is not seen here
+    EXPECT_EQ(pc::waitCharacter(), 72);    // but is the next character of this read
+    EXPECT_EQ(pc::readLine(), "ac");
+    while ((key = pc::inkey()).empty()) {
+    }
+    EXPECT_EQ(key, std::string("\0P", 2));
+    pc::setFrontend(nullptr);
+}
+
 TEST_F(Headless, NoKeyWhileOneIsStillWaiting) {
     HeadlessFrontend headless = Make("ab");
     headless.poll(PollKind::Blocking);

@@ -10,6 +10,7 @@
 
 #include "platform/frontends/screenshot.h"
 #include "platform/pc/fonts.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -162,6 +163,55 @@ TEST_F(PngFile, UnwritableOrEmptyImagesFail) {
     EXPECT_FALSE(pc::writePng(image, dir_ + "/no/such/dir/out.png"));
     EXPECT_FALSE(pc::writePng(RgbImage{}, dir_ + "/empty.png"));
     EXPECT_FALSE(pc::writePng(RgbImage{2, 2, {1, 2, 3}}, dir_ + "/short.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels set through the PC in every graphics mode: the bytes they make in video memory,
+// and the colours the screenshot shows for them.
+TEST_F(PngFile, PixelsSetInEveryGraphicsModeShowInTheScreenshot) {
+    struct Case {
+        int mode, width, height, colour;
+        uint16_t segment;
+        uint8_t firstByte;  // of the segment, after pixel (0, 0) is set
+        uint32_t corner;    // RGB of the colour at (0, 0); (width-1, height-1) gets colour 1
+        uint32_t one;       // RGB of colour 1
+    } cases[] = {
+        {1, 320, 200, 3, pc::kCgaSegment, 0xC0, 0xFFFFFF, 0x55FFFF},
+        {2, 640, 200, 1, pc::kCgaSegment, 0x80, 0xFFFFFF, 0xFFFFFF},
+        {7, 320, 200, 15, pc::kVgaSegment, 0x80, 0xFFFFFF, 0x0000AA},
+        {8, 640, 200, 15, pc::kVgaSegment, 0x80, 0xFFFFFF, 0x0000AA},
+        {9, 640, 350, 15, pc::kVgaSegment, 0x80, 0xFFFFFF, 0x0000AA},
+        {11, 640, 480, 1, pc::kVgaSegment, 0x80, 0xFFFFFF, 0xFFFFFF},
+        {12, 640, 480, 15, pc::kVgaSegment, 0x80, 0xFFFFFF, 0x0000AA},
+        {13, 320, 200, 40, pc::kVgaSegment, 40, 0xFF0000, 0x0000AA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        pc::resetMachine();
+        pc::setScreenMode(c.mode);
+        pc::setPixel(0, 0, c.colour);
+        pc::setPixel(c.width - 1, c.height - 1, 1);
+        EXPECT_EQ(pc::peek(c.segment, 0), c.firstByte);
+        std::string path = dir_ + "/mode.png";
+        ASSERT_TRUE(pc::writeScreenPng(path));
+
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str()));
+        png.format = PNG_FORMAT_RGB;
+        ASSERT_EQ(png.width, static_cast<unsigned>(c.width));
+        ASSERT_EQ(png.height, static_cast<unsigned>(c.height));
+        RgbImage back{c.width, c.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(png))};
+        ASSERT_TRUE(png_image_finish_read(&png, nullptr, back.rgb.data(), 0, nullptr));
+        EXPECT_EQ(At(back, 0, 0), c.corner);
+        EXPECT_EQ(At(back, 1, 0), 0u);
+        EXPECT_EQ(At(back, c.width - 1, c.height - 1), c.one);
+        EXPECT_EQ(At(back, c.width - 2, c.height - 1), 0u);
+    }
+    pc::resetMachine();
 }
 
 }  // namespace
