@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "shell/text.h"
 #include "ui/box_layout.h"
 
 namespace {
@@ -113,10 +114,8 @@ std::string InputBox(const std::string& prompt, int16_t background) {
 }
 
 int16_t GetKey() {
-    std::string key = pc::inkey();
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+    // Both characters of an extended key are upper-cased: scan codes 97-122 alias letters.
+    std::string key = UpperCase(pc::inkey());
     if (key.size() == 1) return static_cast<unsigned char>(key[0]);
     if (key.size() == 2) return static_cast<int16_t>(-static_cast<unsigned char>(key[1]));
     return 0;
