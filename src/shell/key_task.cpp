@@ -15,14 +15,6 @@
 
 namespace {
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kEscape = 27;
-constexpr int16_t kKeyD = 68;
-constexpr int16_t kKeyE = 69;
-constexpr int16_t kKeyM = 77;
-constexpr int16_t kKeyS = 83;
-constexpr int16_t kDel = -83;
-
 // flagText entries are read by number; a number outside the table is error 9.
 const std::string& FlagText(int index) {
     static const std::string none;
@@ -196,19 +188,19 @@ void Delete() {
 bool HandleKey(int16_t key) {
     bool file = state.selectedType == "F";
     switch (key) {
-        case kEnter:
+        case KeyCode::Enter:
             if (file) {
                 ViewPicture();
             } else if (state.selectedType == "D") {
                 ChangeDirectory();
             }
             break;
-        case kEscape:
+        case KeyCode::Escape:
             return false;
-        case kKeyD:
+        case KeyCode::D:
             DriveMenu();
             break;
-        case kKeyE:
+        case KeyCode::E:
             if (file) {
                 NotBuiltYet("Effects are");
             } else {
@@ -216,11 +208,11 @@ bool HandleKey(int16_t key) {
             }
             pc::clearScreen();
             break;
-        case kKeyM:
+        case KeyCode::M:
             state.fileMaskOn ^= 1;
             LoadDirectory(state.currentPath);
             break;
-        case kKeyS:
+        case KeyCode::S:
             if (file) {
                 Save();
             } else {
@@ -228,7 +220,7 @@ bool HandleKey(int16_t key) {
             }
             pc::clearScreen();
             break;
-        case kDel:
+        case KeyCode::Del:
             Delete();
             break;
         default:

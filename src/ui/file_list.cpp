@@ -5,16 +5,12 @@
 
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "ui/screen_furniture.h"
 
 namespace {
 
 constexpr int kVisibleRows = 20;
 constexpr int kPanelColumn = 65;
-
-constexpr int16_t kHome = -71;
-constexpr int16_t kUp = -72;
-constexpr int16_t kEnd = -79;
-constexpr int16_t kDown = -80;
 
 // The slot a list position shows; AND on two's complement wraps negative positions too.
 int Slot(int position) {
@@ -48,10 +44,10 @@ bool MoveFileList(int16_t keyCode) {
     FileList& list = state.fileList;
     int offset = list.listOffset;
     switch (keyCode) {
-        case kHome: offset = -list.highlightRow; break;
-        case kEnd: offset = list.lastIndex - list.highlightRow; break;
-        case kDown: offset += 1; break;
-        case kUp: offset -= 1; break;
+        case KeyCode::Home: offset = -list.highlightRow; break;
+        case KeyCode::End: offset = list.lastIndex - list.highlightRow; break;
+        case KeyCode::Down: offset += 1; break;
+        case KeyCode::Up: offset -= 1; break;
         default: return false;
     }
     // Kept inside 0..slotMask, so that holding a cursor key never runs it out of range;

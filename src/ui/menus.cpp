@@ -16,13 +16,6 @@ namespace {
 
 constexpr char kMenuEnd[] = "*****";
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kEscape = 27;
-constexpr int16_t kHome = -71;
-constexpr int16_t kUp = -72;
-constexpr int16_t kEnd = -79;
-constexpr int16_t kDown = -80;
-
 // Each menu as it is stored: the title, the items, the closing item.
 constexpr const char* kEffectsMenu[] = {
     "SELECT VIDEO FX",      "QUIT FX", "OUTLINE TO SAME SCREEN", "OUTLINE TO SCREEN 11",
@@ -101,18 +94,18 @@ int16_t ChooseFromMenu(int16_t n) {
             pc::newLine();
         }
         int16_t key = GetKey();
-        if (key == kHome) {
+        if (key == KeyCode::Home) {
             highlighted = 1;
-        } else if (key == kEnd) {
+        } else if (key == KeyCode::End) {
             highlighted = last;
-        } else if (key == kDown) {
+        } else if (key == KeyCode::Down) {
             highlighted = highlighted >= last ? 1 : highlighted + 1;
-        } else if (key == kUp) {
+        } else if (key == KeyCode::Up) {
             highlighted = highlighted <= 1 ? last : highlighted - 1;
-        } else if (key == kEscape) {
+        } else if (key == KeyCode::Escape) {
             result = 0;
             break;
-        } else if (key == kEnter) {
+        } else if (key == KeyCode::Enter) {
             // An item that is only blanks (an unused history slot) chooses nothing.
             bool chosen = highlighted <= n && !TrimLeft(text[highlighted]).empty();
             result = chosen ? static_cast<int16_t>(highlighted) : 0;

@@ -14,3 +14,20 @@ std::string InputBox(const std::string& prompt, int16_t background);
 // 0 when no key waits, the character code, or minus the scan code of an extended key;
 // letters upper-cased.
 int16_t GetKey();
+
+// The codes of GetKey that the program handles.
+namespace KeyCode {
+constexpr int16_t Enter = 13;
+constexpr int16_t Escape = 27;
+constexpr int16_t D = 68;
+constexpr int16_t E = 69;
+constexpr int16_t M = 77;
+constexpr int16_t S = 83;
+constexpr int16_t Home = -71;
+constexpr int16_t Up = -72;
+constexpr int16_t Left = -75;
+constexpr int16_t Right = -77;
+constexpr int16_t End = -79;
+constexpr int16_t Down = -80;
+constexpr int16_t Del = -83;
+}  // namespace KeyCode
