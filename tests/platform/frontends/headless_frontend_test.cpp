@@ -15,6 +15,7 @@
 #include "platform/frontend.h"
 #include "platform/frontends/headless/headless.h"
 #include "platform/platform.h"
+#include "support/qel_run.h"
 
 namespace {
 
@@ -30,17 +31,8 @@ std::string Slurp(const std::string& path) {
 
 class Headless : public ::testing::Test {
 protected:
-    void SetUp() override {
-        pc::resetMachine();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-headless-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-        pc::resetMachine();
-    }
+    void SetUp() override { pc::resetMachine(); }
+    void TearDown() override { pc::resetMachine(); }
 
     HeadlessFrontend Make(const std::string& script) {
         std::string error;
@@ -48,7 +40,7 @@ protected:
         EXPECT_TRUE(items) << error;
         return HeadlessFrontend(items ? *items : std::vector<pc::ScriptItem>{}, 0.0);
     }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return dir_ / name; }
     // The key handed over by one poll ("" for none), taken back at once.
     static std::string Poll(HeadlessFrontend& headless, PollKind kind) {
         headless.poll(kind);
@@ -63,7 +55,7 @@ protected:
         return -1;
     }
 
-    std::string dir_;
+    testing_support::TempDir dir_;
 };
 
 TEST_F(Headless, BusyPollsNeverGetAKey) {

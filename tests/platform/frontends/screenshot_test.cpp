@@ -11,6 +11,7 @@
 #include "platform/frontends/screenshot.h"
 #include "platform/pc/fonts.h"
 #include "platform/platform.h"
+#include "support/qel_run.h"
 
 namespace {
 
@@ -128,16 +129,8 @@ TEST(RenderFrame, ReusedImageIsRedrawnWhole) {
 
 class PngFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qel-png-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string dir_;
+    testing_support::TempDir temp_;
+    const std::string& dir_ = temp_.path();
 };
 
 TEST_F(PngFile, WrittenImageReadsBackWithItsSizeAndPixels) {
