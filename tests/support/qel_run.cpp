@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/cp437.h"
+
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -105,31 +107,21 @@ namespace {
 
 std::u32string Decode(const std::string& utf8) {
     std::u32string out;
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t value = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) value = (value << 6) | (utf8[i + k] & 0x3F);
-        out += value;
-        i += static_cast<size_t>(extra) + 1;
+    std::string_view rest = utf8;
+    while (!rest.empty()) {
+        char32_t c;
+        if (pc::takeUtf8(rest, c)) {
+            out += c;
+        } else {
+            rest.remove_prefix(1);
+        }
     }
     return out;
 }
 
 std::string Encode(const std::u32string& text) {
     std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : text) pc::appendUtf8(out, c);
     return out;
 }
 

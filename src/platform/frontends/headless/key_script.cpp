@@ -38,24 +38,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == lower(prefix);
 }
 
-// One UTF-8 character from the front of text; false on a malformed sequence.
-bool takeUtf8(std::string_view& text, char32_t& out) {
-    auto lead = static_cast<unsigned char>(text[0]);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || text.size() < static_cast<size_t>(extra) + 1) return false;
-    char32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        auto next = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
-        if ((next & 0xC0) != 0x80) return false;
-        value = (value << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (value < kLeast[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    text.remove_prefix(static_cast<size_t>(extra) + 1);
-    out = value;
-    return true;
-}
-
 std::string describe(char32_t c) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
 #include "platform/frontends/screenshot.h"
@@ -25,26 +26,13 @@ using window::Rect;
 // Calls back f for each character of a UTF-8 text; broken sequences are skipped.
 template <typename F>
 void forEachCharacter(std::string_view text, F f) {
-    for (size_t i = 0; i < text.size();) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80             ? 0
-                    : (lead & 0xE0) == 0xC0 ? 1
-                    : (lead & 0xF0) == 0xE0 ? 2
-                    : (lead & 0xF8) == 0xF0 ? 3
-                                            : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
-            ++i;
-            continue;
+    while (!text.empty()) {
+        char32_t c;
+        if (takeUtf8(text, c)) {
+            f(c);
+        } else {
+            text.remove_prefix(1);
         }
-        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            ok = ok && (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        i += ok ? static_cast<size_t>(extra) + 1 : 1;
-        if (ok) f(c);
     }
 }
 
