@@ -1,8 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "loading/show_picture.h"
 
+#include "loading/alb_reader.h"
+#include "loading/bld_reader.h"
+#include "loading/bmp_reader.h"
 #include "loading/palette_tables.h"
+#include "loading/pcs_reader.h"
+#include "loading/pcx_reader.h"
+#include "loading/pix_reader.h"
+#include "loading/rgb_reader.h"
 #include "loading/screen_image.h"
+#include "loading/vid_reader.h"
 #include "platform/platform.h"
 #include "shell/state.h"
 #include "shell/text.h"
@@ -38,6 +46,22 @@ void ShowPicture(const std::string& fileName) {
         ShowScreenImage(name, ScreenImageType::V11);
     } else if (extension == ".V13") {
         ShowScreenImage(name, ScreenImageType::V13);
+    } else if (extension == ".SCN" || extension == ".PIX") {
+        ReadPixPicture(name);
+    } else if (extension == ".PCS") {
+        ReadPcsPicture(name);
+    } else if (extension == ".PCX") {
+        ReadPcxPicture(name);
+    } else if (extension == ".BMP") {
+        ReadBmpPicture(name);
+    } else if (extension == ".ALB") {
+        ReadAlbPicture(name);
+    } else if (extension == ".BLD") {
+        ReadBldPicture(name);
+    } else if (extension == ".VID") {
+        ReadVidPicture(name);
+    } else if (extension == ".RGB") {
+        ReadRgbPicture(name);
     } else {
         pc::beep();
         pc::print(extension + " Not supported. Press any key");

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "effects/effects_menu.h"
 #include "loading/show_picture.h"
 #include "platform/platform.h"
+#include "saving/save_picture.h"
 #include "shell/integer.h"
 #include "shell/state.h"
 #include "shell/text.h"
@@ -152,18 +154,24 @@ void NoFileMessage() {
     }
 }
 
-// Effects and saving arrive later; until then say so instead of doing nothing.
-void NotBuiltYet(const std::string& what) {
-    ShowMessageBox("NOT AVAILABLE", what + " not built yet", 4);
-    while (GetKey() == 0) {
-    }
-}
-
 void Save() {
     int16_t n = ReadDataMenu(DataMenu::OutputTypeMenu);
     int16_t choice = ChooseFromMenu(n);
     if (choice == 0) return;
-    NotBuiltYet("Saving is");
+    std::string fullName = SelectedFullName();
+    ShowPicture(fullName);
+    SavePicture(fullName, choice);
+    pc::setScreenMode(0);
+    pc::setWidth80();
+    LoadDirectory(state.currentPath);
+}
+
+void Effects() {
+    std::string name;
+    ShowEffectsMenu(name);
+    pc::setScreenMode(0);
+    pc::setWidth80();
+    LoadDirectory(state.currentPath);
 }
 
 void Delete() {
@@ -202,7 +210,7 @@ bool HandleKey(int16_t key) {
             break;
         case KeyCode::E:
             if (file) {
-                NotBuiltYet("Effects are");
+                Effects();
             } else {
                 NoFileMessage();
             }

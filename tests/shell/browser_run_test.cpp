@@ -179,8 +179,8 @@ TEST_F(Browser, EffectsAndSaveNeedAFile) {
         EXPECT_NE(box[9].find("ERROR"), std::string::npos) << name;
         EXPECT_NE(box[10].find("No file selected"), std::string::npos) << name;
     }
-    // On a file the effects are asked for, but they are not there yet: the run says so.
-    EXPECT_NE(Dump("later.txt")[10].find("not built yet"), std::string::npos);
+    // On a file the effects menu is asked for instead of the refusal.
+    EXPECT_EQ(Dump("later.txt")[10].find("No file selected"), std::string::npos);
 }
 
 TEST_F(Browser, DotDotDoesNothingWhenTheOnlyBackslashIsTheFirst) {

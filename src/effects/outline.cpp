@@ -1,0 +1,5 @@
+// SPDX-License-Identifier: MIT
+#include "effects/outline.h"
+
+void OutlineSameScreen() {}
+void OutlineToMode11() {}

@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+// A mode-13 screen image with its palette in a companion .PLT file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Called by ShowPicture with the upper-cased file name.
+void ReadBldPicture(const std::string& fileName);

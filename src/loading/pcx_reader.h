@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+// A one-plane run-length coded PCX picture, decoded into mode-11 memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Called by ShowPicture with the upper-cased file name.
+void ReadPcxPicture(const std::string& fileName);

@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "saving/crop_to_content.h"
+
+void CropToContent() {}

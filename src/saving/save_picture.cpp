@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "saving/save_picture.h"
+
+#include "platform/platform.h"
+#include "saving/bmp_writer.h"
+#include "saving/rgb_writer.h"
+#include "saving/screen_image_writer.h"
+#include "shell/state.h"
+
+void SavePicture(std::string& name, int16_t outputType) {
+    switch (outputType) {
+        case OutputType::Bmp: WriteBmpPicture(name); break;
+        case OutputType::Rgb: WriteRgbPicture(name); break;
+        case OutputType::V13: SaveScreenImage(name, 13); break;
+        case OutputType::V11: SaveScreenImage(name, 11); break;
+        case OutputType::V02: SaveScreenImage(name, 2); break;
+        case OutputType::V01: SaveScreenImage(name, 1); break;
+        default: pc::raiseError(5); return;
+    }
+    state.statusText = "Last file was saved as " + name;
+}
+
+std::string TimeStampName(const std::string& prefix) {
+    std::string date = pc::dateText();   // MM-DD-YYYY
+    std::string time = pc::timeOfDay();  // HH:MM:SS
+    return prefix + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2);
+}
+
+void ApplyOutputExtension(std::string& name, std::string_view extension) {
+    size_t start = name.rfind('\\');
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < start) {
+        name += extension;
+    } else {
+        name.replace(dot, std::string::npos, extension);
+    }
+}
