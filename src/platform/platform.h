@@ -117,6 +117,9 @@ using FileNumber = int;
 
 // Byte access: read and write, a missing file is created empty, never shortened.
 FileNumber openBinary(std::string_view name);
+// Byte access for reading only: a missing file reads as an empty one (nothing is
+// created), and files of read-only folders and media can be read.
+FileNumber openRead(std::string_view name);
 // Text input (missing file: 53) and text output (created or emptied).
 FileNumber openInput(std::string_view name);
 FileNumber openOutput(std::string_view name);

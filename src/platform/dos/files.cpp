@@ -23,7 +23,7 @@
 namespace pc::dos {
 namespace {
 
-enum class Mode { Closed, Binary, Input, Output };
+enum class Mode { Closed, Binary, Read, Input, Output };
 
 constexpr int kMaxFiles = 15;                    // as many as DOS gave a program
 constexpr size_t kBlock = 16384;                 // read cache and write buffer
@@ -67,7 +67,7 @@ OpenFile* usable(FileNumber number, bool allowed(Mode)) {
 
 bool anyMode(Mode) { return true; }
 bool readable(Mode m) { return m != Mode::Output; }
-bool writable(Mode m) { return m != Mode::Input; }
+bool writable(Mode m) { return m == Mode::Binary || m == Mode::Output; }
 bool textInput(Mode m) { return m == Mode::Input; }
 
 int writeAll(int fd, const uint8_t* data, size_t count, int64_t at) {
@@ -258,27 +258,34 @@ int openHostFile(std::string_view name, Access access, int& code) {
             code = 53;
             return -1;
         }
+        if (access == Access::ReadOrEmpty && place.leafHost.empty()) {
+            // A file that is not there reads as the empty file byte access would have
+            // made, and none is made.
+            return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        }
         host = joinHost(place.dir, place.leafHost.empty() ? path.leaf.name : place.leafHost);
     }
 
     // The read-only attribute is the file's missing write bits, whoever we are.
     struct stat st;
     int found = temporary ? lstat(host.c_str(), &st) : stat(host.c_str(), &st);
-    if (access != Access::Read && found == 0 &&
+    bool reading = access == Access::Read || access == Access::ReadOrEmpty;
+    if (!reading && found == 0 &&
         (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) {
         code = 75;
         return -1;
     }
     int flags = O_CLOEXEC | O_NONBLOCK | (temporary ? O_NOFOLLOW : 0);
     switch (access) {
-        case Access::Read: flags |= O_RDONLY; break;
+        case Access::Read:
+        case Access::ReadOrEmpty: flags |= O_RDONLY; break;
         case Access::ReadWrite: flags |= O_RDWR | O_CREAT; break;
         case Access::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
     int fd = ::open(host.c_str(), flags, 0666);
     if (fd < 0) {
         int err = errno;
-        code = err == ENOENT && access != Access::Read ? 76 : codeOfErrno(err);
+        code = err == ENOENT && !reading ? 76 : codeOfErrno(err);
         return -1;
     }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -307,6 +314,7 @@ using namespace dos;
 FileNumber openBinary(std::string_view name) {
     return openAs(name, Access::ReadWrite, Mode::Binary);
 }
+FileNumber openRead(std::string_view name) { return openAs(name, Access::ReadOrEmpty, Mode::Read); }
 FileNumber openInput(std::string_view name) { return openAs(name, Access::Read, Mode::Input); }
 FileNumber openOutput(std::string_view name) { return openAs(name, Access::Replace, Mode::Output); }
 

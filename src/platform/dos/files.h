@@ -8,6 +8,7 @@ namespace pc::dos {
 
 enum class Access {
     Read,       // text input: the file must exist
+    ReadOrEmpty,  // reading only: a missing file reads as an empty one, nothing is created
     ReadWrite,  // byte access: created when missing, never shortened
     Replace,    // text output: created or emptied
 };

@@ -64,6 +64,34 @@ TEST_F(DosFiles, ByteAccessCreatesAndNeverShortens) {
     EXPECT_TRUE(takeErrors().empty());
 }
 
+TEST_F(DosFiles, ReadOnlyAccessCreatesNothingAndWritesNothing) {
+    // A missing file reads as an empty one, and is not made.
+    pc::FileNumber f = pc::openRead("D:\\ABSENT.BMP");
+    ASSERT_NE(f, 0);
+    EXPECT_EQ(pc::fileLength(f), 0);
+    uint8_t buffer[4] = {1, 2, 3, 4};
+    EXPECT_EQ(pc::readBytes(f, buffer, 4), 0);
+    EXPECT_TRUE(pc::endOfFile(f));
+    pc::closeFile(f);
+    EXPECT_FALSE(hostExists("d/ABSENT.BMP"));
+    EXPECT_TRUE(takeErrors().empty());
+
+    // A read-only file can be read, and not written.
+    makeFile("d/locked.bin", "abc");
+    chmod(host("d/locked.bin").c_str(), 0444);
+    f = pc::openRead("D:\\LOCKED.BIN");
+    ASSERT_NE(f, 0);
+    EXPECT_EQ(pc::readBytes(f, buffer, 4), 3);
+    EXPECT_EQ(buffer[0], 'a');
+    pc::writeBytes(f, buffer, 1);
+    EXPECT_EQ(takeErrors(), std::vector<int>{54});
+    pc::closeFile(f);
+
+    // A missing directory is still an error.
+    EXPECT_EQ(pc::openRead("D:\\NOWHERE\\A.BMP"), 0);
+    EXPECT_EQ(takeErrors(), std::vector<int>{76});
+}
+
 TEST_F(DosFiles, SmallWritesAndReadsInterleaveCorrectly) {
     // Buffered writes and cached reads must agree with the host at every step.
     pc::FileNumber f = pc::openBinary("D:\\RECORDS.BIN");
