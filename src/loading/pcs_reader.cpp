@@ -27,7 +27,7 @@ void ReadPcsPicture(const std::string& fileName) {
     // Planes in file order: colour values 8, 4, 2, 1. A short file leaves the rest clear.
     std::vector<uint8_t> plane(kPlaneBytes);
     for (int mask = 8; mask >= 1; mask /= 2) {
-        pc::outPort(0x3C4, 2);
+        pc::outPort(0x3C4, 2);  // sequencer register 2, the map mask: bits 0-3 enable planes 0-3
         pc::outPort(0x3C5, static_cast<uint8_t>(mask));
         pc::readBytes(file, plane.data(), kPlaneBytes);
         for (uint32_t i = 0; i < plane.size(); ++i) pc::poke(pc::kVgaSegment, i, plane[i]);

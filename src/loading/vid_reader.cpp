@@ -84,7 +84,7 @@ void ReadVidPicture(const std::string& fileName) {
     bool ended = false;
     uint8_t mask = 8;
     for (int plane = 0; plane < planes && !ended; ++plane) {
-        pc::outPort(0x3C4, 2);
+        pc::outPort(0x3C4, 2);  // sequencer register 2, the map mask: bits 0-3 enable planes 0-3
         pc::outPort(0x3C5, mask);
         mask = static_cast<uint8_t>(RoundHalfEven(mask / 2.0));  // 8, 4, 2, 1, then 0
         if (rowBytes == 0) {
