@@ -15,10 +15,15 @@
 
 namespace {
 
+bool writeFailed = false;  // the build fails rather than leave a sample out
+
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+    if (!out) {
+        std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+        writeFailed = true;
+    }
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
@@ -204,7 +209,7 @@ Canvas testCard(int width, int height, Colours colours, double pixelAspect, Font
             }
     }
 
-    drawCentredText(c, height * 3 / 100, title, ink, font, 1 + (width >= 640 && font.height <= 8));
+    drawCentredText(c, height * 3 / 100, title, ink, font);
     int subtitleY = height - height * 4 / 100 - font.height;
     c.fill(cell, subtitleY - 2, width - cell - 1, subtitleY + font.height + 1, 0);
     drawCentredText(c, subtitleY, subtitle, ink, font);
@@ -565,5 +570,5 @@ int main(int argc, char** argv) {
     writeFile(dir / "PLASMA8.BMP", bmp8());
     writeFile(dir / "CARD.PCX", pcxPicture());
     writeFile(dir / "SPECTRUM.RGB", rgbPicture());
-    return 0;
+    return writeFailed ? 1 : 0;
 }
