@@ -2,6 +2,7 @@
 // Writes one sample picture of each type qel reads into a folder, so that a new user
 // sees every reader at work: make_samples DIR
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,12 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/fonts.h"
+
 namespace {
+
+bool writeFailed = false;  // the build fails rather than leave a sample out
 
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+    if (!out) {
+        std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+        writeFailed = true;
+    }
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // A screen image: FDh, segment, offset 0, length, then the video memory bytes.
@@ -81,6 +93,457 @@ std::vector<uint8_t> textScreen() {
     return m;
 }
 
+
+// ---- drawing: an indexed canvas with the PC's own glyphs ----------------------------------
+
+struct Canvas {
+    int width, height;
+    std::vector<uint8_t> pixels;
+    Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * h, 0) {}
+    uint8_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    void set(int x, int y, int colour) {
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * width + x] = uint8_t(colour);
+    }
+    void fill(int x1, int y1, int x2, int y2, int colour) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) set(x, y, colour);
+    }
+};
+
+// A font of the PC: glyph rows of 8 pixels, most significant bit leftmost.
+struct Font {
+    const uint8_t* rows;
+    int height;
+};
+const Font kFont8{&pc::kFont8x8[0][0], 8};
+const Font kFont14{&pc::kFont8x14[0][0], 14};
+const Font kFont16{&pc::kFont8x16[0][0], 16};
+
+// Text with its top left at (x, y), each glyph pixel drawn as scale x scale.
+void drawText(Canvas& c, int x, int y, const std::string& text, int colour, Font font, int scale = 1) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t* glyph = font.rows + size_t(uint8_t(text[i])) * font.height;
+        for (int row = 0; row < font.height; ++row)
+            for (int bit = 0; bit < 8; ++bit)
+                if (glyph[row] & (0x80 >> bit)) {
+                    int px = x + int(i * 8 + bit) * scale, py = y + row * scale;
+                    c.fill(px, py, px + scale - 1, py + scale - 1, colour);
+                }
+    }
+}
+
+void drawCentredText(Canvas& c, int y, const std::string& text, int colour, Font font, int scale = 1) {
+    drawText(c, (c.width - int(text.size()) * 8 * scale) / 2, y, text, colour, font, scale);
+}
+
+// Ordered 4 x 4 dither: is a pixel of level 0 <= t <= 1 lit?
+bool dithered(int x, int y, double t) {
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return t * 16 > bayer[y % 4][x % 4] + 0.5;
+}
+
+// How a test card lays its levels 0 <= t <= 1 onto the colours it has.
+enum class Colours { Two, Ega16, Grey16 };
+
+int levelColour(Colours colours, int x, int y, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    switch (colours) {
+        case Colours::Two: return dithered(x, y, t) ? 1 : 0;
+        case Colours::Grey16: return int(std::lround(t * 15));
+        case Colours::Ega16: {
+            static const int ramp[4] = {0, 8, 7, 15};  // black, dark grey, light grey, white
+            double scaled = t * 3;
+            int step = std::min(int(scaled), 2);
+            return ramp[step + (dithered(x, y, scaled - step) ? 1 : 0)];
+        }
+    }
+    return 0;
+}
+
+// A test card: a grid, a frame, sixteen bars, a circle holding a grey wedge, resolution
+// wedges and two lines of text. pixelAspect: a pixel's width over its height where it is
+// shown (0.73 for 640 x 350 on a 4:3 screen), so that the circle comes out round.
+Canvas testCard(int width, int height, Colours colours, double pixelAspect, Font font, const std::string& title,
+                const std::string& subtitle) {
+    Canvas c(width, height);
+    int ink = colours == Colours::Two ? 1 : 15;
+    int dim = colours == Colours::Two ? 1 : (colours == Colours::Grey16 ? 5 : 8);
+    int cell = width / 16;
+    for (int x = 0; x < width; x += cell) c.fill(x, 0, x, height - 1, dim);
+    for (int y = height % cell / 2; y < height; y += cell) c.fill(0, y, width - 1, y, dim);
+    c.fill(0, 0, width - 1, 1, ink);
+    c.fill(0, height - 2, width - 1, height - 1, ink);
+    c.fill(0, 0, 1, height - 1, ink);
+    c.fill(width - 2, 0, width - 1, height - 1, ink);
+
+    // Sixteen bars: the sixteen colours, or sixteen levels.
+    int barTop = height * 14 / 100, barBottom = height * 30 / 100;
+    for (int i = 0; i < 16; ++i)
+        for (int y = barTop; y <= barBottom; ++y)
+            for (int x = i * cell; x < (i + 1) * cell; ++x)
+                c.set(x, y, colours == Colours::Ega16 ? i : levelColour(colours, x, y, i / 15.0));
+
+    // The circle, with a wedge from black to white across it.
+    int cx = width / 2, cy = height * 58 / 100, radius = height * 26 / 100;
+    double aspect = 1 / pixelAspect;  // pixels across for one pixel down
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - int(radius * aspect) - 1; x <= cx + int(radius * aspect) + 1; ++x) {
+            double d = std::hypot((x - cx) / aspect, double(y - cy));
+            if (d > radius) continue;
+            bool rim = d > radius - 3;
+            double t = (x - (cx - radius * aspect)) / (2 * radius * aspect);
+            c.set(x, y, rim ? ink : (y < cy ? levelColour(colours, x, y, t) : levelColour(colours, x, y, 1 - t)));
+        }
+    c.fill(cx - int(radius * aspect), cy, cx + int(radius * aspect), cy, ink);
+    c.fill(cx, cy - radius, cx, cy + radius, ink);
+
+    // Resolution wedges: stripes 1, 2 and 4 pixels wide, left and right of the circle.
+    int wedgeTop = cy - radius / 2, wedgeBottom = cy + radius / 2;
+    for (int k = 0; k < 3; ++k) {
+        int stripe = 1 << k, left = cell / 2 + k * cell, right = width - cell / 2 - (k + 1) * cell;
+        for (int y = wedgeTop; y <= wedgeBottom; ++y)
+            for (int x = 0; x < cell - 2; ++x) {
+                int colour = (x / stripe) % 2 ? 0 : ink;
+                c.set(left + x, y, colour);
+                c.set(right + x, y, colour);
+            }
+    }
+
+    drawCentredText(c, height * 3 / 100, title, ink, font);
+    int subtitleY = height - height * 4 / 100 - font.height;
+    c.fill(cell, subtitleY - 2, width - cell - 1, subtitleY + font.height + 1, 0);
+    drawCentredText(c, subtitleY, subtitle, ink, font);
+    return c;
+}
+
+// One bit plane of a 16-colour canvas, rowBytes a row, most significant bit leftmost.
+std::vector<uint8_t> bitPlane(const Canvas& c, int bit, int rowBytes) {
+    std::vector<uint8_t> plane(size_t(rowBytes) * c.height, 0);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width && x < rowBytes * 8; ++x)
+            if (c.at(x, y) & (1 << bit)) plane[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    return plane;
+}
+
+void putWord(std::vector<uint8_t>& bytes, size_t offset, int value) {
+    bytes[offset] = uint8_t(value & 0xFF);
+    bytes[offset + 1] = uint8_t((value >> 8) & 0xFF);
+}
+
+void putLong(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
+}
+
+// ---- text screens: .SCN and .PIX, 4000 bytes of character and attribute -------------------
+
+struct TextScreen {
+    std::vector<uint8_t> cells = std::vector<uint8_t>(4000, 0);
+    void put(int row, int column, uint8_t character, uint8_t attribute) {
+        if (row < 0 || row >= 25 || column < 0 || column >= 80) return;
+        cells[size_t(row * 80 + column) * 2] = character;
+        cells[size_t(row * 80 + column) * 2 + 1] = attribute;
+    }
+    void text(int row, int column, const std::string& s, uint8_t attribute) {
+        for (size_t i = 0; i < s.size(); ++i) put(row, column + int(i), uint8_t(s[i]), attribute);
+    }
+    // A double frame from (top, left) to (bottom, right), inclusive, filled with blanks.
+    void frame(int top, int left, int bottom, int right, uint8_t attribute) {
+        for (int r = top; r <= bottom; ++r)
+            for (int col = left; col <= right; ++col) {
+                bool edgeRow = r == top || r == bottom, edgeColumn = col == left || col == right;
+                uint8_t ch = edgeRow && edgeColumn
+                                 ? uint8_t(r == top ? (col == left ? 0xC9 : 0xBB) : (col == left ? 0xC8 : 0xBC))
+                                 : edgeRow ? 0xCD : edgeColumn ? 0xBA : ' ';
+                put(r, col, ch, attribute);
+            }
+    }
+};
+
+// A text test card: sixteen background bars, the whole character set, shades.
+std::vector<uint8_t> textTestCard() {
+    TextScreen s;
+    for (int r = 0; r < 25; ++r)
+        for (int col = 0; col < 80; ++col) s.put(r, col, ' ', 0x07);
+    s.frame(0, 0, 24, 79, 0x1F);
+    s.text(0, 29, " qel sample: .SCN ", 0x1E);
+    for (int i = 0; i < 16; ++i) {
+        for (int r = 2; r <= 5; ++r)
+            for (int col = 0; col < 4; ++col) s.put(r, 8 + i * 4 + col, 0xDB, uint8_t(i));
+        s.text(6, 9 + i * 4, std::to_string(i), 0x1F);
+    }
+    s.frame(7, 23, 24 - 1, 56, 0x1B);
+    s.text(7, 28, " code page 437 ", 0x1E);
+    for (int code = 0; code < 256; ++code) s.put(8 + code / 32, 24 + code % 32, uint8_t(code), 0x1F);
+    const uint8_t shades[] = {0xDB, 0xB2, 0xB1, 0xB0, ' '};
+    for (int i = 0; i < 5; ++i)
+        for (int r = 8; r < 23; ++r) {
+            s.put(r, 4 + i * 3, shades[i], 0x0E);
+            s.put(r, 5 + i * 3, shades[i], 0x0E);
+            s.put(r, 62 + i * 3, shades[4 - i], 0x0B);
+            s.put(r, 63 + i * 3, shades[4 - i], 0x0B);
+        }
+    s.text(17, 26, "80 x 25 cells, 16 colours", 0x1A);
+    s.text(19, 26, "The quick brown fox jumps", 0x1F);
+    s.text(20, 26, "over the lazy dog. 0123456789", 0x1C);
+    return s.cells;
+}
+
+// A colour chart: every foreground on every background.
+std::vector<uint8_t> colourChart() {
+    TextScreen s;
+    for (int r = 0; r < 25; ++r)
+        for (int col = 0; col < 80; ++col) s.put(r, col, 0xB0, 0x08);
+    s.frame(1, 3, 23, 76, 0x70);
+    s.text(1, 30, " qel sample: .PIX ", 0x74);
+    s.text(3, 10, "foreground 0 - 15 across, background 0 - 7 down", 0x70);
+    for (int bg = 0; bg < 8; ++bg) {
+        s.text(6 + bg * 2, 6, std::to_string(bg), 0x70);
+        for (int fg = 0; fg < 16; ++fg) {
+            std::string label = (fg < 10 ? "  " : " ") + std::to_string(fg) + " ";
+            s.text(5 + bg * 2, 9 + fg * 4, "    ", uint8_t(bg << 4 | fg));
+            s.text(6 + bg * 2, 9 + fg * 4, label, uint8_t(bg << 4 | fg));
+        }
+    }
+    return s.cells;
+}
+
+// ---- PCS: four EGA bit planes, 640 x 350 ----------------------------------------------------
+
+std::vector<uint8_t> pcsPicture() {
+    Canvas card = testCard(640, 350, Colours::Ega16, 350.0 / 640 * 4 / 3, kFont14, "qel sample: .PCS", "EGA 640 x 350, 16 colours, four bit planes");
+    std::vector<uint8_t> file;
+    for (int bit = 3; bit >= 0; --bit) {
+        std::vector<uint8_t> plane = bitPlane(card, bit, 80);
+        file.insert(file.end(), plane.begin(), plane.end());
+    }
+    return file;
+}
+
+// ---- ALB: rectangles and lines about the centre, as text ------------------------------------
+
+std::string albDrawing() {
+    std::string out = "0,0,0,0,0\r\n";  // the first record is not drawn
+    auto rect = [&out](int x1, int y1, int x2, int y2, int c) {
+        out += std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
+               std::to_string(y2) + "," + std::to_string(c) + "\r\n";
+    };
+    auto line = [&rect](int x1, int y1, int x2, int y2, int c) { rect(x1, y1, x2, y2, -c); };
+    // A grid in dark grey, a frame in light blue.
+    for (int x = -320; x < 320; x += 40) line(x, -240, x, 239, 8);
+    for (int y = -240; y < 240; y += 40) line(-320, y, 319, y, 8);
+    rect(-320, -240, 319, -235, 9);
+    rect(-320, 234, 319, 239, 9);
+    rect(-320, -240, -315, 239, 9);
+    rect(314, -240, 319, 239, 9);
+    // Blocky letters Q E L, each stroke a filled rectangle.
+    rect(-150, -210, -90, -200, 14); rect(-150, -140, -90, -130, 14);
+    rect(-150, -210, -140, -130, 14); rect(-100, -210, -90, -130, 14); rect(-105, -135, -80, -120, 14);
+    rect(-30, -210, -20, -130, 10); rect(-30, -210, 30, -200, 10);
+    rect(-30, -175, 20, -165, 10); rect(-30, -140, 30, -130, 10);
+    rect(90, -210, 100, -130, 12); rect(90, -140, 150, -130, 12);
+    // A sunburst of lines in the bright colours about a white square.
+    for (int i = 0; i < 72; ++i) {
+        double a = i * 3.14159265358979 / 36;
+        line(0, 30, int(std::lround(std::cos(a) * 150)), 30 + int(std::lround(std::sin(a) * 110)), 9 + i % 7);
+    }
+    rect(-20, 15, 19, 44, 15);
+    // The fifteen colours as blocks along the bottom.
+    for (int i = 1; i <= 15; ++i) rect(-300 + (i - 1) * 40, 170, -300 + i * 40 - 6, 215, i);
+    return out;
+}
+
+// ---- BLD with PLT: a mode-13 picture and its own palette -------------------------------------
+
+// Entries 1-63 red, 64-126 green, 127-189 blue, 190-252 grey ramps; 253 white, 254 yellow.
+std::vector<std::array<uint8_t, 3>> rampPalette() {
+    std::vector<std::array<uint8_t, 3>> p(256, {0, 0, 0});
+    for (int i = 1; i <= 63; ++i) {
+        p[i] = {uint8_t(i), 0, 0};
+        p[63 + i] = {0, uint8_t(i), 0};
+        p[126 + i] = {0, 0, uint8_t(i)};
+        p[189 + i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    }
+    p[253] = {63, 63, 63};
+    p[254] = {63, 63, 0};
+    return p;
+}
+
+Canvas rampPicture() {
+    Canvas c(320, 200);
+    const int firsts[4] = {1, 64, 127, 190};
+    for (int band = 0; band < 4; ++band)
+        for (int y = 28 + band * 20; y < 44 + band * 20; ++y)
+            for (int x = 16; x < 304; ++x) c.set(x, y, firsts[band] + (x - 16) * 63 / 288);
+    // Soft rings in the grey ramp, a smooth gradient no 16-colour mode could show.
+    for (int y = 112; y < 184; ++y)
+        for (int x = 16; x < 304; ++x) {
+            double d = std::hypot((x - 160) / 1.6, (y - 148) * 1.0);
+            double v = (std::cos(d / 4.0) + 1) / 2 * (1 - std::min(d / 100, 1.0));
+            c.set(x, y, 127 + int(v * 62));
+        }
+    drawCentredText(c, 8, "qel sample: .BLD + .PLT", 254, kFont8);
+    drawCentredText(c, 188, "mode 13, 255 colours of its own", 253, kFont8);
+    return c;
+}
+
+std::vector<uint8_t> pltFile(const std::vector<std::array<uint8_t, 3>>& palette) {
+    std::vector<uint8_t> file = {0xFD, 0, 0, 0, 0, uint8_t(palette.size() * 3 & 0xFF), uint8_t(palette.size() * 3 >> 8)};
+    for (const auto& entry : palette) file.insert(file.end(), entry.begin(), entry.end());
+    return file;
+}
+
+// ---- VID: four bit planes of 512 x 480, shown in 16 greys -----------------------------------
+
+std::vector<uint8_t> vidPicture() {
+    Canvas card = testCard(512, 480, Colours::Grey16, 1.0, kFont16, "qel sample: .VID", "512 x 480, four bit planes, 16 greys");
+    std::vector<uint8_t> file(32, 0);
+    putWord(file, 8, 512);
+    putWord(file, 10, 480);
+    putWord(file, 12, 4);
+    for (int bit = 3; bit >= 0; --bit) {
+        std::vector<uint8_t> plane = bitPlane(card, bit, 64);
+        file.insert(file.end(), plane.begin(), plane.end());
+    }
+    return file;
+}
+
+// ---- BMP (1, 4, 8 bits a pixel), PCX (one plane), RGB (24 bits) ------------------------------
+
+// 6-bit components as 8-bit ones that the readers take back exactly (upper 6 bits).
+uint8_t eightBit(int v) { return uint8_t(v << 2 | v >> 4); }
+
+const std::array<std::array<uint8_t, 3>, 16> kEgaColours = {{
+    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+}};
+
+// An uncompressed BMP, bottom row first, rows padded to 4 bytes; palette of 6-bit colours.
+std::vector<uint8_t> bmpFile(const Canvas& c, int bits, const std::vector<std::array<uint8_t, 3>>& palette) {
+    int rowBytes = (c.width * bits + 31) / 32 * 4;
+    uint32_t paletteBytes = uint32_t(4u << bits);
+    uint32_t dataOffset = 54 + paletteBytes;
+    std::vector<uint8_t> file(dataOffset + size_t(rowBytes) * c.height, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    putLong(file, 2, uint32_t(file.size()));
+    putLong(file, 10, dataOffset);
+    putLong(file, 14, 40);
+    putLong(file, 18, uint32_t(c.width));
+    putLong(file, 22, uint32_t(c.height));
+    putWord(file, 26, 1);
+    putWord(file, 28, bits);
+    putLong(file, 34, uint32_t(rowBytes * c.height));
+    putLong(file, 38, 2835);
+    putLong(file, 42, 2835);
+    putLong(file, 46, uint32_t(1 << bits));
+    for (size_t i = 0; i < palette.size() && i < size_t(1 << bits); ++i) {
+        file[54 + i * 4] = eightBit(palette[i][2]);
+        file[55 + i * 4] = eightBit(palette[i][1]);
+        file[56 + i * 4] = eightBit(palette[i][0]);
+    }
+    for (int y = 0; y < c.height; ++y) {
+        uint8_t* row = &file[dataOffset + size_t(c.height - 1 - y) * rowBytes];
+        for (int x = 0; x < c.width; ++x) {
+            int bit = x * bits;
+            row[bit / 8] |= uint8_t(c.at(x, y) << (8 - bits - bit % 8));
+        }
+    }
+    return file;
+}
+
+std::vector<uint8_t> bmp1() {
+    Canvas card = testCard(640, 480, Colours::Two, 1.0, kFont16, "qel sample: 1-bit .BMP", "640 x 480, black and white");
+    return bmpFile(card, 1, {{0, 0, 0}, {63, 63, 63}});
+}
+
+std::vector<uint8_t> bmp4() {
+    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: 4-bit .BMP", "640 x 480, 16 colours");
+    return bmpFile(card, 4, {kEgaColours.begin(), kEgaColours.end()});
+}
+
+// A rainbow of 240 hues and 16 greys over a plasma, with a title.
+std::vector<uint8_t> bmp8() {
+    std::vector<std::array<uint8_t, 3>> palette(256);
+    for (int i = 0; i < 240; ++i) {
+        double h = i / 40.0;  // six sectors of 40
+        int sector = int(h);
+        double f = h - sector;
+        auto v = [](double x) { return uint8_t(std::lround(x * 63)); };
+        std::array<double, 3> rgb;
+        switch (sector % 6) {
+            case 0: rgb = {1, f, 0}; break;
+            case 1: rgb = {1 - f, 1, 0}; break;
+            case 2: rgb = {0, 1, f}; break;
+            case 3: rgb = {0, 1 - f, 1}; break;
+            case 4: rgb = {f, 0, 1}; break;
+            default: rgb = {1, 0, 1 - f}; break;
+        }
+        palette[i] = {v(rgb[0]), v(rgb[1]), v(rgb[2])};
+    }
+    for (int i = 0; i < 16; ++i) palette[240 + i] = {uint8_t(i * 63 / 15), uint8_t(i * 63 / 15), uint8_t(i * 63 / 15)};
+    Canvas c(320, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            double p = std::sin(x / 23.0) + std::sin(y / 17.0) + std::sin((x + y) / 31.0) + std::sin(std::hypot(x - 160, y - 100) / 13.0);
+            c.set(x, y, int((p + 4) / 8 * 240) % 240);
+        }
+    c.fill(0, 0, 319, 19, 240);
+    c.fill(0, 184, 319, 199, 240);
+    for (int i = 0; i < 16; ++i) c.fill(i * 20, 184, i * 20 + 19, 199, 240 + i);
+    drawCentredText(c, 6, "qel sample: 8-bit .BMP", 255, kFont8);
+    return bmpFile(c, 8, palette);
+}
+
+// A one-plane PCX, 640 x 480, each row run-length coded on its own.
+std::vector<uint8_t> pcxPicture() {
+    Canvas card = testCard(640, 480, Colours::Two, 1.0, kFont16, "qel sample: .PCX", "640 x 480, one plane, run-length coded");
+    std::vector<uint8_t> file(128, 0);
+    file[0] = 10;  // manufacturer
+    file[1] = 5;   // version
+    file[2] = 1;   // run-length coding
+    file[3] = 1;   // bits a pixel
+    putWord(file, 8, 639);
+    putWord(file, 10, 479);
+    putWord(file, 12, 96);
+    putWord(file, 14, 96);
+    file[16 + 3] = file[16 + 4] = file[16 + 5] = 255;  // colour 1 white
+    file[65] = 1;  // planes
+    putWord(file, 66, 80);
+    putWord(file, 68, 1);
+    std::vector<uint8_t> plane = bitPlane(card, 0, 80);
+    for (int y = 0; y < 480; ++y) {
+        const uint8_t* row = &plane[size_t(y) * 80];
+        for (int x = 0; x < 80;) {
+            int run = 1;
+            while (x + run < 80 && run < 63 && row[x + run] == row[x]) ++run;
+            if (run > 1 || row[x] >= 0xC0) file.push_back(uint8_t(0xC0 | run));
+            file.push_back(row[x]);
+            x += run;
+        }
+    }
+    return file;
+}
+
+// 24-bit colour, 320 x 200: hues across, from full colour at the top to grey at the bottom.
+std::vector<uint8_t> rgbPicture() {
+    const int width = 320, height = 200;
+    std::vector<uint8_t> file(4, 0);
+    putWord(file, 0, width);
+    putWord(file, 2, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double h = x * 6.0 / width, s = 1 - y / double(height - 1);
+            int sector = std::min(int(h), 5);
+            double f = h - sector, q = 1 - f;
+            double rgb[6][3] = {{1, f, 0}, {q, 1, 0}, {0, 1, f}, {0, q, 1}, {f, 0, 1}, {1, 0, q}};
+            for (double component : rgb[sector]) {
+                double v = component * s + 0.6 * (1 - s);
+                file.push_back(uint8_t(std::lround(v * 255)));
+            }
+        }
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,5 +558,17 @@ int main(int argc, char** argv) {
     writeFile(dir / "RINGS.V01", screenImage(0xB800, cga(2)));
     writeFile(dir / "RINGS.V02", screenImage(0xB800, cga(1)));
     writeFile(dir / "TEXT.V00", screenImage(0xB800, textScreen()));
-    return 0;
+    writeFile(dir / "CARD.SCN", textTestCard());
+    writeFile(dir / "CHART.PIX", colourChart());
+    writeFile(dir / "CARD.PCS", pcsPicture());
+    writeFile(dir / "SHAPES.ALB", albDrawing());
+    writeFile(dir / "RAMPS.BLD", screenImage(0xA000, rampPicture().pixels));
+    writeFile(dir / "RAMPS.PLT", pltFile(rampPalette()));
+    writeFile(dir / "CARD.VID", vidPicture());
+    writeFile(dir / "CARD1.BMP", bmp1());
+    writeFile(dir / "CARD4.BMP", bmp4());
+    writeFile(dir / "PLASMA8.BMP", bmp8());
+    writeFile(dir / "CARD.PCX", pcxPicture());
+    writeFile(dir / "SPECTRUM.RGB", rgbPicture());
+    return writeFailed ? 1 : 0;
 }

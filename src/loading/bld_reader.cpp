@@ -1,4 +1,50 @@
 // SPDX-License-Identifier: MIT
 #include "loading/bld_reader.h"
 
-void ReadBldPicture(const std::string& fileName) { (void)fileName; }
+#include <algorithm>
+#include <array>
+
+#include "loading/screen_image.h"
+#include "loading/show_picture.h"
+#include "platform/platform.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int kPltHeaderSize = 7;
+// Entry 255 keeps the default palette's black.
+constexpr int kPltEntries = 255;
+
+}  // namespace
+
+void ReadBldPicture(const std::string& fileName) {
+    PictureState& pic = state.picture;
+    pc::setScreenMode(13);
+    pic.screenMode = 13;
+    pic.maxX = 319;
+    pic.minX = 0;
+    pic.maxY = 199;
+    pic.minY = 0;
+    pic.maxColour = 255;
+    LoadScreenImage(fileName, pc::kVgaSegment);
+
+    std::string paletteName = fileName.substr(0, static_cast<size_t>(LastDotPosition(fileName))) + "PLT";
+    pic.paletteScale = 0;
+    pc::FileNumber file = pc::openRead(paletteName);
+    if (file == 0) return;  // the open failed and was reported
+    pc::seekFile(file, kPltHeaderSize);
+    std::array<uint8_t, 3 * kPltEntries> triples{};
+    int32_t got = pc::readBytes(file, triples.data(), static_cast<int32_t>(triples.size()));
+    pc::closeFile(file);
+    // The read that meets the end still stores its zero-filled entry.
+    int entries = got == static_cast<int32_t>(triples.size()) ? kPltEntries : got / 3 + 1;
+
+    for (int i = 0; i < entries; ++i) {
+        int16_t red = triples[3 * i], green = triples[3 * i + 1], blue = triples[3 * i + 2];
+        pic.paletteRed[i] = red;
+        pic.paletteGreen[i] = green;
+        pic.paletteBlue[i] = blue;
+        pic.paletteScale = std::max({pic.paletteScale, red, green, blue});
+        pc::setPaletteEntry(i, blue * 65536L + green * 256L + red);  // above 63: error 5
+    }
+}

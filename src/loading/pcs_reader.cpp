@@ -1,4 +1,42 @@
 // SPDX-License-Identifier: MIT
 #include "loading/pcs_reader.h"
 
-void ReadPcsPicture(const std::string& fileName) { (void)fileName; }
+#include <vector>
+
+#include "loading/palette_tables.h"
+#include "platform/platform.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int kRowBytes = 80;
+constexpr int kRows = 350;
+constexpr int kPlaneBytes = kRowBytes * kRows;
+
+}  // namespace
+
+void ReadPcsPicture(const std::string& fileName) {
+    PictureState& pic = state.picture;
+    pc::setScreenMode(9);
+    pic.screenMode = 9;
+    pic.maxX = 639;
+    pic.maxY = 349;
+    pic.maxColour = 15;
+    pc::FileNumber file = pc::openRead(fileName);
+    if (file == 0) return;  // the open failed and was reported
+    // Planes in file order: colour values 8, 4, 2, 1. A short file leaves the rest clear.
+    std::vector<uint8_t> plane(kPlaneBytes);
+    for (int mask = 8; mask >= 1; mask /= 2) {
+        pc::outPort(0x3C4, 2);  // sequencer register 2, the map mask: bits 0-3 enable planes 0-3
+        pc::outPort(0x3C5, static_cast<uint8_t>(mask));
+        pc::readBytes(file, plane.data(), kPlaneBytes);
+        for (uint32_t i = 0; i < plane.size(); ++i) pc::poke(pc::kVgaSegment, i, plane[i]);
+    }
+    pc::closeFile(file);
+    pc::restorePalette();
+    for (int i = 0; i < 16; ++i) {
+        pic.paletteRed[i] = DefaultVgaPalette[i].red;
+        pic.paletteGreen[i] = DefaultVgaPalette[i].green;
+        pic.paletteBlue[i] = DefaultVgaPalette[i].blue;
+    }
+}

@@ -1,4 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "loading/pix_reader.h"
 
-void ReadPixPicture(const std::string& fileName) { (void)fileName; }
+#include <array>
+
+#include "loading/palette_tables.h"
+#include "platform/platform.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int kTextScreenBytes = 4000;  // 80 x 25 cells of character and attribute
+
+}  // namespace
+
+void ReadPixPicture(const std::string& fileName) {
+    pc::FileNumber file = pc::openRead(fileName);
+    if (file == 0) return;  // the open failed and was reported
+    if (pc::fileLength(file) == kTextScreenBytes) {
+        state.picture.screenMode = 0;
+        pc::setScreenMode(0);
+        SetPictureLimits(0);
+        std::array<uint8_t, kTextScreenBytes> cells{};
+        pc::readBytes(file, cells.data(), kTextScreenBytes);
+        for (uint32_t i = 0; i < cells.size(); ++i) pc::poke(pc::kCgaSegment, i, cells[i]);
+    } else {
+        pc::beep();
+        pc::setScreenMode(0);
+        pc::setWidth80();
+        pc::print("Press ENTER ");
+        pc::readLine();
+        state.statusText = "PIX ERROR: No info on current .PIX format";
+    }
+    pc::closeFile(file);
+}

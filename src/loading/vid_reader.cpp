@@ -1,4 +1,113 @@
 // SPDX-License-Identifier: MIT
 #include "loading/vid_reader.h"
 
-void ReadVidPicture(const std::string& fileName) { (void)fileName; }
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/integer.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int kHeaderSize = 32;
+constexpr int kScreenRowBytes = 80;
+// Mode 12 has four bit planes and sixteen palette entries: deeper files show their four
+// most significant planes, the rest are read and reach no plane.
+constexpr int kShownPlanes = 4;
+
+// Bits 0, 2, 4 and 6 of i moved to bits 0 to 3: the second, fourth, sixth and eighth
+// pixel of a byte, which is how a row is halved.
+constexpr std::array<uint8_t, 256> BuildEvenBitsMap() {
+    std::array<uint8_t, 256> map{};
+    for (int i = 0; i < 256; ++i) {
+        int packed = 0;
+        for (int k = 0; k < 4; ++k) packed |= ((i >> (2 * k)) & 1) << k;
+        map[i] = static_cast<uint8_t>(packed);
+    }
+    return map;
+}
+constexpr std::array<uint8_t, 256> EvenBitsMap = BuildEvenBitsMap();
+
+int16_t Word(const uint8_t* bytes) { return static_cast<int16_t>(bytes[0] | (bytes[1] << 8)); }
+
+// Bytes of a file row for the widths handled; 0 for any other width.
+int RowBytesOf(int16_t width) {
+    switch (width) {
+        case 512: return 64;
+        case 800: return 100;
+        case 1024: return 128;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void ReadVidPicture(const std::string& fileName) {
+    PictureState& pic = state.picture;
+    pc::FileNumber file = pc::openRead(fileName);
+    if (file == 0) return;  // the open failed and was reported
+    uint8_t header[kHeaderSize];
+    pc::readBytes(file, header, kHeaderSize);
+    int16_t width = Word(header + 8);
+    int16_t height = Word(header + 10);
+    int16_t planes = Word(header + 12);
+    int16_t xMax = Checked16(width - 1);
+    int16_t yMax = Checked16(height - 1);
+    int shownPlanes = std::clamp<int>(planes, 0, kShownPlanes);
+    pic.maxColour = static_cast<int16_t>((1 << shownPlanes) - 1);
+
+    if (xMax <= 640) {
+        pic.maxX = xMax;
+    } else {
+        pic.maxX = static_cast<int16_t>(xMax / 2);
+        state.statusText = "INFO: Picture width had to be compressed by 2";
+    }
+    pic.maxY = yMax > 480 ? int16_t{479} : Checked16(yMax - 1);
+
+    pic.screenMode = 12;
+    pc::setScreenMode(12);
+    for (int i = 0; i <= pic.maxColour; ++i) {
+        int16_t v = static_cast<int16_t>(4 * i);
+        pic.paletteRed[i] = pic.paletteGreen[i] = pic.paletteBlue[i] = v;
+        pc::setPaletteEntry(i, v * 65536L + v * 256L + v);
+    }
+
+    int rowBytes = RowBytesOf(width);
+    bool halved = rowBytes > 64;
+    int bytesShown = halved ? rowBytes / 2 : rowBytes;
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    std::vector<uint8_t> shown(static_cast<size_t>(bytesShown));
+    // Once a read comes up short the rest of the file is zeros, and zeros written onto the
+    // planes the mode switch cleared change nothing: the reading stops there.
+    bool ended = false;
+    uint8_t mask = 8;
+    for (int plane = 0; plane < planes && !ended; ++plane) {
+        pc::outPort(0x3C4, 2);  // sequencer register 2, the map mask: bits 0-3 enable planes 0-3
+        pc::outPort(0x3C5, mask);
+        mask = static_cast<uint8_t>(RoundHalfEven(mask / 2.0));  // 8, 4, 2, 1, then 0
+        if (rowBytes == 0) {
+            // The same line again and again: past a screenful the screen looks no different.
+            if (plane < pc::textRows()) {
+                pc::print("Can't do x size");
+                pc::printNumber(width);
+                pc::newLine();
+            }
+            continue;
+        }
+        uint32_t position = 0;
+        for (int y = 0; y <= yMax && !ended; ++y) {
+            ended = pc::readBytes(file, row.data(), rowBytes) < rowBytes;
+            if (y >= pic.maxY) continue;
+            for (int i = 0; i < bytesShown; ++i) {
+                shown[i] = halved ? static_cast<uint8_t>(EvenBitsMap[row[2 * i]] * 16 + EvenBitsMap[row[2 * i + 1]])
+                                  : row[i];
+            }
+            for (uint8_t byte : shown) pc::poke(pc::kVgaSegment, position++, byte);
+            position += kScreenRowBytes - bytesShown;
+        }
+    }
+    pc::closeFile(file);
+    pic.monochrome = 1;
+}
