@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "saving/bmp_writer.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,6 +241,186 @@ TEST_F(BmpModes, OurReaderShowsTheSamePicture) {
         if (state.picture.screenMode == -1) GTEST_SKIP() << "no BMP reader in this build";
         ExpectReadBack(saved.screen, c.saved, saved.before);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Bit x of a 1-bit row.
+int BitAt(const uint8_t* row, int x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
+
+// A text screen image as ShowPicture leaves it, with two control codes in it; the text
+// of its cells.
+std::string ShowTextScreen() {
+    PictureState& pic = state.picture;
+    pic.screenMode = 0;
+    pic.maxX = 319;
+    pic.maxY = 199;
+    pic.maxColour = 15;
+    std::string cells(80 * 25, ' ');
+    cells.replace(3 * 80 + 10, 11, "HELLO\x07WORLD");
+    cells.replace(7 * 80, 3, "\x01#%");
+    cells[24 * 80 + 79] = 'Z';
+    for (size_t i = 0; i < cells.size(); ++i) {
+        pc::poke(pc::kCgaSegment, static_cast<uint32_t>(2 * i), static_cast<uint8_t>(cells[i]));
+    }
+    return cells;
+}
+
+// The mode 11 screen that shows the cells' characters without the control codes, each
+// later one a place further left.
+pc::Frame RedrawnByHand(const std::string& cells) {
+    std::string shown;
+    for (char c : cells) {
+        if (static_cast<uint8_t>(c) > 31) shown += c;
+    }
+    pc::setScreenMode(11);
+    pc::print(shown);
+    pc::Frame frame;
+    pc::captureFrame(frame);
+    return frame;
+}
+
+TEST_F(BmpWriterTest, ATextScreenIsSavedAsItsCharactersInModeEleven) {
+    const std::string cells = ShowTextScreen();
+    PictureState& pic = state.picture;
+    std::string name = tree.Dos("TEXT.V00");
+    WriteBmpPicture(name);
+    EXPECT_TRUE(takeErrors().empty());
+    EXPECT_EQ(pic.screenMode, 11);
+    EXPECT_EQ(pc::screenMode(), 11);
+    EXPECT_EQ(pic.maxColour, 1);
+    EXPECT_EQ(pic.screenWidth, 640);
+    EXPECT_EQ(pic.paletteRed[1], 63);
+    EXPECT_EQ(pic.paletteBlue[1], 63);
+    // Each control code pulls what follows one place left.
+    std::vector<std::string> grid = pc::textGrid();
+    EXPECT_EQ(grid[3].substr(10, 11), "HELLOWORLD ");
+    EXPECT_EQ(grid[6].substr(77, 3), "  #");
+    EXPECT_EQ(grid[7].substr(0, 3), "%  ");
+    EXPECT_EQ(grid[24].substr(76, 4), " Z  ");
+
+    const pc::Frame screen = RedrawnByHand(cells);
+    // The lit pixels lie in text rows 4 to 25, columns 1 to 80: from "HELLO" (column 11,
+    // row 4) to "Z", which moved two places left.
+    int top = screen.height, bottom = -1;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            if (screen.pixels[static_cast<size_t>(y) * screen.width + x] != 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(top, 3 * 16);
+    ASSERT_LT(bottom, 25 * 16);
+
+    std::vector<uint8_t> file = HostBytes(Host("TEXT.BMP"));
+    ASSERT_GE(file.size(), 62u);
+    EXPECT_EQ(Le32(file, 2), file.size());
+    EXPECT_EQ(Le32(file, 10), 62u);
+    EXPECT_EQ(Le16(file, 28), 1);
+    EXPECT_EQ(Le32(file, 46), 2u);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.begin() + 62),
+              (std::vector<uint8_t>{0, 0, 0, 0, 252, 252, 252, 0}));
+    const int width = static_cast<int>(Le32(file, 18));
+    const int height = static_cast<int>(Le32(file, 22));
+    EXPECT_EQ(pic.minY, top);
+    EXPECT_EQ(pic.maxY, bottom);
+    ASSERT_EQ(height, bottom - top + 1);
+    ASSERT_EQ(width, pic.maxX - pic.minX + 1);
+    ASSERT_EQ(file.size(), 62u + static_cast<size_t>(width / 8 * height));
+    int wrong = 0;
+    for (int y = 0; y < height && wrong < 5; ++y) {
+        const uint8_t* row = &file[62 + static_cast<size_t>(width / 8) * (height - 1 - y)];
+        for (int x = 0; x < width && wrong < 5; ++x) {
+            int expected = screen.pixels[static_cast<size_t>(top + y) * screen.width + pic.minX + x];
+            if (BitAt(row, x) != expected) {
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << "," << y << ")";
+            }
+        }
+    }
+
+    for (Tool tool : {Tool::ImageMagick, Tool::Pillow}) {
+        if (!saving_test::ToolAvailable(tool)) continue;
+        SCOPED_TRACE(saving_test::ToolName(tool));
+        std::optional<RgbImage> image = saving_test::DecodeWith(tool, Host("TEXT.BMP"));
+        ASSERT_TRUE(image.has_value());
+        ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
+    }
+
+}
+
+TEST_F(BmpWriterTest, ATextScreenReadsBackAsItWasRedrawn) {
+    const std::string cells = ShowTextScreen();
+    std::string name = tree.Dos("TEXT.V00");
+    WriteBmpPicture(name);
+    const PictureState saved = state.picture;
+    const pc::Frame screen = RedrawnByHand(cells);
+    state.picture.screenMode = -1;
+    ShowPicture(name);
+    if (state.picture.screenMode == -1) GTEST_SKIP() << "no BMP reader in this build";
+    ExpectReadBack(screen, {saved.minX, saved.minY, saved.maxX, saved.maxY}, saved);
+}
+
+TEST_F(BmpWriterTest, AModeWithoutARowFormatGivesABeepAndHeaderAndPaletteOnly) {
+    CountingFrontend counter;
+    pc::setFrontend(&counter);
+    ShowBlankPicture(7);
+    pc::drawFilledBox(40, 30, 99, 59, 14);
+    std::string name = tree.Dos("EGA.PCX");
+    WriteBmpPicture(name);
+    EXPECT_TRUE(takeErrors().empty());
+    EXPECT_EQ(counter.beeps, 1);
+    std::vector<uint8_t> file = HostBytes(Host("EGA.BMP"));
+    ASSERT_EQ(file.size(), 54u + 64u);
+    EXPECT_EQ(Le32(file, 2), file.size());
+    EXPECT_EQ(Le32(file, 10), 118u);
+    EXPECT_EQ(Le32(file, 18), 96u);  // columns 32 to 127
+    EXPECT_EQ(Le32(file, 22), 30u);
+    EXPECT_EQ(Le16(file, 28), 0);
+    EXPECT_EQ(Le32(file, 34), 0u);
+    EXPECT_EQ(file[54 + 4 * 14], 21 * 4);  // yellow: blue 21, green 63, red 63
+    EXPECT_EQ(file[54 + 4 * 14 + 1], 252);
+    EXPECT_EQ(pc::pixel(50, 40), 14);  // nothing written, nothing blanked
+    pc::setFrontend(nullptr);
+}
+
+TEST_F(BmpWriterTest, WritingOverALongerFileLeavesExactlyTheNewFile) {
+    tree.AddFile("PICS/OLD.BMP", std::string(300000, '\xEE'));
+    ShowBlankPicture(13);
+    pc::drawFilledBox(0, 0, 63, 9, 40);
+    std::string name = tree.Dos("PICS/OLD.BMP");
+    WriteBmpPicture(name);
+    EXPECT_TRUE(takeErrors().empty());
+    std::vector<uint8_t> file = HostBytes(Host("PICS/OLD.BMP"));
+    EXPECT_EQ(file.size(), 54u + 1024u + 64u * 10u);
+    EXPECT_EQ(Le32(file, 2), file.size());
+    EXPECT_EQ(file.back(), 40);
+}
+
+TEST_F(BmpWriterTest, TheDotOfADirectoryIsNotTheExtension) {
+    tree.AddDirectory("PICS.OLD");
+    ShowBlankPicture(13);
+    pc::setPixel(5, 5, 1);
+    std::string name = tree.Dos("PICS.OLD/CAT");
+    WriteBmpPicture(name);
+    EXPECT_EQ(name, tree.Dos("PICS.OLD/CAT.BMP"));
+    EXPECT_TRUE(testing_support::HostFileExists(Host("PICS.OLD/CAT.BMP")));
+}
+
+TEST_F(BmpWriterTest, AFileThatCannotBeOpenedIsReportedOnceAndLeftAlone) {
+    tree.AddFile("LOCKED.BMP", "old");
+    ASSERT_EQ(chmod(Host("LOCKED.BMP").c_str(), 0444), 0);
+    ShowBlankPicture(12);
+    pc::setPixel(5, 5, 1);
+    std::string name = tree.Dos("LOCKED.PCX");
+    WriteBmpPicture(name);
+    EXPECT_EQ(takeErrors(), (std::vector<int>{75}));
+    EXPECT_EQ(testing_support::ReadHostFile(Host("LOCKED.BMP")), "old");
+    EXPECT_EQ(pc::pixel(5, 5), 1);
 }
 
 }  // namespace
