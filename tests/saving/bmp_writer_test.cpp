@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "loading/show_picture.h"
+#include "saving/save_picture.h"
 #include "saving_fixture.h"
 #include "standard_tools.h"
 
@@ -421,6 +422,56 @@ TEST_F(BmpWriterTest, AFileThatCannotBeOpenedIsReportedOnceAndLeftAlone) {
     EXPECT_EQ(takeErrors(), (std::vector<int>{75}));
     EXPECT_EQ(testing_support::ReadHostFile(Host("LOCKED.BMP")), "old");
     EXPECT_EQ(pc::pixel(5, 5), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A screen image: the 7-byte header, then the bytes of video memory.
+std::vector<uint8_t> ScreenImageFile(uint16_t segment, const std::vector<uint8_t>& memory) {
+    const auto length = static_cast<uint16_t>(memory.size());
+    std::vector<uint8_t> file(7 + memory.size());
+    file[0] = 0xFD;
+    file[1] = static_cast<uint8_t>(segment);
+    file[2] = static_cast<uint8_t>(segment >> 8);
+    file[5] = static_cast<uint8_t>(length);
+    file[6] = static_cast<uint8_t>(length >> 8);
+    std::copy(memory.begin(), memory.end(), file.begin() + 7);
+    return file;
+}
+
+TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsShown) {
+    struct Case {
+        const char* file;
+        uint16_t segment;
+        std::vector<uint8_t> memory;
+    };
+    std::vector<uint8_t> v13(64000, 0), v02(16192, 0);
+    for (int y = 40; y < 150; ++y) {
+        for (int x = 33; x < 290; ++x) v13[y * 320 + x] = static_cast<uint8_t>(x ^ y);
+    }
+    for (int i = 800; i < 7000; ++i) v02[i] = v02[8192 + i] = static_cast<uint8_t>(i * 37);
+    const Case cases[] = {{"PICS/SHOWN.V13", pc::kVgaSegment, v13}, {"PICS/SHOWN.V02", pc::kCgaSegment, v02}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> bytes = ScreenImageFile(c.segment, c.memory);
+        tree.AddFile(c.file, std::string(bytes.begin(), bytes.end()));
+        std::string name = tree.Dos(c.file);
+        ShowPicture(name);
+        const pc::Frame screen = Screen();
+        SavePicture(name, OutputType::Bmp);
+        EXPECT_TRUE(takeErrors().empty());
+        EXPECT_EQ(state.statusText, "Last file was saved as " + tree.Dos("PICS/SHOWN.BMP"));
+        const PictureState& pic = state.picture;
+        for (Tool tool : {Tool::ImageMagick, Tool::Pillow}) {
+            if (!saving_test::ToolAvailable(tool)) GTEST_SKIP() << saving_test::ToolName(tool) << " is not installed";
+            SCOPED_TRACE(saving_test::ToolName(tool));
+            std::optional<RgbImage> image = saving_test::DecodeWith(tool, Host("PICS/SHOWN.BMP"));
+            ASSERT_TRUE(image.has_value());
+            ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
+        }
+    }
 }
 
 }  // namespace
