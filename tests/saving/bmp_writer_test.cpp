@@ -93,11 +93,14 @@ void ExpectReadBack(const pc::Frame& screen, const Area& a, const PictureState& 
         EXPECT_EQ(pic.paletteGreen[i], before.paletteGreen[i]) << i;
         EXPECT_EQ(pic.paletteBlue[i], before.paletteBlue[i]) << i;
     }
+    // The reader draws through a window with the y axis pointing up: the top row, the
+    // file's last, lies at logical row maxY, which is screen row screenHeight - 1 - maxY.
+    const int top = pic.screenHeight - 1 - pic.maxY;
     int wrong = 0;
     for (int y = a.top; y <= a.bottom && wrong < 5; ++y) {
         for (int x = a.left; x <= a.right && wrong < 5; ++x) {
             int expected = screen.pixels[static_cast<size_t>(y) * screen.width + x];
-            int shown = pc::pixel(pic.minX + x - a.left, pic.minY + y - a.top);
+            int shown = pc::pixel(pic.minX + x - a.left, top + y - a.top);
             if (shown != expected) {
                 ++wrong;
                 ADD_FAILURE() << "pixel (" << x << "," << y << ") reads back as " << shown;
