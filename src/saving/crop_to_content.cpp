@@ -28,10 +28,10 @@ int RandomFrameColour() {
 
 // The rectangle the picture had, cut to the screen; the whole screen when none of it is
 // on the screen.
-Rectangle OnScreen(const Rectangle& before, int screenWidth, int screenHeight) {
-    Rectangle r{std::max(before.minX, 0), std::max(before.minY, 0),
-                std::min(before.maxX, screenWidth - 1), std::min(before.maxY, screenHeight - 1)};
-    if (r.minX > r.maxX || r.minY > r.maxY) r = {0, 0, screenWidth - 1, screenHeight - 1};
+Rectangle OnScreen(const Rectangle& before, int lastX, int lastY) {
+    Rectangle r{std::max(before.minX, 0), std::max(before.minY, 0), std::min(before.maxX, lastX),
+                std::min(before.maxY, lastY)};
+    if (r.minX > r.maxX || r.minY > r.maxY) r = {0, 0, std::max(lastX, 0), std::max(lastY, 0)};
     return r;
 }
 
@@ -42,13 +42,13 @@ void CropToContent() {
     if (pc::screenMode() == 0) return;
     PictureState& pic = state.picture;
     const Rectangle before{pic.minX, pic.minY, pic.maxX, pic.maxY};
-    const int screenWidth = std::max<int>(pic.screenWidth, 1);
-    const int screenHeight = std::max<int>(pic.screenHeight, 1);
+    // The screen's last column and row; the picture's own where the state has no screen.
+    const int lastX = pic.screenWidth > 0 ? pic.screenWidth - 1 : before.maxX;
+    const int lastY = pic.screenHeight > 0 ? pic.screenHeight - 1 : before.maxY;
 
     // Right and bottom start three pixels beyond the picture, but never further beyond the
     // screen: off the screen nothing is lit, and a far edge would only add empty passes.
-    Rectangle r{0, 0, std::min(before.maxX, screenWidth - 1) + 3,
-                std::min(before.maxY, screenHeight - 1) + 3};
+    Rectangle r{0, 0, std::min(before.maxX, lastX) + 3, std::min(before.maxY, lastY) + 3};
     bool anyEmpty = true;
     bool crossed = false;
     while (anyEmpty && !crossed) {
@@ -73,7 +73,7 @@ void CropToContent() {
         if (!crossed) DrawFrame(r, RandomFrameColour());
     }
     if (crossed) {
-        r = OnScreen(before, screenWidth, screenHeight);
+        r = OnScreen(before, lastX, lastY);
     } else {
         DrawFrame(r, 0);
     }
