@@ -132,6 +132,9 @@ void closeAllFiles();
 int32_t readBytes(FileNumber file, uint8_t* buffer, int32_t count);
 void writeBytes(FileNumber file, const uint8_t* buffer, int32_t count);
 void seekFile(FileNumber file, int64_t position);
+// Cuts a file open for writing at the current position: what lay beyond it is gone, as
+// when DOS writes zero bytes. A file written over a longer one ends where its data end.
+void truncateFile(FileNumber file);
 int64_t filePosition(FileNumber file);
 int64_t fileLength(FileNumber file);
 // Binary: a read has come up short. Text input: nothing left to read.

@@ -1,6 +1,187 @@
 // SPDX-License-Identifier: MIT
 #include "saving/bmp_writer.h"
 
-#include "saving/save_picture.h"
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
-void WriteBmpPicture(std::string& name) { ApplyOutputExtension(name, ".BMP"); }
+#include "loading/palette_tables.h"
+#include "platform/platform.h"
+#include "saving/crop_to_content.h"
+#include "saving/save_picture.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int kHeaderSize = 54;
+constexpr int kInfoHeaderSize = 40;
+
+// The fields of the header that vary; the rest are fixed (see HeaderBytes).
+struct BmpHeader {
+    int32_t fileSize = 0;
+    int32_t dataOffset = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int16_t bitsPerPixel = 0;
+    int32_t dataSize = 0;
+    int32_t coloursUsed = 0;
+};
+
+void Put16(uint8_t* at, int32_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+void Put32(uint8_t* at, int32_t value) {
+    Put16(at, value);
+    Put16(at + 2, value >> 16);
+}
+
+std::array<uint8_t, kHeaderSize> HeaderBytes(const BmpHeader& h) {
+    std::array<uint8_t, kHeaderSize> b{};
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(&b[2], h.fileSize);
+    Put32(&b[10], h.dataOffset);
+    Put32(&b[14], kInfoHeaderSize);
+    Put32(&b[18], h.width);
+    Put32(&b[22], h.height);  // positive: the bottom row comes first
+    Put16(&b[26], 1);         // planes
+    Put16(&b[28], h.bitsPerPixel);
+    Put32(&b[34], h.dataSize);  // compression (30) and resolution (38, 42) stay 0
+    Put32(&b[46], h.coloursUsed);
+    return b;
+}
+
+void WriteHeader(pc::FileNumber file, const BmpHeader& header) {
+    std::array<uint8_t, kHeaderSize> bytes = HeaderBytes(header);
+    pc::seekFile(file, 0);
+    pc::writeBytes(file, bytes.data(), kHeaderSize);
+}
+
+// Palette entries 0 to maxColour, as many as the tables hold.
+int PaletteEntries() { return std::clamp(state.picture.maxColour + 1, 0, 256); }
+
+// The row format of a screen mode: its bits per pixel, 0 for none.
+int16_t BitsPerPixel(int16_t mode) {
+    switch (mode) {
+        case 1:
+        case 13: return 8;
+        case 9:
+        case 12: return 4;
+        case 2:
+        case 11: return 1;
+        default: return 0;
+    }
+}
+
+void WritePalette(pc::FileNumber file) {
+    const PictureState& pic = state.picture;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < PaletteEntries(); ++i) {
+        // 6-bit components, written as their 8-bit equivalents.
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(pic.paletteBlue[i] * 4),
+                                   static_cast<uint8_t>(pic.paletteGreen[i] * 4),
+                                   static_cast<uint8_t>(pic.paletteRed[i] * 4), 0});
+    }
+    pc::writeBytes(file, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+// One screen row packed at the depth given, leftmost pixel in the highest bits.
+void PackRow(const std::vector<uint8_t>& pixels, int16_t bits, std::vector<uint8_t>& row) {
+    row.assign(pixels.size() * bits / 8, 0);
+    for (size_t x = 0; x < pixels.size(); ++x) {
+        switch (bits) {
+            case 8: row[x] = pixels[x]; break;
+            case 4: row[x / 2] |= static_cast<uint8_t>((pixels[x] & 15) << (x % 2 == 0 ? 4 : 0)); break;
+            case 1:
+                if (pixels[x] != 0) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                break;
+        }
+    }
+}
+
+// Rows from the bottom up, each blanked on the screen once written.
+void WriteRows(pc::FileNumber file, int16_t bits) {
+    const PictureState& pic = state.picture;
+    std::vector<uint8_t> row;
+    for (int y = pic.maxY; y >= pic.minY; --y) {
+        pc::PixelBlock block = pc::copyRect(pic.minX, y, pic.maxX, y);
+        PackRow(block.pixels, bits, row);
+        pc::writeBytes(file, row.data(), static_cast<int32_t>(row.size()));
+        pc::drawLine(pic.minX, y, pic.maxX, y, 0);
+    }
+}
+
+}  // namespace
+
+void RedrawTextScreenInMode11() {
+    PictureState& pic = state.picture;
+    pic.paletteRed[0] = pic.paletteGreen[0] = pic.paletteBlue[0] = 0;
+    pic.paletteRed[1] = pic.paletteGreen[1] = pic.paletteBlue[1] = 63;
+
+    // The character bytes of the 80 x 25 cells; a control code is dropped, so the text
+    // after it moves one place left.
+    constexpr int kColumns = 80, kRows = 25;
+    std::string text;
+    text.reserve(kColumns * kRows);
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            uint8_t character = pc::peek(pc::kCgaSegment, static_cast<uint32_t>(2 * (r * kColumns + c)));
+            if (character > 31) text += static_cast<char>(character);
+        }
+        pc::locate(1, 1);
+        pc::print("Row");
+        pc::printNumber(r);
+        pc::print("of");
+        pc::printNumber(kRows - 1);
+    }
+
+    pic.screenMode = 11;
+    pc::setScreenMode(11);
+    pc::print(text);
+    SetScreenDimensions(11);
+    SetPictureLimits(11);
+}
+
+void WriteBmpPicture(std::string& name) {
+    ApplyOutputExtension(name, ".BMP");
+    PictureState& pic = state.picture;
+    if (pic.screenMode > 0) CropToContent();
+
+    BmpHeader header;
+    header.dataOffset = kHeaderSize + 4 * PaletteEntries();
+    pc::FileNumber file = pc::openBinary(name);
+    if (file == 0) return;  // the failed open has been reported; there is nothing to write to
+    WriteHeader(file, header);
+
+    if (pic.screenMode == 0) {
+        RedrawTextScreenInMode11();
+        CropToContent();
+        header.dataOffset = kHeaderSize + 4 * PaletteEntries();
+    }
+
+    // Whole multiples of 32 pixels, so that no row needs padding.
+    pic.minX = static_cast<int16_t>(pic.minX & 0x7FE0);
+    pic.maxX = static_cast<int16_t>(pic.maxX | 31);
+    header.width = pic.maxX - pic.minX + 1;
+    header.height = pic.maxY - pic.minY + 1;
+
+    WritePalette(file);
+    // The entries written, so that readers do not look for 2 to the power bits of them.
+    header.coloursUsed = PaletteEntries();
+    int16_t bits = BitsPerPixel(pic.screenMode);
+    if (bits == 0) {
+        pc::beep();
+    } else {
+        WriteRows(file, bits);
+    }
+    header.bitsPerPixel = bits;
+    header.dataSize = header.width * header.height / 8 * bits;
+
+    // Written over a longer file, the file ends where its data end.
+    pc::truncateFile(file);
+    header.fileSize = static_cast<int32_t>(pc::fileLength(file));
+    WriteHeader(file, header);
+    pc::closeFile(file);
+}

@@ -5,3 +5,8 @@
 #include <string>
 
 void WriteBmpPicture(std::string& name);
+
+// A text screen redrawn as a two-colour picture: its characters printed on the text grid
+// of mode 11, white on black; the picture state then describes mode 11's full screen.
+// The writers' way to save a picture that has no pixels.
+void RedrawTextScreenInMode11();

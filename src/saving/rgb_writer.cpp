@@ -1,6 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "saving/rgb_writer.h"
 
-#include "saving/save_picture.h"
+#include <cstdint>
+#include <vector>
 
-void WriteRgbPicture(std::string& name) { ApplyOutputExtension(name, ".RGB"); }
+#include "platform/platform.h"
+#include "saving/bmp_writer.h"
+#include "saving/crop_to_content.h"
+#include "saving/save_picture.h"
+#include "shell/state.h"
+
+void WriteRgbPicture(std::string& name) {
+    ApplyOutputExtension(name, ".RGB");
+    PictureState& pic = state.picture;
+    // A text screen has no pixels: it is saved as the BMP writer saves it, redrawn as
+    // white characters on black.
+    if (pic.screenMode == 0) RedrawTextScreenInMode11();
+    CropToContent();
+
+    pc::FileNumber file = pc::openBinary(name);
+    if (file == 0) return;  // the failed open has been reported; there is nothing to write to
+    const int width = pic.maxX - pic.minX + 1;
+    const int height = pic.maxY - pic.minY + 1;
+    const uint8_t header[4] = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                               static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8)};
+    pc::writeBytes(file, header, 4);
+
+    // Rows from the top, each pixel as the red, green and blue of its palette entry; each
+    // row blanked on the screen once written.
+    std::vector<uint8_t> row;
+    for (int y = pic.minY; y <= pic.maxY; ++y) {
+        pc::PixelBlock block = pc::copyRect(pic.minX, y, pic.maxX, y);
+        row.clear();
+        for (uint8_t c : block.pixels) {
+            row.insert(row.end(), {static_cast<uint8_t>(pic.paletteRed[c]),
+                                   static_cast<uint8_t>(pic.paletteGreen[c]),
+                                   static_cast<uint8_t>(pic.paletteBlue[c])});
+        }
+        pc::writeBytes(file, row.data(), static_cast<int32_t>(row.size()));
+        pc::drawLine(pic.minX, y, pic.maxX, y, 0);
+    }
+
+    // Written over a longer file, the file ends where its pixels end.
+    pc::truncateFile(file);
+    pc::closeFile(file);
+}

@@ -376,6 +376,15 @@ void seekFile(FileNumber file, int64_t position) {
     f->shortRead = false;
 }
 
+void truncateFile(FileNumber file) {
+    OpenFile* f = usable(file, writable);
+    if (f == nullptr) return;
+    int code = flush(*f);
+    f->cache.clear();
+    if (code == 0 && ::ftruncate(f->fd, f->position) != 0) code = codeOfErrno(errno);
+    if (code != 0) raiseError(code);
+}
+
 int64_t filePosition(FileNumber file) {
     OpenFile* f = usable(file, anyMode);
     return f == nullptr ? 0 : f->position;

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// A machine just switched on with a fresh program state, a drive D: of its own, and
+// helpers that put a picture on the screen as a reader would leave it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "loading/palette_tables.h"
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "shell/state.h"
+#include "support/dos_tree.h"
+#include "support/qel_run.h"
+
+namespace saving_test {
+
+inline std::vector<int> raised;
+inline void recordError(int code) { raised.push_back(code); }
+
+class SavingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::resetMachine();
+        ResetState();
+        raised.clear();
+        pc::setErrorHandler(recordError);
+    }
+    void TearDown() override {
+        pc::closeAllFiles();
+        pc::setErrorHandler(nullptr);
+        pc::resetMachine();
+    }
+
+    // The codes raised since the last call.
+    static std::vector<int> takeErrors() {
+        std::vector<int> codes;
+        codes.swap(raised);
+        return codes;
+    }
+
+    // Switches to a mode with the full screen as the picture and the default palette in
+    // the working tables, as ShowPicture leaves a picture that brought no palette.
+    static void ShowBlankPicture(int16_t mode) {
+        pc::setScreenMode(mode);
+        PictureState& pic = state.picture;
+        pic.screenMode = mode;
+        SetPictureLimits(mode);
+        SetScreenDimensions(mode);
+        for (int i = 0; i < 256; ++i) {
+            pic.paletteRed[i] = DefaultVgaPalette[i].red;
+            pic.paletteGreen[i] = DefaultVgaPalette[i].green;
+            pic.paletteBlue[i] = DefaultVgaPalette[i].blue;
+        }
+    }
+
+    // Entry i of the working palette and of the hardware palette.
+    static void SetColour(int i, int16_t red, int16_t green, int16_t blue) {
+        state.picture.paletteRed[i] = red;
+        state.picture.paletteGreen[i] = green;
+        state.picture.paletteBlue[i] = blue;
+        pc::setPaletteEntry(i, blue * 65536L + green * 256L + red);
+    }
+
+    // The colour indices of the screen, row-major.
+    static pc::Frame Screen() {
+        pc::Frame frame;
+        pc::captureFrame(frame);
+        return frame;
+    }
+};
+
+// The bytes of a host file.
+inline std::vector<uint8_t> HostBytes(const std::string& path) {
+    std::string text = testing_support::ReadHostFile(path);
+    return {text.begin(), text.end()};
+}
+
+inline uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |
+           uint32_t(b.at(at + 3)) << 24;
+}
+inline uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8);
+}
+
+}  // namespace saving_test

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// Pictures decoded by the standard tools (ImageMagick, Pillow), to check that the files
+// the writers make are read by others as they are by us.
+#pragma once
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace saving_test {
+
+enum class Tool { ImageMagick, Pillow };
+
+inline const char* ToolName(Tool tool) { return tool == Tool::ImageMagick ? "ImageMagick" : "Pillow"; }
+
+inline bool ToolAvailable(Tool tool) {
+    const char* probe = tool == Tool::ImageMagick
+                            ? "convert -version >/dev/null 2>&1"
+                            : "/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1";
+    return std::system(probe) == 0;
+}
+
+// 8-bit RGB, row-major from the top row.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+    }
+};
+
+// The picture file as the tool decodes it, through a binary PPM on its standard output;
+// nothing when the tool fails.
+inline std::optional<RgbImage> DecodeWith(Tool tool, const std::string& path) {
+    std::string command =
+        tool == Tool::ImageMagick
+            ? "convert '" + path + "' -depth 8 ppm:- 2>/dev/null"
+            : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+              "Image.open(sys.argv[1]).convert('RGB').save(sys.stdout.buffer, 'PPM')\" '" +
+                  path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    if (pclose(pipe) != 0) return std::nullopt;
+
+    // P6, width, height, maximum, one blank, then the samples.
+    size_t at = 0;
+    auto field = [&]() -> long {
+        while (at < out.size()) {
+            if (out[at] == '#') {
+                while (at < out.size() && out[at] != '\n') ++at;
+            } else if (std::isspace(static_cast<unsigned char>(out[at]))) {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        long value = 0;
+        while (at < out.size() && std::isdigit(static_cast<unsigned char>(out[at]))) {
+            value = value * 10 + (out[at++] - '0');
+        }
+        return value;
+    };
+    if (out.compare(0, 2, "P6") != 0) return std::nullopt;
+    at = 2;
+    RgbImage image;
+    image.width = static_cast<int>(field());
+    image.height = static_cast<int>(field());
+    if (field() != 255) return std::nullopt;
+    ++at;
+    size_t size = static_cast<size_t>(image.width) * image.height * 3;
+    if (out.size() < at + size) return std::nullopt;
+    image.rgb.assign(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + size));
+    return image;
+}
+
+}  // namespace saving_test
