@@ -235,6 +235,20 @@ TEST_F(Effects, EnlargementOfAPictureLargerThanTheScreen) {
     ExpectEnlargedFrom(9, 18);
 }
 
+// A one-pixel picture has a rectangle of no size, pushed off the screen by the range
+// rule (x1 >= w gives w - 1 = -1): nothing is copied, and the screen ends up black.
+TEST_F(Effects, EnlargementOfAOnePixelPicture) {
+    Picture(13);
+    state.picture.maxX = 0;
+    state.picture.maxY = 0;
+    Type({kRight, kDown, kEnter});
+    EnlargeRegion();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(pc::pixel(x, y), 0) << x << "," << y;
+    EXPECT_EQ(state.picture.maxX, 319);
+    EXPECT_EQ(state.picture.maxY, 199);
+}
+
 class EffectsMenu : public Effects {
 protected:
     void SetUp() override {
