@@ -2,7 +2,7 @@
 #include "effects/effects_menu.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 #include "effects/outline.h"
 #include "loading/palette_tables.h"
@@ -56,10 +56,10 @@ Region CopyRegion(int x1, int y1, int x2, int y2) {
     return region;
 }
 
-// Puts the copy back with the rectangle's top left corner at (x, y).
-void PutRegion(const Region& region, int x1, int y1, int x, int y) {
+// Puts the copy back where it came from, shifted by (dx, dy).
+void PutRegion(const Region& region, int dx, int dy) {
     if (region.pixels.width == 0) return;
-    pc::putRect(x + region.x - x1, y + region.y - y1, region.pixels);
+    pc::putRect(region.x + dx, region.y + dy, region.pixels);
 }
 
 // A colour for the flickering frame: any of the picture's colours.
@@ -124,7 +124,7 @@ void EnlargeRegion() {
         }
 
         if (movementPending) {
-            PutRegion(copy, x1, y1, x1, y1);
+            PutRegion(copy, 0, 0);
             x1 = Checked16(x1 + dx);
             y1 = Checked16(y1 + dy);
             if (x1 < 0) x1 = 0;
@@ -142,8 +142,9 @@ void EnlargeRegion() {
         }
     } while (key != KeyCode::Enter);
 
+    // The rectangle's top left corner to (0, 0).
     pc::clearScreen();
-    PutRegion(copy, x1, y1, 0, 0);
+    PutRegion(copy, -x1, -y1);
     // Backwards from the bottom right, so that every source pixel is read before a
     // block covers it. Blocks that would start beyond the screen are skipped: they
     // would be clipped away entirely.
