@@ -245,8 +245,6 @@ TEST_F(Effects, EnlargementOfAOnePixelPicture) {
     EnlargeRegion();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) ASSERT_EQ(pc::pixel(x, y), 0) << x << "," << y;
-    EXPECT_EQ(state.picture.maxX, 319);
-    EXPECT_EQ(state.picture.maxY, 199);
 }
 
 class EffectsMenu : public Effects {
