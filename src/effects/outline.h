@@ -7,5 +7,8 @@
 // The point file of the outline; it stays on the disk.
 inline const std::string vectorFileName = "C:\\TMP\\QEL-VEC.$$$";
 
+// Scans the whole screen up to maxX, maxY and plots the outline in the same mode.
 void OutlineSameScreen();
+// Scans the picture rectangle and plots the outline in mode 11 (VGA 640x480, 2
+// colours); the picture limits stay those of the source picture.
 void OutlineToMode11();

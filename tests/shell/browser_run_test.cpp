@@ -171,7 +171,7 @@ TEST_F(Browser, StatusColourFollowsTheSeconds) {
 
 TEST_F(Browser, EffectsAndSaveNeedAFile) {
     std::string keys = "{Up}E" + Text("effects.txt") + "xS" + Text("save.txt") + "x{Down}E" + Text("later.txt") +
-                       "x{Esc}";
+                       "x{Esc}{Esc}";
     auto run = Run(keys, "D:\\PICS\\");
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* name : {"effects.txt", "save.txt"}) {
@@ -179,7 +179,7 @@ TEST_F(Browser, EffectsAndSaveNeedAFile) {
         EXPECT_NE(box[9].find("ERROR"), std::string::npos) << name;
         EXPECT_NE(box[10].find("No file selected"), std::string::npos) << name;
     }
-    // On a file the effects menu is asked for instead of the refusal.
+    // On a file the effects menu is asked for instead of the refusal (ESC cancels it).
     EXPECT_EQ(Dump("later.txt")[10].find("No file selected"), std::string::npos);
 }
 
