@@ -283,6 +283,9 @@ int openHostFile(std::string_view name, Access access, int& code) {
         case Access::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
     int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0 && errno == ENOENT && access == Access::ReadOrEmpty) {
+        return ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // the temporary files too
+    }
     if (fd < 0) {
         int err = errno;
         code = err == ENOENT && !reading ? 76 : codeOfErrno(err);

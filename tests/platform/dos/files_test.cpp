@@ -87,6 +87,13 @@ TEST_F(DosFiles, ReadOnlyAccessCreatesNothingAndWritesNothing) {
     EXPECT_EQ(takeErrors(), std::vector<int>{54});
     pc::closeFile(f);
 
+    // The program's temporary files read the same way.
+    f = pc::openRead("C:\\TMP\\QEL-VEC.$$$");
+    ASSERT_NE(f, 0);
+    EXPECT_EQ(pc::fileLength(f), 0);
+    pc::closeFile(f);
+    EXPECT_TRUE(takeErrors().empty());
+
     // A missing directory is still an error.
     EXPECT_EQ(pc::openRead("D:\\NOWHERE\\A.BMP"), 0);
     EXPECT_EQ(takeErrors(), std::vector<int>{76});
