@@ -49,22 +49,12 @@ std::vector<std::string> hostComponents(std::string_view path) {
     return parts;
 }
 
-std::string dosNameIn(const std::string& dir, const std::string& host) {
-    std::vector<Entry> entries;
-    if (listDirectory(dir, entries)) {
-        for (const Entry& e : entries) {
-            if (e.host == host) return e.dos;
-        }
-    }
-    return dosNameAlone(host);
-}
-
 // The steps of host directories below a root, with the DOS names they show as.
 std::vector<Step> stepsBelow(const std::string& root, const std::vector<std::string>& hosts) {
     std::vector<Step> steps;
     std::string dir = root;
     for (const std::string& host : hosts) {
-        std::string dos = dosNameIn(dir, host);
+        std::string dos = nameOfHost(dir, host);
         steps.push_back({dos, dos, host});
         dir = joinHost(dir, host);
     }
@@ -98,31 +88,43 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Finds a DOS name in a host directory: 0 and the entry, 53 when there is none, or the
-// code of a directory that cannot be read.
-int find(const std::string& dir, const Component& name, Entry& found) {
-    // A host name that is the DOS name itself always keeps it: a cheap first look.
+bool present(const std::string& path) {
     struct stat st;
-    if (name.name == name.full && stat(joinHost(dir, name.name).c_str(), &st) == 0) {
-        found = {name.name, name.name};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Finds a DOS name in a host directory: 0 and the entry, 53 when there is none, or the
+// code of a directory that cannot be read. A name given before resolves to the file it
+// was given to, or to nothing when that file is gone, whatever the folder holds now.
+int find(const std::string& dir, const Component& name, Entry& found) {
+    auto given = [&]() -> int {
+        const std::string* host = hostOfName(dir, name.name);
+        if (host == nullptr) return -1;
+        if (host->empty() || !present(joinHost(dir, *host))) return 53;
+        found = {*host, name.name, (*host)[0] == '.'};
         return 0;
-    }
+    };
+    if (int code = given(); code >= 0) return code;
+    // Not given yet: name what the folder holds now.
     std::vector<Entry> entries;
     if (!listDirectory(dir, entries)) {
         int err = errno;
+        // A folder that may be passed through but not read still opens its 8.3 names.
+        if (err == EACCES && present(joinHost(dir, name.name))) {
+            nameOfHost(dir, name.name);
+            if (int code = given(); code >= 0) return code;
+        }
         if (err == ENOENT || err == ENOTDIR) return 76;
         return codeOfErrno(err);
     }
-    for (const Entry& e : entries) {
-        if (e.dos == name.name) {
-            found = e;
-            return 0;
-        }
-    }
-    for (const Entry& e : entries) {
-        if (upperCase(e.host) == name.full) {
-            found = e;
-            return 0;
+    if (int code = given(); code >= 0) return code;
+    // A long name written out in full names the host file it spells.
+    if (name.full != name.name) {
+        for (const Entry& e : entries) {
+            if (upperCase(e.host) == name.full) {
+                found = e;
+                return 0;
+            }
         }
     }
     return 53;
@@ -262,6 +264,7 @@ int codeOfErrno(int err) {
         case EPERM:
         case EROFS:
         case EISDIR:
+        case EEXIST:  // a new file whose name is taken meanwhile
         case ELOOP:  // a link where none may be
         case EBUSY:
         case ETXTBSY: return 75;
@@ -279,8 +282,18 @@ bool dosNameOfHostPath(const std::string& host, std::string& dos) {
     Drives& state = ready();
     std::string absolute =
         !host.empty() && host[0] == '/' ? host : joinHost(currentHostDirectory(), host);
-    std::string real = canonical(absolute);
-    std::vector<std::string> parts = hostComponents(real.empty() ? absolute : real);
+    // The folders are resolved, the last name is kept as the user gave it (a link stays
+    // the link, under its own name).
+    std::vector<std::string> parts = hostComponents(absolute);
+    if (!parts.empty()) {
+        std::string last = parts.back();
+        parts.pop_back();
+        std::string parent = "/";
+        for (const std::string& part : parts) parent = joinHost(parent, part);
+        std::string real = canonical(parent);
+        if (!real.empty()) parts = hostComponents(real);
+        parts.push_back(std::move(last));
+    }
     int best = -1;
     size_t bestDepth = 0;
     for (int d = 0; d < 26; ++d) {
@@ -340,7 +353,7 @@ std::string hostPath(std::string_view dosPath) {
 void resetDos() {
     closeAllFiles();
     dos::drives = dos::Drives{};
-    dos::forgetMadeUpNames();
+    dos::forgetGivenNames();
     setCommandTail({});
 }
 
