@@ -232,6 +232,10 @@ int main(int argc, char** argv) {
         // Drives first: a front-end may take over the terminal, and a bad mount should
         // be reported on a plain one.
         setUpDos(options);
+        if (std::string problem = pc::temporaryFolderProblem(); !problem.empty()) {
+            std::cerr << "qel: " << problem << '\n';
+            return 1;
+        }
         frontend = makeFrontend(options, std::move(headless));
     } catch (const UsageError& error) {
         std::cerr << "qel: " << error.message << "\nTry 'qel --help' for more information.\n";

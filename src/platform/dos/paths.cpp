@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
@@ -130,13 +131,35 @@ int find(const std::string& dir, const Component& name, Entry& found) {
     return 53;
 }
 
-bool privateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// Why a folder may not hold the program's own files, or empty when it may: it must be a
+// folder (not a link) of the user's with mode 0700, in folders no other user can change
+// (a folder others may write is safe only with its sticky bit, as /tmp has).
+std::string privacyProblem(const std::string& folder) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-        return false;
+    if (lstat(folder.c_str(), &st) != 0) return "cannot be examined";
+    if (S_ISLNK(st.st_mode)) return "is a link";
+    if (!S_ISDIR(st.st_mode)) return "is no folder";
+    if (st.st_uid != geteuid()) return "belongs to another user";
+    if ((st.st_mode & 07777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return std::string("has mode ") + mode + ", not 0700";
     }
-    return (st.st_mode & 0777) == 0700 || chmod(path.c_str(), 0700) == 0;
+    std::string dir = canonical(folder);
+    while (dir.size() > 1) {
+        dir = dir.substr(0, std::max<size_t>(dir.rfind('/'), 1));
+        if (stat(dir.c_str(), &st) != 0) return "lies in " + dir + ", which cannot be examined";
+        bool othersMayWrite = (st.st_mode & 0022) != 0 && (st.st_mode & S_ISVTX) == 0;
+        bool othersOwn = st.st_uid != geteuid() && st.st_uid != 0;
+        if (othersMayWrite || othersOwn) return "lies in " + dir + ", which other users can change";
+    }
+    return {};
+}
+
+// Makes a missing folder private; false when it cannot be made (its parent missing).
+bool makePrivate(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0700) == 0) return chmod(folder.c_str(), 0700) == 0;
+    return errno == EEXIST;
 }
 
 std::string homeDirectory() {
@@ -240,21 +263,42 @@ int locate(DosPath& path, HostPlace& place) {
     return 0;
 }
 
-std::string temporaryFolder() {
+namespace {
+
+// The folder of the program's own files and why it may not be used (empty when it may).
+// No folder at all (a missing --tmp, no home) is a missing C:\TMP, no problem.
+struct TemporaryPlace {
+    std::string folder;
+    std::string problem;
+};
+
+TemporaryPlace temporaryPlace() {
     Drives& state = ready();
-    if (state.tempNamed) return isDirectory(state.tempFolder) ? state.tempFolder : "";
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
-        std::string folder = joinHost(runtime, "qel");
-        if (privateFolder(folder)) return folder;
+    std::string folder;
+    if (state.tempNamed) {
+        struct stat st;
+        if (lstat(state.tempFolder.c_str(), &st) != 0) return {};
+        folder = state.tempFolder;
+    } else {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime != nullptr && runtime[0] == '/' && makePrivate(joinHost(runtime, "qel"))) {
+            folder = joinHost(runtime, "qel");
+        } else {
+            std::string home = homeDirectory();
+            if (home.empty()) return {};
+            std::string cache = joinHost(home, ".cache");
+            if (!makePrivate(cache) || !makePrivate(joinHost(cache, "qel"))) return {};
+            folder = joinHost(cache, "qel");
+        }
     }
-    std::string home = homeDirectory();
-    if (home.empty()) return {};
-    std::string cache = joinHost(home, ".cache");
-    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    std::string folder = joinHost(cache, "qel");
-    return privateFolder(folder) ? folder : "";
+    std::string problem = privacyProblem(folder);
+    if (!problem.empty()) return {{}, "the temporary folder " + folder + " " + problem};
+    return {folder, {}};
 }
+
+}  // namespace
+
+std::string temporaryFolder() { return temporaryPlace().folder; }
 
 int codeOfErrno(int err) {
     switch (err) {
@@ -330,6 +374,8 @@ bool mountDrive(char letter, const std::string& hostDir) {
     state.drive[upper - 'A'] = {true, root, {}};
     return true;
 }
+
+std::string temporaryFolderProblem() { return dos::temporaryPlace().problem; }
 
 void setTempFolder(const std::string& hostDir) {
     dos::Drives& state = dos::ready();
