@@ -39,7 +39,8 @@ void setCommandTail(std::string tail);
 std::string dosCommandTail(const std::vector<std::string>& args);
 
 // The host path a DOS name resolves to (the path a new file would get when it does not
-// exist yet); empty when it cannot resolve (bad name, absent drive, missing directory).
+// exist yet); empty when it cannot resolve (bad name, absent drive, missing directory, a
+// name whose file is gone while a host file of that name shows under another).
 std::string hostPath(std::string_view dosPath);
 
 // Back to the start: files closed, the default drives and temporary folder, no tail.

@@ -393,7 +393,10 @@ std::string hostPath(std::string_view dosPath) {
     }
     if (dos::locate(path, place) != 0) return {};
     if (path.leaf.name.empty()) return place.dir;
-    return dos::joinHost(place.dir, place.leafHost.empty() ? path.leaf.name : place.leafHost);
+    if (!place.leafHost.empty()) return dos::joinHost(place.dir, place.leafHost);
+    // A new file's path, unless a host file there shows under another name.
+    std::string fresh = dos::joinHost(place.dir, path.leaf.name);
+    return dos::present(fresh) ? std::string() : fresh;
 }
 
 void resetDos() {

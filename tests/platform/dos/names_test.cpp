@@ -198,6 +198,7 @@ TEST_F(DosGivenNames, AFileTheProgramCreatesTakesTheNameAskedFor) {
     ASSERT_EQ(unlink(host("d/dog.v13").c_str()), 0);
     makeFile("d/DOG.V13", "outside");
     EXPECT_EQ(list().at("DOG~1.V13"), "DOG.V13");
+    EXPECT_EQ(pc::hostPath("D:\\DOG.V13"), "");
     EXPECT_EQ(pc::openBinary("D:\\DOG.V13"), 0);
     EXPECT_EQ(takeErrors(), std::vector<int>{75});
     EXPECT_EQ(readHost("d/DOG.V13"), "outside");
