@@ -148,7 +148,7 @@ TEST_F(OutsideChanges, SoakOverCollidingNames) {
         "longname1.v13", "longname2.v13", "LongName1.v13", "long name.v13",
         "cat~1.v13",     "CAT~2.V13",     ".cat.v13",      "longna~1.v13",
     };
-    size_t total = 3000;
+    size_t total = 5000;
     if (const char* text = std::getenv("QEL_SOAK_KEYS")) total = std::strtoul(text, nullptr, 10);
     std::mt19937 random(20261222);
     auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
