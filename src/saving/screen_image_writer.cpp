@@ -62,6 +62,19 @@ bool CopyTextScreen(const std::string& fileName) {
     return true;
 }
 
+// Writes a progress line at text row 1, column 1, and a line end. Only the characters
+// that differ from the line shown before are drawn again: the rest already stands there,
+// and redrawing a line of glyphs for every row would cost more than the row itself.
+void ShowProgress(const std::string& line, std::string& shown) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i < shown.size() && shown[i] == line[i]) continue;
+        pc::locate(1, static_cast<int>(i) + 1);
+        pc::print(line.substr(i, 1));
+    }
+    pc::locate(2, 1);  // where the line end leaves the cursor
+    shown = line;
+}
+
 // A picture with a palette of its own, moved onto the default palette in place.
 void RecolourToDefaultPalette() {
     const PictureState& pic = state.picture;
@@ -138,15 +151,11 @@ bool PixelizeScreen(const std::string& fileName) {
     pc::restorePalette();
     int width = std::max(pic.maxX - pic.minX + 1, 0);
     std::vector<uint8_t> row(static_cast<size_t>(width) * kPixelRecordSize);
+    std::string shown;
     for (int y = pic.minY; y <= pic.maxY; ++y) {
         // The progress line covers at most screen rows 0 to 15, all read by now.
         if (y > 15) {
-            pc::locate(1, 1);
-            pc::print("Pixelizing: Line");
-            pc::printNumber(y);
-            pc::print("of");
-            pc::printNumber(pic.maxY);
-            pc::newLine();
+            ShowProgress("Pixelizing: Line" + pc::numberText(y) + " of" + pc::numberText(pic.maxY) + " ", shown);
         }
         uint8_t* at = row.data();
         for (int x = pic.minX; x <= pic.maxX; ++x, at += kPixelRecordSize) {

@@ -100,6 +100,29 @@ TEST_F(ScreenImageWriter, PixelizeWritesTheRectangleInReadingOrderAndBlanksIt) {
     EXPECT_EQ(pc::textGrid()[0].substr(0, 26), "Pixelizing: Line 21 of 21 ");
 }
 
+TEST_F(ScreenImageWriter, TheLastProgressLineStandsAsIfPrintedAlone) {
+    ShowBlank(12);
+    state.picture.maxY = 120;  // the row number grows from two digits to three
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 640; ++x) pc::setPixel(x, y, (x + y) % 16);
+    ASSERT_TRUE(PixelizeScreen(pixelFileName));
+    std::vector<int> shown;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 640; ++x) shown.push_back(pc::pixel(x, y));
+    EXPECT_EQ(pc::cursorRow(), 2);
+    EXPECT_EQ(pc::cursorColumn(), 1);
+
+    pc::setScreenMode(12);
+    pc::print("Pixelizing: Line");
+    pc::printNumber(120);
+    pc::print("of");
+    pc::printNumber(120);
+    std::vector<int> printed;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 640; ++x) printed.push_back(pc::pixel(x, y));
+    EXPECT_EQ(shown, printed);
+}
+
 TEST_F(ScreenImageWriter, RowsZeroToFifteenShowNoProgressLine) {
     ShowBlank(13);
     state.picture.maxY = 15;
