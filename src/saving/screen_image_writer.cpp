@@ -149,21 +149,25 @@ bool PixelizeScreen(const std::string& fileName) {
     pc::FileNumber file = pc::openOutput(fileName);
     if (file == 0) return false;
     pc::restorePalette();
-    int width = std::max(pic.maxX - pic.minX + 1, 0);
+    // Points beyond the largest screen read -1 and can change no conversion: they are
+    // left out, so that the rectangle of a far too large picture (a header may claim
+    // 32767 x 32767) still makes a file of at most one full screen.
+    int left = std::max<int>(pic.minX, 0), right = std::min<int>(pic.maxX, kWidestScreen - 1);
+    int top = std::max<int>(pic.minY, 0), bottom = std::min<int>(pic.maxY, kTallestScreen - 1);
+    int width = std::max(right - left + 1, 0);
     std::vector<uint8_t> row(static_cast<size_t>(width) * kPixelRecordSize);
     std::string shown;
-    for (int y = pic.minY; y <= pic.maxY; ++y) {
+    for (int y = top; y <= bottom && width > 0; ++y) {
         // The progress line covers at most screen rows 0 to 15, all read by now.
         if (y > 15) {
-            ShowProgress("Pixelizing: Line" + pc::numberText(y) + " of" + pc::numberText(pic.maxY) + " ", shown);
+            ShowProgress("Pixelizing: Line" + pc::numberText(y) + " of" + pc::numberText(bottom) + " ", shown);
         }
         uint8_t* at = row.data();
-        for (int x = pic.minX; x <= pic.maxX; ++x, at += kPixelRecordSize) {
+        for (int x = left; x <= right; ++x, at += kPixelRecordSize) {
             PutPixelRecord(at, {int16_t(x), int16_t(y), int16_t(pc::pixel(x, y))});
         }
-        if (width == 0) continue;
         pc::writeBytes(file, row.data(), static_cast<int32_t>(row.size()));
-        pc::drawLine(pic.minX, y, pic.maxX, y, 0);
+        pc::drawLine(left, y, right, y, 0);
     }
     pc::closeFile(file);
     return true;

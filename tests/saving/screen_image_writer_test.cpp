@@ -77,15 +77,15 @@ TEST_F(ScreenImageWriter, AnOwnPaletteComesBackInTheNearestDefaultColours) {
 }
 
 TEST_F(ScreenImageWriter, PixelizeWritesTheRectangleInReadingOrderAndBlanksIt) {
-    ShowBlank(12);
+    ShowBlank(13);
     PictureState& pic = state.picture;
-    pic.minX = 638, pic.maxX = 640, pic.minY = 20, pic.maxY = 21;  // column 640 is off the screen
-    Draw({{638, 20, 5}, {639, 21, 15}, {637, 20, 9}});
+    pic.minX = 318, pic.maxX = 320, pic.minY = 20, pic.maxY = 21;  // column 320 is off the screen
+    Draw({{318, 20, 5}, {319, 21, 200}, {317, 20, 9}});
     ASSERT_TRUE(PixelizeScreen(pixelFileName));
     std::string bytes = HostBytes(PixelFile());
     ASSERT_EQ(bytes.size(), 6u * 6);
-    const int16_t expected[6][3] = {{638, 20, 5}, {639, 20, 0}, {640, 20, -1},
-                                    {638, 21, 0}, {639, 21, 15}, {640, 21, -1}};
+    const int16_t expected[6][3] = {{318, 20, 5}, {319, 20, 0}, {320, 20, -1},
+                                    {318, 21, 0}, {319, 21, 200}, {320, 21, -1}};
     for (int i = 0; i < 6; ++i) {
         PixelRecord r = GetPixelRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + 6 * i);
         EXPECT_EQ(r.x, expected[i][0]) << i;
@@ -93,11 +93,36 @@ TEST_F(ScreenImageWriter, PixelizeWritesTheRectangleInReadingOrderAndBlanksIt) {
         EXPECT_EQ(r.value, expected[i][2]) << i;
     }
     // Each row is blanked once read; what lies outside the rectangle stays.
-    EXPECT_EQ(pc::pixel(638, 20), 0);
-    EXPECT_EQ(pc::pixel(639, 21), 0);
-    EXPECT_EQ(pc::pixel(637, 20), 9);
+    EXPECT_EQ(pc::pixel(318, 20), 0);
+    EXPECT_EQ(pc::pixel(319, 21), 0);
+    EXPECT_EQ(pc::pixel(317, 20), 9);
     // The progress line on the top text row, written for rows below 16.
     EXPECT_EQ(pc::textGrid()[0].substr(0, 26), "Pixelizing: Line 21 of 21 ");
+}
+
+TEST_F(ScreenImageWriter, PointsBeyondTheLargestScreenAreLeftOut) {
+    // A picture rectangle as a BMP header of 32767 x 32767 would centre it.
+    ShowBlank(12);
+    PictureState& pic = state.picture;
+    pic.minX = -16064, pic.maxX = 16702, pic.minY = -16144, pic.maxY = 16622;
+    pc::setPixel(639, 479, 15);
+    ASSERT_TRUE(PixelizeScreen(pixelFileName));
+    std::string bytes = HostBytes(PixelFile());
+    ASSERT_EQ(bytes.size(), 640u * 480 * 6);
+    PixelRecord last = GetPixelRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() - 6);
+    EXPECT_EQ(last.x, 639);
+    EXPECT_EQ(last.y, 479);
+    EXPECT_EQ(last.value, 15);
+}
+
+TEST_F(ScreenImageWriter, PointsOffAMode13ScreenCountAsColour0InTheCellsOfMode11) {
+    // A rectangle 40 rows taller than the screen; colour 0 of the picture is white, so
+    // its cells are full, and the records of rows 200 to 239 (-1) are drawn as colour 0.
+    ShowBlank(13);
+    SetEntry(0, 63, 63, 63);
+    state.picture.maxY = 239;
+    SavedImage saved = SaveAndDecode(11);
+    EXPECT_EQ(saved.count(1), 640 * 480);
 }
 
 TEST_F(ScreenImageWriter, TheLastProgressLineStandsAsIfPrintedAlone) {
