@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/frontends/frontends.h"
@@ -59,6 +60,7 @@ Options:
   --tmp DIR              the folder of the program's own temporary files in C:\TMP
                          (default: $XDG_RUNTIME_DIR/qel, else ~/.cache/qel)
                            e.g. --tmp /var/tmp/qel
+  --save TYPE FILE...    convert pictures without a screen (qel --save --help)
   --help                 show this help and end
   --version              show the version and end
 
@@ -213,6 +215,9 @@ Outcome runProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Batch conversion has a command line and a driver of its own.
+    if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
+
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
     try {

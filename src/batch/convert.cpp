@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+#include "batch/convert.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "batch/png_export.h"
+#include "loading/show_picture.h"
+#include "platform/dos/dos.h"
+#include "platform/frontends/headless/headless.h"
+#include "platform/platform.h"
+#include "saving/save_picture.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+namespace batch {
+namespace {
+
+// Nobody sits at a batch run: a wait for a key gets Enter at once (it ends a "press any
+// key" as well as a typed line), pauses return at once. A picture that keeps asking is
+// stuck, and is given up.
+class BatchFrontend final : public pc::HeadlessFrontend {
+public:
+    void poll(pc::PollKind kind) override {
+        if (kind == pc::PollKind::Busy || pc::keyWaiting()) return;
+        if (++keysHanded_ > kMostKeys) pc::endProgram(1, "it keeps waiting for keys");
+        pc::pushKey({'\r', 28});
+    }
+
+private:
+    static constexpr int kMostKeys = 1000;
+    int keysHanded_ = 0;
+};
+
+// Any error ends the file's conversion: a file access error, which the browser reports
+// and steps over, would leave a missing or partial result reported as saved.
+void failOnError(int code) {
+    state.lastError = static_cast<int16_t>(code);
+    pc::endProgram(1, "error " + std::to_string(code) + " (" + pc::errorDescription(code) + ")");
+}
+
+std::string folder;
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The user's name of the result: the directory part as the job shows it, the file
+// name as the writer made it.
+std::string shownOutput(const std::string& predicted, const std::string& host) {
+    size_t slash = predicted.rfind('/');
+    return (slash == std::string::npos ? std::string() : predicted.substr(0, slash + 1)) + baseName(host);
+}
+
+void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
+    pc::Frame frame;
+    pc::captureFrame(frame);
+    const PictureState& pic = state.picture;
+    IndexedImage image;
+    if (!pictureImage(frame, pic.minX, pic.minY, pic.maxX, pic.maxY, image)) {
+        result.message = "the picture lies outside the screen";
+        return;
+    }
+    if (settings.aspect) {
+        int width = frame.text ? frame.width * 8 : frame.width, height = frame.text ? frame.height * 16 : frame.height;
+        image = stretchToFourThirds(image, width, height);
+    }
+    std::string error = writeIndexedPng(image, job.output);
+    if (!error.empty()) {
+        result.message = "cannot write " + job.output + ": " + error;
+        return;
+    }
+    result.output = job.output;
+}
+
+void saveThroughProgram(const Job& job, const ConvertSettings& settings, time_t started, Result& result) {
+    std::string name = job.dosOutput;
+    SavePicture(name, settings.outputType);
+    pc::closeAllFiles();
+    std::string host = pc::hostPath(name);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0) {
+        result.message = "no file was written (" + name + ")";
+    } else if (st.st_mtime < started) {
+        result.message = "the file " + name + " was left as it was";
+    } else {
+        result.output = shownOutput(job.output, host);
+    }
+}
+
+}  // namespace
+
+std::string prepareConverter() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qel-batch-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return "cannot make a temporary folder in " + pattern;
+    folder = pattern;
+    pc::setTempFolder(folder);
+    return {};
+}
+
+void finishConverter() {
+    if (folder.empty()) return;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") unlink((folder + "/" + name).c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(folder.c_str());
+    folder.clear();
+}
+
+Result convertFile(const Job& job, const ConvertSettings& settings) {
+    Result result;
+    if (!job.problem.empty()) {
+        result.message = job.problem;
+        return result;
+    }
+    // Every file starts from a machine just switched on and a program just started, so
+    // that no result depends on the files converted before it.
+    pc::resetMachine();
+    ResetState();
+    BatchFrontend frontend;
+    pc::setFrontend(&frontend);
+    pc::setErrorHandler(failOnError);
+    InitialiseState();
+    const time_t started = time(nullptr);
+    try {
+        ShowPicture(job.dosSource);
+        std::string note = state.statusText;
+        if (state.picture.maxX < 0 || note.find("ERROR") != std::string::npos) {
+            result.message = note.empty() ? "not a picture qel reads" : note;
+        } else {
+            if (settings.outputType == kPngType) {
+                writePng(job, settings, result);
+            } else {
+                saveThroughProgram(job, settings, started, result);
+            }
+            if (!result.output.empty()) {
+                result.status = note.empty() ? Status::Saved : Status::Warned;
+                result.message = note;
+            }
+        }
+    } catch (const pc::ProgramEnd& end) {
+        result = Result{Status::Failed, {}, end.message.empty() ? "the conversion ended early" : end.message};
+    } catch (const std::exception& e) {
+        result = Result{Status::Failed, {}, e.what()};
+    }
+    try {
+        pc::closeAllFiles();
+    } catch (const pc::ProgramEnd&) {
+        // A close that fails after the result is known changes nothing of it.
+    }
+    pc::setFrontend(nullptr);
+    return result;
+}
+
+}  // namespace batch

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// One file of a batch: where it comes from, where its result goes, and how it went.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace batch {
+
+// The output types: those of the output-type menu (1-6, as SavePicture numbers them)
+// and the PNG export.
+constexpr int16_t kPngType = 7;
+
+struct Job {
+    std::string source;     // the host name as given
+    std::string dosSource;  // the name the program opens it by
+    std::string dosOutput;  // the name handed to the writer (six types), before its extension
+    std::string output;     // the host name of the result, as shown to the user
+    std::string problem;    // set when the file cannot be converted at all
+};
+
+enum class Status : uint8_t {
+    Saved,   // written, nothing to report
+    Warned,  // written; the reader left a warning or note
+    Failed,  // not written
+};
+
+struct Result {
+    Status status = Status::Failed;
+    std::string output;   // the host name of the file written
+    std::string message;  // the warning or the reason of the failure
+};
+
+}  // namespace batch
