@@ -10,7 +10,6 @@
 
 #include "batch/convert.h"
 #include "batch/png_export.h"
-#include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 
@@ -54,7 +53,6 @@ void ConvertScreenImageToPng(benchmark::State& run) {
     }
     batch::Job job;
     job.source = source;
-    job.dosSource = pc::dosCommandTail({source});
     job.output = output;
     batch::prepareConverter();
     for (auto _ : run) {

@@ -177,14 +177,24 @@ std::string leafOf(const std::string& path, char separator) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-// Where a file's result goes, as the user sees it and as a key that names one file.
 struct Plan {
     Options options;
     std::string outDos;    // the DOS form of --out, ending in "\"
     std::string outShown;  // --out as given, ending in "/"
+    std::map<std::string, std::string> absoluteDirs;  // realpath of each directory seen
 };
 
-void planJob(const Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey) {
+std::string absoluteDirectory(Plan& plan, const std::string& dir) {
+    auto [at, added] = plan.absoluteDirs.try_emplace(dir);
+    if (added) at->second = absolutePath(dir.empty() ? "." : dir);
+    return at->second;
+}
+
+// Where a file's result goes, as the user sees it, and keys that name the result and the
+// source, for finding clashes. The DOS names are the workers' to find (that reads
+// directories); for the six types the key is the name the writer gives a file of an
+// 8.3 name.
+void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey) {
     const Options& options = plan.options;
     struct stat st;
     if (stat(job.source.c_str(), &st) != 0) {
@@ -195,32 +205,21 @@ void planJob(const Plan& plan, Job& job, std::string& outputKey, std::string& so
         job.problem = "is a directory";
         return;
     }
-    job.dosSource = pc::dosCommandTail({job.source});
-    if (job.dosSource.find('\\') == std::string::npos) {
-        job.problem = "has no DOS name";
-        return;
-    }
     std::string shownDir = options.outGiven ? plan.outShown : directoryOf(job.source);
+    std::string leaf = leafOf(job.source, '/');
+    std::string stem = leaf;
+    if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+    sourceKey = absoluteDirectory(plan, directoryOf(job.source)) + "/" + leaf;
     if (options.outputType == kPngType) {
-        std::string leaf = leafOf(job.source, '/');
-        size_t dot = leaf.rfind('.');
-        if (dot != std::string::npos && dot > 0) leaf.resize(dot);
-        job.output = shownDir + leaf + ".png";
-        std::string dir = absolutePath(shownDir.empty() ? "." : shownDir);
-        outputKey = dir + "/" + leaf + ".png";
-        sourceKey = absolutePath(job.source);
+        job.output = shownDir + stem + ".png";
+        outputKey = absoluteDirectory(plan, shownDir) + "/" + stem + ".png";
         return;
     }
-    std::string dosDir = options.outGiven ? plan.outDos : job.dosSource.substr(0, job.dosSource.rfind('\\') + 1);
-    job.dosOutput = dosDir + leafOf(job.dosSource, '\\');
-    std::string predicted = job.dosOutput;
-    static constexpr const char* kExtensions[] = {"", ".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01"};
-    ApplyOutputExtension(predicted, kExtensions[options.outputType]);
-    std::string host = pc::hostPath(predicted);
-    job.output = shownDir + leafOf(host.empty() ? predicted : host, '/');
+    static constexpr const char* kExtensions[] = {"", ".bmp", ".rgb", ".v13", ".v11", ".v02", ".v01"};
+    job.output = shownDir;
     // DOS names find their files whatever the case.
-    outputKey = lowerCase(host.empty() ? predicted : host);
-    sourceKey = lowerCase(pc::hostPath(job.dosSource));
+    outputKey = lowerCase(absoluteDirectory(plan, shownDir) + "/" + stem + kExtensions[options.outputType]);
+    sourceKey = lowerCase(sourceKey);
 }
 
 // Two files with one result would overwrite each other in an order that depends on the
@@ -239,7 +238,7 @@ void refuseClashes(std::vector<Job>& jobs, const std::vector<std::string>& outpu
         if (users.size() > 1) {
             for (size_t i : users) {
                 size_t other = users[i == users[0] ? 1 : 0];
-                jobs[i].problem = "its result " + jobs[i].output + " would also be that of " + jobs[other].source;
+                jobs[i].problem = "its result would also be that of " + jobs[other].source;
             }
         }
         if (auto source = bySource.find(key); source != bySource.end()) {
@@ -327,7 +326,7 @@ int runBatch(int argc, char** argv) {
     }
 
     const Options& options = plan.options;
-    ConvertSettings settings{options.outputType, options.aspect};
+    ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
     Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0);
     runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
                [&](size_t index, const Result& result) { reporter.add(index, result); });

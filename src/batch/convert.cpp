@@ -46,16 +46,9 @@ void failOnError(int code) {
 
 std::string folder;
 
-std::string baseName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The user's name of the result: the directory part as the job shows it, the file
-// name as the writer made it.
-std::string shownOutput(const std::string& predicted, const std::string& host) {
-    size_t slash = predicted.rfind('/');
-    return (slash == std::string::npos ? std::string() : predicted.substr(0, slash + 1)) + baseName(host);
+std::string leafOf(const std::string& path, char separator) {
+    size_t at = path.rfind(separator);
+    return at == std::string::npos ? path : path.substr(at + 1);
 }
 
 void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
@@ -79,8 +72,11 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
     result.output = job.output;
 }
 
-void saveThroughProgram(const Job& job, const ConvertSettings& settings, time_t started, Result& result) {
-    std::string name = job.dosOutput;
+// The browser hands SavePicture the picture's own name; with --out the same file name
+// in the other directory.
+void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings,
+                        time_t started, Result& result) {
+    std::string name = settings.outDos.empty() ? dosSource : settings.outDos + leafOf(dosSource, '\\');
     SavePicture(name, settings.outputType);
     pc::closeAllFiles();
     std::string host = pc::hostPath(name);
@@ -90,7 +86,8 @@ void saveThroughProgram(const Job& job, const ConvertSettings& settings, time_t 
     } else if (st.st_mtime < started) {
         result.message = "the file " + name + " was left as it was";
     } else {
-        result.output = shownOutput(job.output, host);
+        // The directory as the user named it, the file name as the writer made it.
+        result.output = job.output + leafOf(host, '/');
     }
 }
 
@@ -133,8 +130,16 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     pc::setErrorHandler(failOnError);
     InitialiseState();
     const time_t started = time(nullptr);
+    // Host names become DOS names here, in the workers: finding a made-up short name
+    // reads the file's directory.
+    std::string dosSource = pc::dosCommandTail({job.source});
+    if (dosSource.find('\\') == std::string::npos) {
+        result.message = "has no DOS name";
+        pc::setFrontend(nullptr);
+        return result;
+    }
     try {
-        ShowPicture(job.dosSource);
+        ShowPicture(dosSource);
         std::string note = state.statusText;
         if (state.picture.maxX < 0 || note.find("ERROR") != std::string::npos) {
             result.message = note.empty() ? "not a picture qel reads" : note;
@@ -142,7 +147,7 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
             if (settings.outputType == kPngType) {
                 writePng(job, settings, result);
             } else {
-                saveThroughProgram(job, settings, started, result);
+                saveThroughProgram(job, dosSource, settings, started, result);
             }
             if (!result.output.empty()) {
                 result.status = note.empty() ? Status::Saved : Status::Warned;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "batch/job.h"
 
@@ -12,6 +13,8 @@ namespace batch {
 struct ConvertSettings {
     int16_t outputType = kPngType;
     bool aspect = false;  // PNG: stretched to 4:3 instead of the pixel aspect recorded
+    std::string outDos;   // the six types: the DOS directory of the results, with its "\";
+                          // empty: beside the sources
 };
 
 // Readies this process for conversions: the temporary files of the program go into a

@@ -12,11 +12,11 @@ namespace batch {
 constexpr int16_t kPngType = 7;
 
 struct Job {
-    std::string source;     // the host name as given
-    std::string dosSource;  // the name the program opens it by
-    std::string dosOutput;  // the name handed to the writer (six types), before its extension
-    std::string output;     // the host name of the result, as shown to the user
-    std::string problem;    // set when the file cannot be converted at all
+    std::string source;   // the host name as given
+    // PNG: the host name of the result, as shown to the user. The six types: the
+    // directory part of it, with its "/" (the writer makes the file name).
+    std::string output;
+    std::string problem;  // set when the file cannot be converted at all
 };
 
 enum class Status : uint8_t {

@@ -249,8 +249,7 @@ TEST_F(Batch, RefusesResultsThatClash) {
     auto run = RunQel({"--save", "png", "--out", dir / "out", Pic("CGA4.V01"), Pic("CGA4.PCX"), Pic("VGA2.V11")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, dir / "out/VGA2.png\n");
-    EXPECT_NE(run.err.find(Pic("CGA4.V01") + ": not saved: its result " + dir / "out/CGA4.png would also be that of " +
-                           Pic("CGA4.PCX")),
+    EXPECT_NE(run.err.find(Pic("CGA4.V01") + ": not saved: its result would also be that of " + Pic("CGA4.PCX")),
               std::string::npos)
         << run.err;
     EXPECT_FALSE(HostFileExists(dir / "out/CGA4.png"));
