@@ -328,13 +328,18 @@ int runBatch(int argc, char** argv) {
     const Options& options = plan.options;
     ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
     Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0);
-    runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
-               [&](size_t index, const Result& result) { reporter.add(index, result); });
+    bool complete = runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
+                               [&](size_t index, const Result& result) { reporter.add(index, result); });
     bool allSaved = reporter.finish();
+    if (!complete) {
+        std::fprintf(stderr, "qel: interrupted; %zu of %zu files were not converted\n", jobs.size() - reporter.told(),
+                     jobs.size());
+    }
     if (report != nullptr && std::fclose(report) != 0) {
         std::fprintf(stderr, "qel: cannot write the report %s: %s\n", options.report->c_str(), std::strerror(errno));
         allSaved = false;
     }
+    if (!complete) return 130;
     return allSaved ? 0 : 1;
 }
 

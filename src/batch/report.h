@@ -31,6 +31,7 @@ public:
     // Clears the bar. True when every file was saved.
     bool finish();
     size_t failures() const { return failed_; }
+    size_t told() const { return next_; }
 
 private:
     void emit(size_t index, const Result& result);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,37 @@
 
 namespace batch {
 namespace {
+
+// A conversion takes milliseconds; one that takes this long is stuck in its picture.
+constexpr std::chrono::seconds kLongest{60};
+
+// Interrupts (Ctrl+C, a termination request) seen by this process: the first lets the
+// workers finish the files they are on, the second stops them at once.
+volatile std::sig_atomic_t interrupts = 0;
+void onInterrupt(int) { interrupts = interrupts + 1; }
+
+// The handlers for the time of the run, without restarting calls, so that poll wakes.
+class InterruptHandlers {
+public:
+    InterruptHandlers() {
+        interrupts = 0;
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptHandlers() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptHandlers(const InterruptHandlers&) = delete;
+    InterruptHandlers& operator=(const InterruptHandlers&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
 
 // A task is the job's index (4 bytes). A result is the index, the status byte, then the
 // output and the message, each a 4-byte length and its bytes.
@@ -79,6 +112,9 @@ bool readAll(int fd, char* data, size_t size) {
 
 [[noreturn]] void workerMain(int tasks, int results, const std::vector<Job>& jobs, const ConvertSettings& settings) {
     signal(SIGPIPE, SIG_IGN);  // a parent gone is seen as a failed write
+    // Ctrl+C reaches the whole process group; the parent decides what it means.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
     std::string problem = prepareConverter();
     uint32_t index;
     while (readAll(tasks, reinterpret_cast<char*>(&index), 4) && index < jobs.size()) {
@@ -97,6 +133,8 @@ struct Worker {
     int results = -1;  // our end of its result pipe
     long job = -1;     // the job it works on
     std::string buffer;
+    std::chrono::steady_clock::time_point since{};  // when it got the job
+    bool killed = false;                            // stopped by us, not by its picture
 };
 
 class Pool {
@@ -134,17 +172,18 @@ public:
         }
         close(tasks[0]);
         close(results[1]);
-        w = Worker{pid, tasks[1], results[0], -1, {}};
+        w = Worker{pid, tasks[1], results[0], -1, {}, {}, false};
         return true;
     }
 
     // The next job to the worker, or the end of its work when none is left.
     void feed(Worker& w) {
         w.job = -1;
-        if (next_ < jobs_.size()) {
+        if (next_ < jobs_.size() && interrupts == 0) {
             uint32_t index = static_cast<uint32_t>(next_);
             if (writeAll(w.tasks, reinterpret_cast<const char*>(&index), 4)) {
                 w.job = static_cast<long>(next_++);
+                w.since = std::chrono::steady_clock::now();
                 return;
             }
         }
@@ -183,7 +222,11 @@ public:
         return true;
     }
 
-    std::string endText() const {
+    std::string endText(const Worker& w) const {
+        if (w.killed) {
+            return interrupts > 0 ? "interrupted"
+                                  : "given up after " + std::to_string(kLongest.count()) + " seconds";
+        }
         if (WIFSIGNALED(lastStatus_)) {
             int sig = WTERMSIG(lastStatus_);
             return "the conversion crashed (signal " + std::to_string(sig) + ", " + strsignal(sig) + ")";
@@ -210,10 +253,10 @@ public:
                 if (w.results >= 0) fds.push_back({w.results, POLLIN, 0});
             }
             if (fds.empty()) return true;
-            if (poll(fds.data(), fds.size(), -1) < 0) {
-                if (errno == EINTR) continue;
-                return true;
-            }
+            int ready = poll(fds.data(), fds.size(), 1000);
+            if (ready < 0 && errno != EINTR) return true;
+            watch();
+            if (ready <= 0) continue;
             for (Worker& w : workers_) {
                 if (w.results < 0) continue;
                 bool ready = false;
@@ -222,7 +265,7 @@ public:
                 long lost = w.job;
                 stop(w);
                 if (lost >= 0) {
-                    done_(static_cast<size_t>(lost), Result{Status::Failed, {}, endText()});
+                    done_(static_cast<size_t>(lost), Result{Status::Failed, {}, endText(w)});
                     // The rest goes on in a fresh worker.
                     if (next_ < jobs_.size() && start(w)) feed(w);
                 }
@@ -233,6 +276,28 @@ public:
     size_t next() const { return next_; }
 
 private:
+    // Workers stuck on one picture, and all of them at a second interrupt, are killed;
+    // their end is then seen as that of any lost worker.
+    void watch() {
+        auto now = std::chrono::steady_clock::now();
+        for (Worker& w : workers_) {
+            if (w.pid <= 0 || w.job < 0 || w.killed) continue;
+            if (interrupts > 1 || now - w.since > kLongest) {
+                kill(w.pid, SIGKILL);
+                w.killed = true;
+            }
+        }
+        // After the first interrupt no worker gets more work; an idle one ends now.
+        if (interrupts > 0) {
+            for (Worker& w : workers_) {
+                if (w.job < 0 && w.tasks >= 0) {
+                    close(w.tasks);
+                    w.tasks = -1;
+                }
+            }
+        }
+    }
+
     const std::vector<Job>& jobs_;
     const ConvertSettings& settings_;
     const ResultSink& done_;
@@ -243,20 +308,23 @@ private:
 
 }  // namespace
 
-void runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, int processes, const ResultSink& done) {
-    if (jobs.empty()) return;
+bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, int processes, const ResultSink& done) {
+    if (jobs.empty()) return true;
     size_t from = 0;
     {
+        InterruptHandlers handlers;
         Pool pool(jobs, settings, done);
         if (pool.run(processes)) from = pool.next();
+        if (interrupts > 0) return false;
     }
-    if (from >= jobs.size()) return;
+    if (from >= jobs.size()) return true;
     // Workers could not start, or all of them were lost: the rest here.
     std::string problem = prepareConverter();
     for (size_t i = from; i < jobs.size(); ++i) {
         done(i, problem.empty() ? convertFile(jobs[i], settings) : Result{Status::Failed, {}, problem});
     }
     finishConverter();
+    return true;
 }
 
 }  // namespace batch

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +114,56 @@ RunResult RunWithInput(const std::vector<std::string>& args, const std::string& 
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, ReadHostFile(io / "out"), ReadHostFile(io / "err")};
+}
+
+std::vector<std::string> Entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// The binary with TMPDIR set, interrupted (SIGINT, as Ctrl+C sends it to the process
+// group) once it has told its first saved name.
+RunResult RunInterrupted(const std::vector<std::string>& args, const std::string& tmp) {
+    TempDir io;
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out[1], 1);
+        dup2(err, 2);
+        close(out[0]);
+        const char* binary = std::getenv("QEL_BINARY");
+        std::vector<char*> argv = {const_cast<char*>(binary)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char c;
+    bool sent = false;
+    while (read(out[0], &c, 1) == 1) {
+        text += c;
+        if (c == '\n' && !sent) {
+            kill(-pid, SIGINT);
+            sent = true;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text, ReadHostFile(io / "err")};
 }
 
 class Batch : public ::testing::Test {
@@ -327,6 +379,32 @@ TEST_F(Batch, NeverWaitsAndNeverClaimsWhatWasNotWritten) {
         EXPECT_FALSE(HostFileExists(dir / "out/TEXT.V01"));
         EXPECT_NE(run.err.find(Pic("TEXT.V00") + ": not saved: "), std::string::npos) << run.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+C lets the workers finish the files they are on: every file told is complete and
+// in the report, nothing half-written or temporary is left, and the status says so.
+TEST_F(Batch, AnInterruptEndsTheRunCleanly) {
+    mkdir((dir / "tmp").c_str(), 0700);
+    std::vector<std::string> args = {"--save", "png", "-j", "2", "--out", dir / "out", "--report", dir / "r.tsv"};
+    for (int i = 0; i < 400; ++i) {
+        std::string name = "P" + std::to_string(i) + ".V11";
+        WriteHostFile(Pic(name), Fixtures()[2].bytes);
+        args.push_back(Pic(name));
+    }
+    auto run = RunInterrupted(args, dir / "tmp");
+    if (run.status == 0) GTEST_SKIP() << "the run ended before the interrupt";
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_NE(run.err.find("qel: interrupted; "), std::string::npos) << run.err;
+    auto told = Lines(run.out);
+    EXPECT_LT(told.size(), 400u);
+    EXPECT_EQ(Lines(ReadHostFile(dir / "r.tsv")).size(), told.size());
+    EXPECT_EQ(Entries(dir / "out").size(), told.size());
+    for (const std::string& name : told) EXPECT_EQ(ReadFacts(name).width, 640) << name;
+    EXPECT_TRUE(Entries(dir / "tmp").empty());
 }
 
 }  // namespace
