@@ -36,7 +36,7 @@ void ExportPng(benchmark::State& run) {
     for (auto _ : run) {
         batch::IndexedImage image;
         batch::pictureImage(frame, 0, 0, frame.width - 1, frame.height - 1, image);
-        std::string error = batch::writeIndexedPng(image, path);
+        std::string error = pc::writeIndexedPng(image, path);
         if (!error.empty()) run.SkipWithError(error.c_str());
     }
     std::remove(path.c_str());

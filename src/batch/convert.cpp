@@ -64,7 +64,7 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
         int width = frame.text ? frame.width * 8 : frame.width, height = frame.text ? frame.height * 16 : frame.height;
         image = stretchToFourThirds(image, width, height);
     }
-    std::string error = writeIndexedPng(image, job.output);
+    std::string error = pc::writeIndexedPng(image, job.output);
     if (!error.empty()) {
         result.message = "cannot write " + job.output + ": " + error;
         return;

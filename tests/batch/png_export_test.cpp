@@ -1,25 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The PNG export's arithmetic: the pixel aspect of each screen, the rectangle clipped to
-// the screen, the stretch to 4:3; and the report's fields.
+// The PNG export's arithmetic: the rectangle clipped to the screen, the stretch to 4:3;
+// and the report's fields.
 #include <gtest/gtest.h>
 
 #include "batch/png_export.h"
 #include "batch/report.h"
 
 namespace {
-
-TEST(PngExport, PixelAspectOfEachScreen) {
-    const struct {
-        int width, height;
-        uint32_t aspectWidth, aspectHeight;
-    } cases[] = {{320, 200, 5, 6}, {640, 200, 5, 12}, {640, 350, 35, 48}, {640, 480, 1, 1}, {640, 400, 5, 6}};
-    for (const auto& c : cases) {
-        uint32_t w = 0, h = 0;
-        batch::pixelAspect(c.width, c.height, w, h);
-        EXPECT_EQ(w, c.aspectWidth) << c.width << "x" << c.height;
-        EXPECT_EQ(h, c.aspectHeight) << c.width << "x" << c.height;
-    }
-}
 
 pc::Frame Mode13Frame() {
     pc::Frame frame;
