@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/png_export.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/frontends/screenshot.h"
@@ -71,7 +72,7 @@ bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY
         const uint8_t* in = frame.pixels.data() + static_cast<size_t>(y0 + y) * width + x0;
         uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * image.width;
         std::memcpy(out, in, static_cast<size_t>(image.width));
-        for (int x = 0; x < image.width; ++x) highest = out[x] > highest ? out[x] : highest;
+        highest = std::max<int>(highest, *std::max_element(out, out + image.width));
     }
     int colours = modeColours(frame.mode);
     if (highest >= colours) colours = highest + 1;

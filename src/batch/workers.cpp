@@ -310,21 +310,22 @@ private:
 
 bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, int processes, const ResultSink& done) {
     if (jobs.empty()) return true;
-    size_t from = 0;
-    {
-        InterruptHandlers handlers;
+    InterruptHandlers handlers;
+    size_t next = 0;
+    // A single file is converted here: a worker would cost more than the file.
+    if (jobs.size() > 1) {
         Pool pool(jobs, settings, done);
-        if (pool.run(processes)) from = pool.next();
-        if (interrupts > 0) return false;
+        if (pool.run(processes)) next = pool.next();
     }
-    if (from >= jobs.size()) return true;
+    if (interrupts > 0) return false;
+    if (next >= jobs.size()) return true;
     // Workers could not start, or all of them were lost: the rest here.
     std::string problem = prepareConverter();
-    for (size_t i = from; i < jobs.size(); ++i) {
-        done(i, problem.empty() ? convertFile(jobs[i], settings) : Result{Status::Failed, {}, problem});
+    for (; next < jobs.size() && interrupts == 0; ++next) {
+        done(next, problem.empty() ? convertFile(jobs[next], settings) : Result{Status::Failed, {}, problem});
     }
     finishConverter();
-    return true;
+    return next == jobs.size();
 }
 
 }  // namespace batch

@@ -15,10 +15,11 @@ namespace batch {
 using ResultSink = std::function<void(size_t index, const Result& result)>;
 
 // Converts every job in up to `processes` workers, handing each result to `done` in this
-// process as it comes (in no particular order). When no process can be started the
-// jobs are converted here, one after the other. A file that takes more than a minute is
-// given up. False when an interrupt ended the run early: the workers finish the files
-// they are on (at a second interrupt they are stopped), the rest are left.
+// process as it comes (in no particular order); a file that takes a worker more than a
+// minute is given up. A single job, or all of them when no process can be started, are
+// converted here instead, one after the other. False when an interrupt ended the run
+// early: the files in hand are finished (at a second interrupt the workers are
+// stopped), the rest are left.
 bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, int processes, const ResultSink& done);
 
 }  // namespace batch
