@@ -22,11 +22,20 @@ void packRow(const uint8_t* in, int width, int depth, std::vector<uint8_t>& out)
         out.assign(in, in + width);
         return;
     }
-    out.assign((static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8, 0);
     const int perByte = 8 / depth;
-    for (int x = 0; x < width; ++x) {
-        int shift = 8 - depth * (x % perByte + 1);
-        out[static_cast<size_t>(x / perByte)] |= static_cast<uint8_t>(in[x] << shift);
+    const uint8_t mask = static_cast<uint8_t>((1 << depth) - 1);
+    out.assign((static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8, 0);
+    uint8_t* to = out.data();
+    int x = 0;
+    for (; x + perByte <= width; x += perByte) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k) byte = (byte << depth) | (in[x + k] & mask);
+        *to++ = static_cast<uint8_t>(byte);
+    }
+    if (x < width) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k) byte = (byte << depth) | (x + k < width ? in[x + k] & mask : 0);
+        *to = static_cast<uint8_t>(byte);
     }
 }
 
