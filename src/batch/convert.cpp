@@ -9,10 +9,10 @@
 #include <ctime>
 #include <exception>
 
+#include "batch/batch_frontend.h"
 #include "batch/png_export.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
-#include "platform/frontends/headless/headless.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
 #include "shell/startup.h"
@@ -20,22 +20,6 @@
 
 namespace batch {
 namespace {
-
-// Nobody sits at a batch run: a wait for a key gets Enter at once (it ends a "press any
-// key" as well as a typed line), pauses return at once. A picture that keeps asking is
-// stuck, and is given up.
-class BatchFrontend final : public pc::HeadlessFrontend {
-public:
-    void poll(pc::PollKind kind) override {
-        if (kind == pc::PollKind::Busy || pc::keyWaiting()) return;
-        if (++keysHanded_ > kMostKeys) pc::endProgram(1, "it keeps waiting for keys");
-        pc::pushKey({'\r', 28});
-    }
-
-private:
-    static constexpr int kMostKeys = 1000;
-    int keysHanded_ = 0;
-};
 
 // Any error ends the file's conversion: a file access error, which the browser reports
 // and steps over, would leave a missing or partial result reported as saved.

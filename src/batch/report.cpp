@@ -50,8 +50,8 @@ void Reporter::add(size_t index, const Result& result) {
 void Reporter::emit(size_t index, const Result& result) {
     const std::string& source = jobs_[index].source;
     if (result.status == Status::Failed) ++failed_;
+    clearBar();  // a terminal shows the names and the bar on one screen
     if (result.status != Status::Saved) {
-        clearBar();
         std::fprintf(stderr, "qel: %s: %s%s\n", source.c_str(), result.status == Status::Warned ? "" : "not saved: ",
                      result.message.c_str());
     }
