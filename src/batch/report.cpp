@@ -62,7 +62,7 @@ void Reporter::emit(size_t index, const Result& result) {
 void Reporter::drawBar(bool force) {
     if (!progress_) return;
     auto now = std::chrono::steady_clock::now();
-    if (!force && barShown_ && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+    if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
     // The names go to standard output first, so that a terminal shows them above the bar.
     std::fflush(stdout);
