@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "batch/report.h"
 
+#include <unistd.h>
+
 namespace batch {
 
 std::string reportField(const std::string& text) {
@@ -33,7 +35,8 @@ std::string reportLine(const std::string& source, const Result& result) {
 }
 
 Reporter::Reporter(const std::vector<Job>& jobs, FILE* report, bool progress)
-    : jobs_(jobs), report_(report), progress_(progress), waiting_(jobs.size()) {}
+    : jobs_(jobs), report_(report), progress_(progress), namesOnTerminal_(isatty(STDOUT_FILENO) != 0),
+      waiting_(jobs.size()) {}
 
 void Reporter::add(size_t index, const Result& result) {
     if (index >= waiting_.size() || waiting_[index]) return;
@@ -44,13 +47,14 @@ void Reporter::add(size_t index, const Result& result) {
         waiting_[next_].reset();
         ++next_;
     }
-    drawBar(false);
+    drawBar();
 }
 
 void Reporter::emit(size_t index, const Result& result) {
     const std::string& source = jobs_[index].source;
     if (result.status == Status::Failed) ++failed_;
-    clearBar();  // a terminal shows the names and the bar on one screen
+    // A name for the terminal that shows the bar goes on a line of its own.
+    if (result.status != Status::Saved || (result.status != Status::Failed && namesOnTerminal_)) clearBar();
     if (result.status != Status::Saved) {
         std::fprintf(stderr, "qel: %s: %s%s\n", source.c_str(), result.status == Status::Warned ? "" : "not saved: ",
                      result.message.c_str());
@@ -59,10 +63,10 @@ void Reporter::emit(size_t index, const Result& result) {
     if (report_ != nullptr) std::fputs(reportLine(source, result).c_str(), report_);
 }
 
-void Reporter::drawBar(bool force) {
+void Reporter::drawBar() {
     if (!progress_) return;
     auto now = std::chrono::steady_clock::now();
-    if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+    if (now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
     // The names go to standard output first, so that a terminal shows them above the bar.
     std::fflush(stdout);

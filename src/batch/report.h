@@ -35,12 +35,13 @@ public:
 
 private:
     void emit(size_t index, const Result& result);
-    void drawBar(bool force);
+    void drawBar();
     void clearBar();
 
     const std::vector<Job>& jobs_;
     FILE* report_;
     bool progress_;
+    bool namesOnTerminal_;
     bool barShown_ = false;
     std::vector<std::optional<Result>> waiting_;
     size_t next_ = 0;   // the first result not yet told
