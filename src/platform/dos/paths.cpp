@@ -50,6 +50,10 @@ std::vector<std::string> hostComponents(std::string_view path) {
 }
 
 std::string dosNameIn(const std::string& dir, const std::string& host) {
+    // A host name that is a DOS name already keeps it (it sorts before every other name
+    // that folds to it): no need to read a directory of thousands for it.
+    Component component;
+    if (parseComponent(host, false, component) && component.name == host) return host;
     std::vector<Entry> entries;
     if (listDirectory(dir, entries)) {
         for (const Entry& e : entries) {
