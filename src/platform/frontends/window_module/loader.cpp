@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/frontends/frontends.h"
@@ -26,7 +27,11 @@ std::unique_ptr<Frontend> makeWindowFrontend() {
     std::string module = moduleBesideExecutable();
     // Never closed: the front-end's code lives in it until the program ends.
     void* handle = module.empty() ? nullptr : dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return nullptr;
+    if (handle == nullptr) {
+        // A module that is there but does not load is a broken installation: say why.
+        if (!module.empty() && access(module.c_str(), F_OK) == 0) std::fprintf(stderr, "qel: %s\n", dlerror());
+        return nullptr;
+    }
     using Open = Frontend* (*)();
     auto open = reinterpret_cast<Open>(dlsym(handle, "qelOpenWindowFrontend"));
     return std::unique_ptr<Frontend>(open != nullptr ? open() : nullptr);
