@@ -59,6 +59,29 @@ std::vector<Fixture> Fixtures() {
     };
 }
 
+// An uncompressed 8-bit Windows BMP, 64x40, a grey ramp palette and a diagonal pattern.
+std::vector<uint8_t> Bmp8() {
+    const int width = 64, height = 40, offset = 54 + 256 * 4;
+    std::vector<uint8_t> file(offset + width * height, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1;
+    file[28] = 8;
+    put32(46, 256);
+    for (int i = 0; i < 256; ++i) file[54 + i * 4] = file[55 + i * 4] = file[56 + i * 4] = uint8_t(i);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) file[offset + y * width + x] = uint8_t((x + y) * 3);
+    return file;
+}
+
 struct PngFacts {
     int width = 0, height = 0, depth = 0, colourType = -1;
     uint32_t ppuX = 0, ppuY = 0;
@@ -336,7 +359,10 @@ TEST_F(Batch, CommandLineMistakesAreUsageErrors) {
 // browser's S writes for the same picture, byte for byte.
 TEST_F(Batch, SameBytesAsTheBrowsersSave) {
     const char* types[] = {"bmp", "rgb", "v13", "v11", "v02", "v01"};
-    for (const Fixture& f : Fixtures()) {
+    std::vector<Fixture> fixtures = Fixtures();
+    fixtures.push_back({"GREY.BMP", Bmp8(), 64, 40, 8, 6, 5});
+    WriteHostFile(Pic("GREY.BMP"), fixtures.back().bytes);
+    for (const Fixture& f : fixtures) {
         for (int type = 1; type <= 6; ++type) {
             TempDir browser;
             mkdir((browser / "PICS").c_str(), 0755);
