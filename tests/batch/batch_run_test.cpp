@@ -265,7 +265,7 @@ TEST_F(Batch, ToldInListOrderWhateverTheWorkers) {
     WriteHostFile(Pic("NOTES.TXT"), std::string("notes"));
     std::vector<std::string> files = {Pic("CGA4.V01"), Pic("MISSING.V13"), Pic("NOTES.TXT"), Pic("VGA2.V11"),
                                       Pic("VGA256.V13")};
-    std::string firstReport;
+    std::string firstReport, firstPictures;
     for (const char* jobs : {"1", "3"}) {
         std::vector<std::string> args = {"--save", "png", "-j", jobs, "--out", dir / "out", "--report", dir / "r.tsv"};
         args.insert(args.end(), files.begin(), files.end());
@@ -282,10 +282,14 @@ TEST_F(Batch, ToldInListOrderWhateverTheWorkers) {
         EXPECT_EQ(report[0], "saved\t" + Pic("CGA4.V01") + "\t" + dir / "out/CGA4.png\t");
         EXPECT_EQ(report[1].rfind("failed\t" + Pic("MISSING.V13") + "\t\t", 0), 0u);
         EXPECT_EQ(report[4], "saved\t" + Pic("VGA256.V13") + "\t" + dir / "out/VGA256.png\t");
+        std::string pictures = ReadHostFile(dir / "out/CGA4.png") + ReadHostFile(dir / "out/VGA2.png") +
+                               ReadHostFile(dir / "out/VGA256.png");
         if (firstReport.empty()) {
             firstReport = ReadHostFile(dir / "r.tsv");
+            firstPictures = pictures;
         } else {
             EXPECT_EQ(ReadHostFile(dir / "r.tsv"), firstReport);
+            EXPECT_TRUE(pictures == firstPictures);
         }
     }
 }
