@@ -22,6 +22,7 @@
 #include "batch/report.h"
 #include "batch/workers.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/names.h"
 #include "saving/save_picture.h"
 
 namespace batch {
@@ -161,11 +162,6 @@ std::string absolutePath(const std::string& path) {
     return path;
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The directory part of a host name with its final "/", or empty.
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -182,6 +178,8 @@ struct Plan {
     std::string outDos;    // the DOS form of --out, ending in "\"
     std::string outShown;  // --out as given, ending in "/"
     std::map<std::string, std::string> absoluteDirs;  // realpath of each directory seen
+    // The DOS names of the files of each directory of the list, by host name.
+    std::map<std::string, std::map<std::string, std::string>> dosNames;
 };
 
 std::string absoluteDirectory(Plan& plan, const std::string& dir) {
@@ -190,10 +188,24 @@ std::string absoluteDirectory(Plan& plan, const std::string& dir) {
     return at->second;
 }
 
+// A directory is read once for all the files of the list in it. The made-up short names
+// it gives are those the workers will find: they keep them for the whole run.
+const std::string& dosNameOf(Plan& plan, const std::string& dir, const std::string& leaf) {
+    auto [names, added] = plan.dosNames.try_emplace(dir);
+    if (added) {
+        std::vector<pc::dos::Entry> entries;
+        if (pc::dos::listDirectory(dir, entries)) {
+            for (pc::dos::Entry& e : entries) names->second.emplace(std::move(e.host), std::move(e.dos));
+        }
+    }
+    auto [at, missing] = names->second.try_emplace(leaf);
+    if (missing) at->second = pc::dos::dosNameAlone(leaf);
+    return at->second;
+}
+
 // Where a file's result goes, as the user sees it, and keys that name the result and the
-// source, for finding clashes. The DOS names are the workers' to find (that reads
-// directories); for the six types the key is the name the writer gives a file of an
-// 8.3 name.
+// source, for finding clashes: host names for a PNG, DOS names for the six types, whose
+// writers name their files from the picture's DOS name.
 void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey) {
     const Options& options = plan.options;
     struct stat st;
@@ -206,20 +218,22 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
         return;
     }
     std::string shownDir = options.outGiven ? plan.outShown : directoryOf(job.source);
+    std::string sourceDir = absoluteDirectory(plan, directoryOf(job.source));
     std::string leaf = leafOf(job.source, '/');
-    std::string stem = leaf;
-    if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
-    sourceKey = absoluteDirectory(plan, directoryOf(job.source)) + "/" + leaf;
     if (options.outputType == kPngType) {
+        std::string stem = leaf;
+        if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
         job.output = shownDir + stem + ".png";
         outputKey = absoluteDirectory(plan, shownDir) + "/" + stem + ".png";
+        sourceKey = sourceDir + "/" + leaf;
         return;
     }
-    static constexpr const char* kExtensions[] = {"", ".bmp", ".rgb", ".v13", ".v11", ".v02", ".v01"};
+    std::string dosLeaf = dosNameOf(plan, sourceDir, leaf);
+    std::string outputLeaf = dosLeaf;
+    ApplyOutputExtension(outputLeaf, outputExtension(options.outputType));
     job.output = shownDir;
-    // DOS names find their files whatever the case.
-    outputKey = lowerCase(absoluteDirectory(plan, shownDir) + "/" + stem + kExtensions[options.outputType]);
-    sourceKey = lowerCase(sourceKey);
+    outputKey = absoluteDirectory(plan, shownDir) + "/" + outputLeaf;
+    sourceKey = sourceDir + "/" + dosLeaf;
 }
 
 // Two files with one result would overwrite each other in an order that depends on the

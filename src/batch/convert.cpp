@@ -61,13 +61,23 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
 void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings,
                         time_t started, Result& result) {
     std::string name = settings.outDos.empty() ? dosSource : settings.outDos + leafOf(dosSource, '\\');
+    // A DOS name that reaches a file of another host name (a made-up short name, or a
+    // name in other case) finds a file that no writer made: the user's, never replaced.
+    std::string predicted = name;
+    ApplyOutputExtension(predicted, outputExtension(settings.outputType));
+    std::string target = pc::hostPath(predicted);
+    struct stat st;
+    if (!target.empty() && stat(target.c_str(), &st) == 0 && leafOf(target, '/') != leafOf(predicted, '\\')) {
+        result.message = "its result " + leafOf(predicted, '\\') + " would replace " + job.output + leafOf(target, '/');
+        return;
+    }
     SavePicture(name, settings.outputType);
     pc::closeAllFiles();
     std::string host = pc::hostPath(name);
-    struct stat st;
-    if (host.empty() || stat(host.c_str(), &st) != 0) {
+    struct stat written;
+    if (host.empty() || stat(host.c_str(), &written) != 0) {
         result.message = "no file was written (" + name + ")";
-    } else if (st.st_mtime < started) {
+    } else if (written.st_mtime < started) {
         result.message = "the file " + name + " was left as it was";
     } else {
         // The directory as the user named it, the file name as the writer made it.

@@ -11,6 +11,12 @@ namespace batch {
 // and the PNG export.
 constexpr int16_t kPngType = 7;
 
+// The extension each writer gives its file (".png" for the PNG export).
+inline const char* outputExtension(int16_t type) {
+    static constexpr const char* kExtensions[] = {"", ".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01", ".png"};
+    return type >= 1 && type <= kPngType ? kExtensions[type] : "";
+}
+
 struct Job {
     std::string source;   // the host name as given
     // PNG: the host name of the result, as shown to the user. The six types: the

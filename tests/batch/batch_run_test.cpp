@@ -338,6 +338,28 @@ TEST_F(Batch, RefusesResultsThatClash) {
     EXPECT_NE(itself.err.find("its result would replace the picture itself"), std::string::npos) << itself.err;
 }
 
+// The six types are named from the DOS names, made-up short names included: two long
+// names with one short result clash, and a short name never reaches a file of another
+// name (the user's own) to replace it.
+TEST_F(Batch, DosNamesOfResultsNeitherClashNorReplaceOtherFiles) {
+    WriteHostFile(Pic("long name cat.v01"), Fixtures()[0].bytes);  // LONGNA~1.V01
+    WriteHostFile(Pic("long name dog.v02"), Fixtures()[1].bytes);  // LONGNA~1.V02
+    auto clash = RunQel({"--save", "v11", "--out", dir / "out", Pic("long name cat.v01"), Pic("long name dog.v02")});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_NE(clash.err.find(Pic("long name cat.v01") + ": not saved: its result would also be that of " +
+                             Pic("long name dog.v02")),
+              std::string::npos)
+        << clash.err;
+
+    WriteHostFile(Pic("long name owl.v13"), std::string("mine"));  // LONGNA~1.V13
+    auto replace = RunQel({"--save", "v13", Pic("long name cat.v01")});
+    EXPECT_EQ(replace.status, 1);
+    EXPECT_NE(replace.err.find(": not saved: its result LONGNA~1.V13 would replace " + Pic("long name owl.v13")),
+              std::string::npos)
+        << replace.err;
+    EXPECT_EQ(ReadHostFile(Pic("long name owl.v13")), "mine");
+}
+
 TEST_F(Batch, CommandLineMistakesAreUsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"--save", "gif", Pic("CGA4.V01")},
