@@ -111,7 +111,7 @@ std::string writeIndexedPng(const IndexedImage& image, const std::string& path) 
     size_t slash = path.rfind('/');
     std::string partial = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".qel-png-XXXXXX";
     int fd = mkstemp(partial.data());
-    if (fd < 0) return std::string("cannot create a file beside ") + path + ": " + std::strerror(errno);
+    if (fd < 0) return std::strerror(errno);
     FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
         close(fd);
