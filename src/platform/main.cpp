@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/frontends/frontends.h"
@@ -60,6 +61,7 @@ Options:
                          (default: $XDG_RUNTIME_DIR/qel, else ~/.cache/qel); it must
                          be a folder of yours with mode 0700, not a link
                            e.g. --tmp /var/tmp/qel
+  --save TYPE FILE...    convert pictures without a screen (qel --save --help)
   --help                 show this help and end
   --version              show the version and end
 
@@ -214,6 +216,9 @@ Outcome runProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Batch conversion has a command line and a driver of its own.
+    if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
+
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
     try {
