@@ -82,8 +82,17 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
             pc::putRect(pic.minX, static_cast<int>(y), line);
             continue;
         }
-        for (int32_t i = 0; i < line.width; ++i) {
-            pc::setPixel(static_cast<int>(pic.minX + i), static_cast<int>(y), line.pixels[static_cast<size_t>(i)]);
+        // Each point covers the screen up to the next point's place, which the next
+        // point then takes: squeezed, the last point on a pixel stays; stretched, the
+        // pixels between two points' places get the first one's colour, not holes.
+        // A run of one colour is one box.
+        for (int32_t i = 0; i < line.width;) {
+            uint8_t colour = line.pixels[static_cast<size_t>(i)];
+            int32_t end = i + 1;
+            while (end < line.width && line.pixels[static_cast<size_t>(end)] == colour) ++end;
+            pc::drawFilledBox(static_cast<int>(pic.minX + i), static_cast<int>(y), static_cast<int>(pic.minX + end),
+                              static_cast<int>(y + 1), colour);
+            i = end;
         }
     }
 }

@@ -131,8 +131,9 @@ TEST_F(BmpReader, TheLastByteOfAPackedRowIsDrawnWholeWithItsPaddingBits) {
 }
 
 TEST_F(BmpReader, AutoScaleStretchesTheRectangleOntoTheWholeScreen) {
-    // 8 bits, 640 x 400 in a 320 x 200 screen: every second column and row stays.
-    auto index = [](int x, int y) { return (x / 2 + y / 2 * 7) % 256; };
+    // 8 bits, 640 x 400 in a 320 x 200 screen: of two points on one pixel the one drawn
+    // later stays.
+    auto index = [](int x, int y) { return (x * 3 + y * 7) % 256; };
     ReadBmpPicture(Put("BIG.BMP", Bmp(8, 640, 400, Greys(256), index)));
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.autoScale, 1);
@@ -152,14 +153,23 @@ TEST_F(BmpReader, AutoScaleStretchesTheRectangleOntoTheWholeScreen) {
         for (int sx = 0; sx < 320; ++sx) ASSERT_EQ(At(f, sx, sy), index(lastX[sx], lastY[sy])) << sx << "," << sy;
 }
 
-TEST_F(BmpReader, ATallNarrowPictureIsSqueezedOntoTheScreen) {
-    // Only the height is too large: the picture still fills the screen.
-    ReadBmpPicture(Put("TALL.BMP", Bmp(8, 100, 400, Greys(256), [](int, int) { return 200; })));
+TEST_F(BmpReader, ATallNarrowPictureIsStretchedAcrossTheScreenWithoutHoles) {
+    // Only the height is too large: the picture still fills the screen, its 200 columns
+    // stretched over 320, each screen column showing the last picture column placed at
+    // or left of it.
+    auto index = [](int x, int y) { return 1 + (x * 7 + y) % 200; };
+    ReadBmpPicture(Put("TALL.BMP", Bmp(8, 200, 400, Greys(256), index)));
     EXPECT_EQ(state.picture.autoScale, 1);
     EXPECT_GT(state.picture.minX, 0);
     pc::Frame f = Screen();
-    EXPECT_EQ(At(f, 0, 0), 200);
-    EXPECT_EQ(At(f, 319, 199), 200);
+    std::vector<int> columnOf(320, -1), rowOf(200, -1);
+    for (int x = 0; x < 200; ++x) {
+        for (int s = static_cast<int>(std::nearbyint(x * 319.0 / 199)); s < 320; ++s) columnOf[s] = x;
+    }
+    // Rows are drawn bottom first: of two on one screen row the upper one stays.
+    for (int r = 399; r >= 0; --r) rowOf[static_cast<size_t>(std::nearbyint(r * 199.0 / 399))] = r;
+    for (int sy = 0; sy < 200; ++sy)
+        for (int sx = 0; sx < 320; ++sx) ASSERT_EQ(At(f, sx, sy), index(columnOf[sx], rowOf[sy])) << sx << "," << sy;
 }
 
 TEST_F(BmpReader, WarningsLeaveTheTextOfTheLastEvent) {
