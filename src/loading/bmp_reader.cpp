@@ -68,6 +68,8 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
     pc::PixelBlock line;
     line.height = 1;
     line.pixels.resize(static_cast<size_t>(rowLength) * 8);
+    bool stretchX = pic.maxX - pic.minX < pic.screenWidth - 1;
+    bool stretchY = pic.maxY - pic.minY < pic.screenHeight - 1;
 
     for (int32_t y = pic.minY; y <= pic.maxY; ++y) {
         if (!pc::inkey().empty()) break;
@@ -82,16 +84,21 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
             pc::putRect(pic.minX, static_cast<int>(y), line);
             continue;
         }
-        // Each point covers the screen up to the next point's place, which the next
-        // point then takes: squeezed, the last point on a pixel stays; stretched, the
-        // pixels between two points' places get the first one's colour, not holes.
-        // A run of one colour is one box.
+        // On a stretched axis each point covers the screen up to the next point's place,
+        // which the next point then takes, so that no holes of colour 0 stay between
+        // them; on a squeezed axis points leave no holes and the last one on a pixel
+        // stays. A run of one colour is one box.
         for (int32_t i = 0; i < line.width;) {
             uint8_t colour = line.pixels[static_cast<size_t>(i)];
             int32_t end = i + 1;
             while (end < line.width && line.pixels[static_cast<size_t>(end)] == colour) ++end;
-            pc::drawFilledBox(static_cast<int>(pic.minX + i), static_cast<int>(y), static_cast<int>(pic.minX + end),
-                              static_cast<int>(y + 1), colour);
+            int left = pic.minX + i, right = pic.minX + (stretchX ? end : end - 1);
+            int bottom = static_cast<int>(y), top = stretchY ? bottom + 1 : bottom;
+            if (left == right && bottom == top) {
+                pc::setPixel(left, bottom, colour);
+            } else {
+                pc::drawFilledBox(left, bottom, right, top, colour);
+            }
             i = end;
         }
     }
