@@ -56,18 +56,8 @@ int32_t RowBytes() {
     return pic.maxX >= pic.minX ? 3 * (pic.maxX - pic.minX + 1) : 0;
 }
 
-// In blocks of a fixed length, which the compiler turns into vector instructions.
 uint8_t Largest(const std::vector<uint8_t>& bytes) {
-    constexpr size_t kBlock = 64;
-    std::array<uint8_t, kBlock> lanes{};
-    size_t i = 0;
-    for (; i + kBlock <= bytes.size(); i += kBlock) {
-        for (size_t k = 0; k < kBlock; ++k) lanes[k] = std::max(lanes[k], bytes[i + k]);
-    }
-    uint8_t largest = 0;
-    for (; i < bytes.size(); ++i) largest = std::max(largest, bytes[i]);
-    for (uint8_t lane : lanes) largest = std::max(largest, lane);
-    return largest;
+    return bytes.empty() ? 0 : *std::max_element(bytes.begin(), bytes.end());
 }
 
 // The largest component of the picture, or of the rows before ESC.
