@@ -77,6 +77,9 @@ struct LiqDeleter {
 bool Quantised(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
     std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
     if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK) return false;
+    // Speed 8 of 10: a fifth of the default's time on a full screen, for a little more error
+    // that the dithering and the scaling onto the screen hide.
+    liq_set_speed(attr.get(), 8);
     std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
     if (!image) return false;
     liq_result* raw = nullptr;
