@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "platform/pc/fonts.h"
 
 namespace {
@@ -544,6 +546,106 @@ std::vector<uint8_t> rgbPicture() {
     return file;
 }
 
+// ---- PNG (palette and true colour, through libpng) and GIF (written by hand) ---------------
+
+std::vector<uint8_t> pngFile(int width, int height, uint32_t format, const uint8_t* pixels,
+                             const std::vector<uint8_t>& colourMap = {}) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(width);
+    image.height = uint32_t(height);
+    image.format = format;
+    image.colormap_entries = uint32_t(colourMap.size() / 3);
+    png_alloc_size_t size = 0;
+    const void* map = colourMap.empty() ? nullptr : colourMap.data();
+    std::vector<uint8_t> file;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, map)) {
+        file.resize(size);
+        if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels, 0, map)) size = 0;
+    }
+    if (size == 0) {
+        std::fprintf(stderr, "make_samples: libpng: %s\n", image.message);
+        writeFailed = true;
+    }
+    file.resize(size);
+    return file;
+}
+
+std::vector<uint8_t> colourMap8(const std::vector<std::array<uint8_t, 3>>& palette) {
+    std::vector<uint8_t> map;
+    for (const auto& c : palette) map.insert(map.end(), {eightBit(c[0]), eightBit(c[1]), eightBit(c[2])});
+    return map;
+}
+
+std::vector<uint8_t> png16() {
+    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: 16-colour .PNG", "640 x 480, mode 12");
+    return pngFile(640, 480, PNG_FORMAT_RGB_COLORMAP, card.pixels.data(),
+                   colourMap8({kEgaColours.begin(), kEgaColours.end()}));
+}
+
+// True colour, 480 x 360: a sky over hills under a sun, far more than 256 colours.
+std::vector<uint8_t> pngPhoto() {
+    const int width = 480, height = 360;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double t = y / double(height - 1);
+            double r = 40 + 200 * t, g = 90 + 100 * t, b = 220 - 120 * t;
+            double sun = std::hypot(x - 330.0, y - 120.0);
+            if (sun < 50) r = 255, g = 230 - sun, b = 90;
+            double hill = 250 + 30 * std::sin(x / 40.0) + 15 * std::sin(x / 13.0);
+            if (y > hill) r = 30 + (y - hill) / 3, g = 110 + 40 * std::sin((x + y) / 9.0) * 0.5, b = 40;
+            for (double v : {r, g, b}) rgb.push_back(uint8_t(std::clamp(v, 0.0, 255.0)));
+        }
+    return pngFile(width, height, PNG_FORMAT_RGB, rgb.data());
+}
+
+// A GIF of 8-bit codes without compression: every pixel is its own code of 9 bits, and a
+// clear code comes before the table would grow past 9 bits.
+std::vector<uint8_t> gifFile(const Canvas& c, const std::vector<std::array<uint8_t, 3>>& palette) {
+    std::vector<uint8_t> file = {'G', 'I', 'F', '8', '9', 'a'};
+    auto word = [&](int v) { file.insert(file.end(), {uint8_t(v & 0xFF), uint8_t(v >> 8)}); };
+    word(c.width);
+    word(c.height);
+    file.insert(file.end(), {0xF7, 0, 0});  // global table of 256 entries
+    for (int i = 0; i < 256; ++i) {
+        const auto& e = i < int(palette.size()) ? palette[i] : std::array<uint8_t, 3>{};
+        file.insert(file.end(), {eightBit(e[0]), eightBit(e[1]), eightBit(e[2])});
+    }
+    file.push_back(0x2C);
+    word(0);
+    word(0);
+    word(c.width);
+    word(c.height);
+    file.insert(file.end(), {0, 8});  // no local table; minimum code size 8
+    std::vector<uint8_t> data;
+    uint32_t bits = 0;
+    int count = 0;
+    auto code = [&](int v) {
+        bits |= uint32_t(v) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8) data.push_back(uint8_t(bits));
+    };
+    const int kClear = 256, kEnd = 257;
+    for (size_t i = 0; i < c.pixels.size(); ++i) {
+        if (i % 254 == 0) code(kClear);  // 258 + 253 entries: still 9-bit codes
+        code(c.pixels[i]);
+    }
+    code(kEnd);
+    if (count > 0) data.push_back(uint8_t(bits));
+    for (size_t i = 0; i < data.size(); i += 255) {
+        size_t n = std::min<size_t>(255, data.size() - i);
+        file.push_back(uint8_t(n));
+        file.insert(file.end(), data.begin() + long(i), data.begin() + long(i + n));
+    }
+    file.insert(file.end(), {0, 0x3B});
+    return file;
+}
+
+std::vector<uint8_t> gifCard() {
+    Canvas card = testCard(320, 200, Colours::Ega16, 200.0 / 320 * 4 / 3, kFont8, "qel sample: .GIF", "320 x 200, 16 colours");
+    return gifFile(card, {kEgaColours.begin(), kEgaColours.end()});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -570,5 +672,8 @@ int main(int argc, char** argv) {
     writeFile(dir / "PLASMA8.BMP", bmp8());
     writeFile(dir / "CARD.PCX", pcxPicture());
     writeFile(dir / "SPECTRUM.RGB", rgbPicture());
+    writeFile(dir / "CARD16.PNG", png16());
+    writeFile(dir / "SUNSET.PNG", pngPhoto());
+    writeFile(dir / "CARD.GIF", gifCard());
     return writeFailed ? 1 : 0;
 }
