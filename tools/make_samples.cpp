@@ -583,18 +583,18 @@ std::vector<uint8_t> png16() {
                    colourMap8({kEgaColours.begin(), kEgaColours.end()}));
 }
 
-// True colour, 480 x 360: a sky over hills under a sun, far more than 256 colours.
+// True colour, 320 x 200: a sky over hills under a sun, far more than 256 colours.
 std::vector<uint8_t> pngPhoto() {
-    const int width = 480, height = 360;
+    const int width = 320, height = 200;
     std::vector<uint8_t> rgb;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             double t = y / double(height - 1);
             double r = 40 + 200 * t, g = 90 + 100 * t, b = 220 - 120 * t;
-            double sun = std::hypot(x - 330.0, y - 120.0);
-            if (sun < 50) r = 255, g = 230 - sun, b = 90;
-            double hill = 250 + 30 * std::sin(x / 40.0) + 15 * std::sin(x / 13.0);
-            if (y > hill) r = 30 + (y - hill) / 3, g = 110 + 40 * std::sin((x + y) / 9.0) * 0.5, b = 40;
+            double sun = std::hypot((x - 220.0) * 0.83, y - 67.0);
+            if (sun < 30) r = 255, g = 230 - 1.6 * sun, b = 90;
+            double hill = 140 + 18 * std::sin(x / 27.0) + 9 * std::sin(x / 9.0);
+            if (y > hill) r = 30 + (y - hill) / 2, g = 110 + 20 * std::sin((x + y) / 6.0), b = 40;
             for (double v : {r, g, b}) rgb.push_back(uint8_t(std::clamp(v, 0.0, 255.0)));
         }
     return pngFile(width, height, PNG_FORMAT_RGB, rgb.data());

@@ -45,7 +45,7 @@ void SortDarkestFirst(IndexedPicture& picture) {
 }
 
 // The colours of the picture when there are at most 256 of them.
-bool ExactPalette(int width, int height, const std::vector<uint8_t>& rgb, IndexedPicture& picture) {
+bool ExactPalette(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
     std::unordered_map<uint32_t, uint8_t> index;
     index.reserve(512);
     size_t count = static_cast<size_t>(width) * height;
@@ -53,12 +53,12 @@ bool ExactPalette(int width, int height, const std::vector<uint8_t>& rgb, Indexe
     uint32_t last = 0xFFFFFFFF;
     uint8_t lastIndex = 0;
     for (size_t i = 0; i < count; ++i) {
-        uint32_t colour = (uint32_t(rgb[4 * i]) << 16) | (uint32_t(rgb[4 * i + 1]) << 8) | rgb[4 * i + 2];
+        uint32_t colour = (uint32_t(rgba[4 * i]) << 16) | (uint32_t(rgba[4 * i + 1]) << 8) | rgba[4 * i + 2];
         if (colour != last) {
             auto [it, added] = index.try_emplace(colour, static_cast<uint8_t>(index.size()));
             if (added) {
                 if (index.size() > 256) return false;
-                picture.palette.push_back({rgb[4 * i], rgb[4 * i + 1], rgb[4 * i + 2]});
+                picture.palette.push_back({rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]});
             }
             last = colour;
             lastIndex = it->second;
