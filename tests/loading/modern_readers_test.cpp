@@ -106,6 +106,17 @@ TEST_F(ModernReader, TrueColourOfFewColoursGetsAnExactPaletteDarkestFirst) {
     EXPECT_EQ(AtPicture(3, 0), (pc::Rgb6{32, 32, 32}));
 }
 
+TEST_F(ModernReader, PaletteTransparencyIsComposedOverBlack) {
+    std::vector<Colour> palette = {{255, 255, 255}, {200, 100, 40}, {0, 0, 255}};
+    Write("GLASS.PNG", modern_test::PalettePng(3, 1, palette, {0, 1, 2}, {255, 0, 128}));
+    View("GLASS.PNG");
+    EXPECT_EQ(state.picture.screenMode, 12);
+    EXPECT_EQ(Working(0), (pc::Rgb6{63, 63, 63}));
+    EXPECT_EQ(Working(1), (pc::Rgb6{0, 0, 0}));
+    EXPECT_EQ(Working(2), (pc::Rgb6{0, 0, 32}));  // 255 * 128 / 255 = 128
+    EXPECT_EQ(AtPicture(1, 0), (pc::Rgb6{0, 0, 0}));
+}
+
 TEST_F(ModernReader, ManyColoursAreReducedTo256InMode13) {
     Write("SKY.PNG", modern_test::RgbaPng(200, 150, modern_test::Gradient(200, 150, 4)));
     View("SKY.PNG");
