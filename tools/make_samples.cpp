@@ -546,7 +546,7 @@ std::vector<uint8_t> rgbPicture() {
     return file;
 }
 
-// ---- PNG (palette and true colour, through libpng) and GIF (written by hand) ---------------
+// ---- PNG (palette and true colour, through libpng), GIF and JPEG (written by hand) --------
 
 std::vector<uint8_t> pngFile(int width, int height, uint32_t format, const uint8_t* pixels,
                              const std::vector<uint8_t>& colourMap = {}) {
@@ -646,6 +646,71 @@ std::vector<uint8_t> gifCard() {
     return gifFile(card, {kEgaColours.begin(), kEgaColours.end()});
 }
 
+// A baseline JPEG of flat 8 x 8 blocks, written by hand: each block's colour is its DC
+// coefficient alone (quantiser 8, so a level v codes as v - 128), every AC run an EOB.
+std::vector<uint8_t> jpegMosaic() {
+    const int width = 320, height = 200, blocksX = width / 8, blocksY = height / 8;
+    std::vector<uint8_t> file = {0xFF, 0xD8,  // SOI, and a JFIF header: YCbCr
+                                 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    auto marker = [&](uint8_t code, const std::vector<uint8_t>& body) {
+        file.insert(file.end(), {0xFF, code, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)});
+        file.insert(file.end(), body.begin(), body.end());
+    };
+    std::vector<uint8_t> quantiser(65, 8);
+    quantiser[0] = 0;  // 8-bit table 0
+    marker(0xDB, quantiser);
+    marker(0xC0, {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 3,
+                  1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+    // The usual DC table (categories 0 to 11), and an AC table that holds only EOB.
+    std::vector<uint8_t> dc = {0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    marker(0xC4, dc);
+    marker(0xC4, {0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
+    marker(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
+
+    const int dcLength[12] = {2, 3, 3, 3, 3, 3, 4, 5, 6, 7, 8, 9};
+    const int dcCode[12] = {0, 2, 3, 4, 5, 6, 14, 30, 62, 126, 254, 510};
+    uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](uint32_t value, int length) {
+        for (int i = length - 1; i >= 0; --i) {
+            bits = (bits << 1) | ((value >> i) & 1);
+            if (++count == 8) {
+                file.push_back(uint8_t(bits));
+                if (uint8_t(bits) == 0xFF) file.push_back(0);  // stuffed
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    int previous[3] = {0, 0, 0};
+    for (int by = 0; by < blocksY; ++by)
+        for (int bx = 0; bx < blocksX; ++bx) {
+            // The hue chart of the RGB sample, one colour a block.
+            double h = (bx + 0.5) * 6.0 / blocksX, sat = 1 - by / double(blocksY - 1);
+            int sector = std::min(int(h), 5);
+            double f = h - sector, q = 1 - f;
+            double hues[6][3] = {{1, f, 0}, {q, 1, 0}, {0, 1, f}, {0, q, 1}, {f, 0, 1}, {1, 0, q}};
+            double r = 255 * (hues[sector][0] * sat + 0.6 * (1 - sat));
+            double g = 255 * (hues[sector][1] * sat + 0.6 * (1 - sat));
+            double b = 255 * (hues[sector][2] * sat + 0.6 * (1 - sat));
+            double ycc[3] = {0.299 * r + 0.587 * g + 0.114 * b, 128 - 0.168736 * r - 0.331264 * g + 0.5 * b,
+                             128 + 0.5 * r - 0.418688 * g - 0.081312 * b};
+            for (int c = 0; c < 3; ++c) {
+                int level = std::clamp(int(std::lround(ycc[c])), 0, 255) - 128;
+                int diff = level - previous[c];
+                previous[c] = level;
+                int magnitude = std::abs(diff), category = 0;
+                while (magnitude >> category) ++category;
+                put(uint32_t(dcCode[category]), dcLength[category]);
+                if (category > 0) put(uint32_t(diff < 0 ? diff + (1 << category) - 1 : diff), category);
+                put(0, 1);  // EOB
+            }
+        }
+    if (count > 0) put(0xFF, 8 - count);  // pad with ones
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -675,5 +740,6 @@ int main(int argc, char** argv) {
     writeFile(dir / "CARD16.PNG", png16());
     writeFile(dir / "SUNSET.PNG", pngPhoto());
     writeFile(dir / "CARD.GIF", gifCard());
+    writeFile(dir / "MOSAIC.JPG", jpegMosaic());
     return writeFailed ? 1 : 0;
 }
