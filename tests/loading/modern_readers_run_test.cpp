@@ -160,4 +160,38 @@ TEST(ModernReadersRun, GifFromPillowShowsItsTransparentColourBlack) {
     EXPECT_EQ(s.shot.at(288 + 40, 216 + 40), 0x000000u);  // the white made transparent
 }
 
+TEST(ModernReadersRun, SavedAsBmpOrAsACgaScreenItReadsBack) {
+    if (!HavePillow()) GTEST_SKIP() << "needs Pillow";
+    TempDir dir;
+    RunPython("from PIL import Image; im = Image.radial_gradient('L').resize((200, 120)).convert('RGB');"
+              "im = Image.merge('RGB', (im.getchannel(0), im.getchannel(0).transpose(0), im.getchannel(0)));"
+              " im.quantize(16).save('" + (dir / "pal16.png") + "')");
+    testing_support::WriteHostFile(dir / "photo.py", std::string(kPhoto));
+    ASSERT_EQ(std::system((std::string(kPython) + " " + (dir / "photo.py") + " " + (dir / "photo.png") + " " +
+                           (dir / "photo.jpeg"))
+                              .c_str()),
+              0);
+    auto shown = ShowInBinary(dir, "pal16.png");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+
+    // As BMP: our BMP reader shows the very same screen.
+    auto saved = testing_support::RunQel({"--save", "bmp", dir / "pal16.png"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    auto back = ShowInBinary(dir, "PAL16.BMP");
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.shot.width, shown.shot.width);
+    EXPECT_TRUE(back.shot.rgb == shown.shot.rgb);
+
+    // As a CGA screen (named as DOS names photo.jpeg: PHOTO~1.JPE): a 16199-byte screen
+    // image that shows in the four CGA colours.
+    saved = testing_support::RunQel({"--save", "v01", dir / "photo.jpeg"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    std::string cga = testing_support::ReadHostFile(dir / "PHOTO~1.V01");
+    ASSERT_EQ(cga.size(), 16199u);
+    back = ShowInBinary(dir, "PHOTO~1.V01");
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.shot.width, 320);
+    EXPECT_EQ(Colours(back.shot), (std::set<uint32_t>{0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}));
+}
+
 }  // namespace
