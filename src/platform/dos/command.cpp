@@ -230,7 +230,10 @@ std::string dosCommandTail(const std::vector<std::string>& args) {
             out += arg;
             continue;
         }
-        if (exists && S_ISDIR(st.st_mode) && name.back() != '\\') name += '\\';
+        // A final "/" says folder even when there is none by that name: its listing
+        // then reports it missing, rather than a file of no known type.
+        bool folder = exists ? S_ISDIR(st.st_mode) : arg.back() == '/';
+        if (folder && name.back() != '\\') name += '\\';
         out += name;
     }
     return out;

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/frontend.h"
 
 namespace pc {
 
-// The window needs a display and SDL2; nullptr when it cannot open.
-std::unique_ptr<Frontend> makeWindowFrontend();
-// The terminal needs standard input and output to be a terminal; nullptr otherwise.
-std::unique_ptr<Frontend> makeTerminalFrontend();
+// The window needs a display that opens and SDL2; nullptr when it cannot open, with
+// the reason in *why (a phrase such as "there is no display").
+std::unique_ptr<Frontend> makeWindowFrontend(std::string* why = nullptr);
+// The terminal needs standard input and output to be a terminal that can be driven;
+// nullptr otherwise, with the reason in *why.
+std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why = nullptr);
 
 }  // namespace pc

@@ -184,6 +184,36 @@ Image ReadXwd(const std::string& data) {
     return image;
 }
 
+// Without a display that opens, a run asked to use the window ends at once with one
+// line and status 2; the automatic choice, with no terminal either, says that there is
+// nothing to show the screen on. Display :4093 has no server.
+TEST(WindowStart, WithoutADisplayTheRunEndsAtOnceAndSaysWhy) {
+    if (std::getenv("QEL_BINARY") == nullptr) GTEST_SKIP() << "QEL_BINARY is not set";
+    TempDir out;
+    struct Case {
+        std::vector<std::string> args, env;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--frontend", "window"}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "qel: the window cannot open: there is no display"},
+        {{"--frontend", "window"}, {"DISPLAY=:4093", "WAYLAND_DISPLAY="}, "qel: the window cannot open: the display :4093"},
+        {{}, {"DISPLAY=:4093", "WAYLAND_DISPLAY="}, "qel: there is nothing to show the screen on"},
+        {{}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "--frontend headless"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {std::getenv("QEL_BINARY")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(out.path());
+        std::vector<std::string> env = c.env;
+        env.push_back("SDL_VIDEODRIVER=");
+        pid_t pid = Spawn(args, env, out / "out", out / "err");
+        EXPECT_EQ(WaitFor(pid, 20), 2) << c.says;
+        std::string err = testing_support::ReadHostFile(out / "err");
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
 class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override {

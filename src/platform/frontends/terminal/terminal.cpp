@@ -354,11 +354,19 @@ std::string probe() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> makeTerminalFrontend() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
+    auto fail = [why](const char* reason) -> std::unique_ptr<Frontend> {
+        if (why != nullptr) *why = reason;
+        return nullptr;
+    };
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        return fail("standard input and output are not a terminal");
+    }
     const char* termName = std::getenv("TERM");
-    if (termName != nullptr && std::string_view(termName) == "dumb") return nullptr;
-    if (rawActive.load() || tcgetattr(STDIN_FILENO, &savedMode) != 0) return nullptr;
+    if (termName != nullptr && std::string_view(termName) == "dumb") {
+        return fail("TERM=dumb is a terminal that cannot be driven (no colours, no cursor movement)");
+    }
+    if (rawActive.load() || tcgetattr(STDIN_FILENO, &savedMode) != 0) return fail("the terminal's mode cannot be read");
 
     // Keys as they come, no echo, no flow control (Ctrl+S and Ctrl+Q are keys too);
     // ISIG stays, so Ctrl+C ends the program and Ctrl+Z stops it as anywhere else.
@@ -376,7 +384,7 @@ std::unique_ptr<Frontend> makeTerminalFrontend() {
         std::atexit(restoreTerminal);
         registered = true;
     }
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &rawMode) != 0) return nullptr;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &rawMode) != 0) return fail("the terminal's mode cannot be set");
     rawActive = true;
 
     std::string replies = probe();

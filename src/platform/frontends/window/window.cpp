@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -373,30 +375,53 @@ private:
     std::vector<int16_t> tone_;
 };
 
+// The video drivers to try, from the display variables: SDL's own fallbacks
+// (offscreen, dummy) would run the program in a window nobody sees. Empty when
+// there is no display; SDL_VIDEODRIVER, when set, is the user's choice and stands.
+std::string videoDrivers() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && *v != '\0';
+    };
+    if (set("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
+    std::string drivers;
+    if (set("WAYLAND_DISPLAY")) drivers = "wayland";
+    if (set("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+    return drivers;
+}
+
 }  // namespace
 
-std::unique_ptr<Frontend> makeWindowFrontend() {
+std::unique_ptr<Frontend> makeWindowFrontend(std::string* why) {
+    auto fail = [why](std::string reason) -> std::unique_ptr<Frontend> {
+        if (why != nullptr) *why = std::move(reason);
+        SDL_Quit();
+        return nullptr;
+    };
+    std::string drivers = videoDrivers();
+    if (drivers.empty()) return fail("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     // Ctrl+C in the terminal that started us ends the run as usual; the screen saver
     // may run while the program waits for a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "qel");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        const char* display = std::getenv("DISPLAY");
+        return fail("the display " + std::string(display != nullptr ? display : "") + " does not open (" +
+                    SDL_GetError() + ")");
+    }
     SDL_Rect desktop{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 640, 480};
     Rect size = window::initialWindowSize(desktop.w, desktop.h);
     SDL_Window* window = SDL_CreateWindow("qel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                           size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window == nullptr) {
-        SDL_Quit();
-        return nullptr;
-    }
+    if (window == nullptr) return fail(std::string("no window could be made (") + SDL_GetError() + ")");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) {
         SDL_DestroyWindow(window);
-        SDL_Quit();
-        return nullptr;
+        return fail(std::string("the window cannot be drawn in (") + SDL_GetError() + ")");
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
     SDL_RaiseWindow(window);
