@@ -6,6 +6,7 @@
 // colour everywhere nor sixel or kitty images, and its own screen copy would stand
 // between the frame diff and the terminal. The decoding, the drawing and the probing
 // are pure pieces (key_decoder, screen_writer, images, probe); this file is the I/O.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,10 +17,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
 #include "platform/frontends/terminal/key_decoder.h"
@@ -39,18 +43,17 @@ using term::TerminalShape;
 termios savedMode;
 termios rawMode;
 std::atomic<bool> rawActive{false};
-// Where the cursor goes when the program ends: this row (1-based; 0 leaves it), then
-// a new line when the screen reaches the terminal's last row.
-std::atomic<int> endRow{0};
-std::atomic<bool> endNewLine{false};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
 // Ends a string sequence cut off by a signal (ST), then default colours, no
-// synchronised update, the cursor shown in the user's own shape.
-constexpr char kRestore[] = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[0 q";
-// The PC's cursor is a blinking underline.
-constexpr char kCursorShape[] = "\x1b[3 q";
+// synchronised update, the cursor shown in the user's own shape, and the normal
+// screen back as it was.
+constexpr char kRestore[] = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[0 q\x1b[?1049l";
+// The program runs on the alternate screen, as full-screen terminal programs do, so
+// that its clears leave nothing in the scroll-back. The PC's cursor is a blinking
+// underline.
+constexpr char kTakeScreen[] = "\x1b[?1049h\x1b[3 q";
 
 void writeAll(const char* data, size_t size) {
     while (size > 0) {
@@ -69,30 +72,11 @@ void writeAll(const char* data, size_t size) {
     }
 }
 
-void writeEndPosition() {
-    int row = endRow.load();
-    if (row <= 0) return;
-    char buffer[24] = "\x1b[";
-    size_t length = 2;
-    char digits[12];
-    size_t count = 0;
-    for (int v = row; v > 0 && count < sizeof digits; v /= 10) {
-        digits[count++] = static_cast<char>('0' + v % 10);
-    }
-    while (count > 0) buffer[length++] = digits[--count];
-    buffer[length++] = ';';
-    buffer[length++] = '1';
-    buffer[length++] = 'H';
-    writeAll(buffer, length);
-    if (endNewLine.load()) writeAll("\r\n", 2);
-}
-
 // Gives the terminal back as it was found; safe to call more than once and from a
 // signal handler.
 void restoreTerminal() {
     if (!rawActive.exchange(false)) return;
     writeAll(kRestore, sizeof kRestore - 1);
-    writeEndPosition();
     tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
@@ -123,7 +107,6 @@ void onStop(int signal) {
     bool wasRaw = rawActive.exchange(false);
     if (wasRaw) {
         writeAll(kRestore, sizeof kRestore - 1);
-        writeEndPosition();
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
     }
     ::signal(signal, SIG_DFL);
@@ -135,7 +118,7 @@ void onStop(int signal) {
     installStopHandler();
     if (wasRaw) {
         tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
-        writeAll(kCursorShape, sizeof kCursorShape - 1);
+        writeAll(kTakeScreen, sizeof kTakeScreen - 1);
         rawActive = true;
     }
     resumed = 1;
@@ -175,6 +158,54 @@ TerminalShape readShape(int cellWidth, int cellHeight) {
     shape.cellWidth = cellWidth;
     shape.cellHeight = cellHeight;
     return shape;
+}
+
+// The "colors" of TERM's terminfo entry, looked for where the terminfo library looks;
+// -1 when there is none.
+int terminfoColours(const char* termName) {
+    if (termName == nullptr || *termName == '\0' || std::strchr(termName, '/') != nullptr) return -1;
+    std::vector<std::string> folders;
+    if (const char* own = std::getenv("TERMINFO")) folders.emplace_back(own);
+    if (const char* home = std::getenv("HOME")) folders.push_back(std::string(home) + "/.terminfo");
+    if (const char* list = std::getenv("TERMINFO_DIRS")) {
+        for (std::string_view rest = list; !rest.empty();) {
+            size_t colon = rest.find(':');
+            if (colon != 0) folders.emplace_back(rest.substr(0, colon));
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) folders.emplace_back(system);
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(termName[0]));
+    for (const std::string& folder : folders) {
+        for (const std::string& sub : {std::string(1, termName[0]), std::string(hex)}) {
+            std::string path = folder + "/" + sub + "/" + termName;
+            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            std::string entry(8192, '\0');  // entries are 4096 bytes at most in the legacy format
+            ssize_t n = ::read(fd, entry.data(), entry.size());
+            ::close(fd);
+            if (n > 0) return term::terminfoColours(std::string_view(entry.data(), static_cast<size_t>(n)));
+        }
+    }
+    return -1;
+}
+
+// What the program last wrote in text: its lines, without trailing blanks, and
+// without the empty rows below the last written one.
+std::string lastTextScreen() {
+    std::vector<std::string> rows = textGrid();
+    while (!rows.empty() && rows.back().find_first_not_of(" \0\xFF", 0, 3) == std::string::npos) rows.pop_back();
+    std::string text;
+    for (const std::string& row : rows) {
+        std::string line;
+        for (char c : row) appendUtf8(line, cp437ToUnicode(static_cast<uint8_t>(c == '\0' ? ' ' : c)));
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text += line;
+        text += "\r\n";
+    }
+    return text;
 }
 
 // ---- the front-end -------------------------------------------------------------------
@@ -224,8 +255,10 @@ public:
     void finish(int) override {
         if (finished_ || !rawActive.load()) return;
         finished_ = true;
-        show();  // the last screen stays, as it did under DOS
         restoreTerminal();
+        // The last text screen stays on the normal screen, as it did under DOS.
+        std::string text = lastTextScreen();
+        writeAll(text.data(), text.size());
     }
 
 private:
@@ -250,7 +283,7 @@ private:
         if (ready > 0) readAvailable(in.revents);
         std::vector<Key> keys;
         decoder_.expire(monotonicSeconds(), keys);
-        for (Key key : keys) pushKey(key);
+        deliver(keys);
         noteSignals();
     }
 
@@ -278,7 +311,19 @@ private:
         if (bytes.empty()) return;
         std::vector<Key> keys;
         decoder_.feed(bytes, monotonicSeconds(), keys);
+        deliver(keys);
+    }
+
+    // Keys typed at a screen nobody can see would act blind (open a picture, confirm
+    // a deletion): while the notice asking for a larger terminal is up, they are
+    // dropped.
+    void deliver(const std::vector<Key>& keys) {
+        if (screenHidden()) return;
         for (Key key : keys) pushKey(key);
+    }
+
+    bool screenHidden() const {
+        return writer_.showsNotice() || shape_.columns < term::kNeededColumns || shape_.rows < term::kNeededRows;
     }
 
     void noteSignals() {
@@ -315,9 +360,6 @@ private:
         if (!out_.empty()) writeAll(out_.data(), out_.size());
         lastShow_ = monotonicSeconds();
         showPending_ = false;
-        int below = writer_.rowBelow();
-        endRow = std::min(below, shape_.rows);
-        endNewLine = below > shape_.rows;
     }
 
     term::ScreenWriter writer_;
@@ -399,16 +441,12 @@ std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
         // As many colour registers as a VGA has (VT340 emulations start with 16).
         writeAll("\x1b[?1;3;256S", 11);
     }
-    ColourDepth depth = term::trueColourFrom(std::getenv("COLORTERM")) || images == ImageProtocol::Kitty
-                            ? ColourDepth::TrueColour
-                            : ColourDepth::Palette256;
+    ColourDepth depth =
+        term::colourDepthFrom(term::trueColourFrom(std::getenv("COLORTERM")) || images == ImageProtocol::Kitty,
+                              answer.colours, terminfoColours(termName), termName);
 
     auto frontend = std::make_unique<TerminalFrontend>(depth, images, answer.cellWidth, answer.cellHeight);
-    // What the shell showed moves up into the scroll-back, as a PC program's screen
-    // replaced it; the first frame then clears the screen.
-    std::string start(static_cast<size_t>(std::max(readShape(0, 0).rows, 1)), '\n');
-    start += kCursorShape;
-    writeAll(start.data(), start.size());
+    writeAll(kTakeScreen, sizeof kTakeScreen - 1);
     frontend->takeEarlyInput(replies);
     return frontend;
 }
