@@ -415,4 +415,32 @@ TEST_F(WindowRun, BeepIsOneShortTonePauseWaitsOrEndsAtAKey) {
     EXPECT_NEAR(crossings / 2 / seconds, 800, 20);
 }
 
+// Where there is no sound, the beep is silent, and so is standard error: no sound
+// library reports what it cannot find. (No sound server runs in the empty runtime
+// folder; a machine with a sound card plays the tone, and says nothing either.)
+TEST_F(WindowRun, BeepWithoutSoundSaysNothing) {
+    std::string err = out_ / "stderr";
+    TempDir runtime;
+    pid_t child = fork();
+    if (child == 0) {
+        int to = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(to, 2);
+        setenv("DISPLAY", x_->display().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("PULSE_SERVER");
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        {
+            auto window = pc::makeWindowFrontend();
+            if (!window) _exit(10);
+            window->beep();
+            window->pause(0.3);
+        }
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(WaitFor(child, 60), 0) << "10: no window";
+    EXPECT_EQ(testing_support::ReadHostFile(err), "");
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // keys, the beep as a tone. The key mapping and the window arithmetic are pure pieces
 // (window_keys, window_layout); this file is the SDL plumbing.
 #include <SDL.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +39,8 @@ void forEachCharacter(std::string_view text, F f) {
         }
     }
 }
+
+std::string audioDrivers();
 
 class WindowFrontend final : public Frontend {
 public:
@@ -325,7 +329,10 @@ private:
 
     void openAudio() {
         audioTried_ = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound here: beeps are silent
+        std::string drivers = audioDrivers();
+        if (drivers.empty()) return;  // no sound here: beeps are silent
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         SDL_AudioSpec want{};
         want.freq = 44100;
         want.format = AUDIO_S16SYS;
@@ -374,6 +381,45 @@ private:
     double audioUntil_ = 0;
     std::vector<int16_t> tone_;
 };
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// A sound card's playback device, /dev/snd/pcmC<card>D<device>p.
+bool soundCardThere() {
+    DIR* folder = ::opendir("/dev/snd");
+    if (folder == nullptr) return false;
+    bool found = false;
+    while (dirent* entry = ::readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (name.starts_with("pcmC") && name.ends_with("p")) found = true;
+    }
+    ::closedir(folder);
+    return found;
+}
+
+// The sound drivers worth trying: a sound server whose socket is there, ALSA where
+// there is a card. Left to itself SDL would try ALSA everywhere, and ALSA fills
+// standard error with the cards it cannot find. Empty when there is no sound;
+// SDL_AUDIODRIVER, when set, is the user's choice and stands.
+std::string audioDrivers() {
+    auto value = [](const char* name) -> std::string {
+        const char* v = std::getenv(name);
+        return v != nullptr ? v : "";
+    };
+    if (!value("SDL_AUDIODRIVER").empty()) return value("SDL_AUDIODRIVER");
+    std::string runtime = value("XDG_RUNTIME_DIR");
+    std::vector<std::string> drivers;
+    if (!value("PIPEWIRE_REMOTE").empty() || (!runtime.empty() && exists(runtime + "/pipewire-0"))) {
+        drivers.emplace_back("pipewire");
+    }
+    if (!value("PULSE_SERVER").empty() || (!runtime.empty() && exists(runtime + "/pulse/native"))) {
+        drivers.emplace_back("pulseaudio");
+    }
+    if (soundCardThere()) drivers.emplace_back("alsa");
+    std::string list;
+    for (const std::string& driver : drivers) list += (list.empty() ? "" : ",") + driver;
+    return list;
+}
 
 // The video drivers to try, from the display variables: SDL's own fallbacks
 // (offscreen, dummy) would run the program in a window nobody sees. Empty when
