@@ -67,6 +67,7 @@ public:
     PtyRun& operator=(const PtyRun&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& output() const { return output_; }
 
     void type(const std::string& bytes) {
@@ -197,6 +198,28 @@ TEST_F(TerminalRun, SixteenColourTerminalGetsTheAnsiColours) {
     EXPECT_EQ(out.find("48;5;"), std::string::npos);
     EXPECT_EQ(out.find("38;2;"), std::string::npos);
     EXPECT_NE(out.find(";40m"), std::string::npos) << "no black background";
+}
+
+// The times the program's main thread went to sleep: each is a wake-up later.
+long Sleeps(pid_t pid) {
+    std::string status = testing_support::ReadHostFile("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("\nvoluntary_ctxt_switches:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 26);
+}
+
+// The browser waiting for a key wakes when its clock shows a new second, not 40
+// times a second.
+TEST_F(TerminalRun, WaitingBrowserWakesAboutOnceASecond) {
+    if (Sleeps(getpid()) < 0) GTEST_SKIP() << "no /proc";
+    auto run = start(80, 25);
+    ASSERT_TRUE(run->waitFor(kTitle, 10)) << run->output();
+    run->drain(1);
+    long before = Sleeps(run->pid());
+    run->drain(3);
+    long woken = Sleeps(run->pid()) - before;
+    run->type("\x1b");
+    EXPECT_EQ(run->wait(10), 0);
+    EXPECT_LE(woken, 15) << "wake-ups in 3 s";
 }
 
 TEST_F(TerminalRun, DumbTerminalIsNamedAsTheReason) {

@@ -26,6 +26,7 @@
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
+#include "platform/frontends/idle_wait.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/probe.h"
 #include "platform/frontends/terminal/screen_writer.h"
@@ -227,7 +228,10 @@ public:
         lastCheck_ = now;
         pump(0);
         showWhenDue();
-        if (kind == PollKind::Idle && !keyWaiting()) pump(kIdleWaitMs);
+        if (kind == PollKind::Idle && !keyWaiting()) {
+            captureFrame(idleFrame_);
+            pump(idleWait_.milliseconds(idleFrame_, hostLocalSeconds()));
+        }
         if (kind == PollKind::Blocking) {
             while (!keyWaiting()) {
                 showWhenDue();
@@ -263,10 +267,9 @@ public:
 
 private:
     static constexpr double kBusyInterval = 0.002;
-    // A key ends the wait at once; the length only sets how often a waiting program
-    // wakes to redraw its clock.
-    static constexpr int kIdleWaitMs = 25;
-    static constexpr int kBlockingSliceMs = 100;
+    // A key or a signal (a resize, a stop) ends the wait at once; the slice only
+    // bounds how long the program goes without a look at the terminal.
+    static constexpr int kBlockingSliceMs = 1000;
     static constexpr double kTextInterval = 1.0 / 60;
     // A sixel or kitty picture is large; a picture being drawn is resent ten times a
     // second at most.
@@ -368,6 +371,8 @@ private:
     int cellWidth_, cellHeight_;  // from the probe, when the window size has no pixels
     TerminalShape shape_;
     Frame frame_;
+    Frame idleFrame_;
+    IdleWait idleWait_;
     std::string out_;
     double lastCheck_ = -1;
     double lastShow_ = -1;

@@ -17,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
+#include "platform/frontends/idle_wait.h"
 #include "platform/frontends/screenshot.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_layout.h"
@@ -74,7 +75,7 @@ public:
         if (kind == PollKind::Idle) {
             // The wait takes whatever input is there first: one trip to the display.
             refresh();
-            if (!keyWaiting()) waitForEvent(waitLimit(kIdleWaitMs));
+            if (!keyWaiting()) waitForEvent(waitLimit(idleWait_.milliseconds(frame_, hostLocalSeconds())));
             return;
         }
         pump();
@@ -121,10 +122,9 @@ public:
 private:
     static constexpr double kBusyInterval = 0.004;
     static constexpr double kFrameInterval = 1.0 / 60;
-    // A key ends the wait at once; the length only sets how often a waiting program
-    // wakes to redraw its clock.
-    static constexpr int kIdleWaitMs = 25;
-    static constexpr int kBlockingSliceMs = 250;
+    // A key, a window event or a due blink ends the wait at once; the slice only bounds
+    // how long the program goes without a look at the window.
+    static constexpr int kBlockingSliceMs = 1000;
     static constexpr int kPumpLimit = 512;  // events a pump takes, so a flood cannot hold it
     static constexpr double kNever = std::numeric_limits<double>::infinity();
     static constexpr int kToneHz = 800;
@@ -365,6 +365,7 @@ private:
 
     Frame frame_, next_;
     bool haveFrame_ = false;
+    IdleWait idleWait_;
     RgbImage pixels_;
     bool imageChanged_ = false;   // the frame or its blink must be drawn into the texture
     bool windowChanged_ = true;   // the window must be drawn again
