@@ -340,20 +340,26 @@ TEST_F(WindowRun, LetterboxesTheFourThirdsPictureInAWideWindow) {
     ASSERT_FALSE(id.empty()) << "no window appeared";
     // At the screen's corner, so that all of it can be read back.
     x_->run("xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " 1000 480");
+    // The picture is 640 wide in the middle: black bars of 180 on each side, and the
+    // title bar (cyan) across the picture's top. Until the program has drawn the new
+    // size, the window may still hold the old picture at its left edge (the X server
+    // keeps it when the window grows), which has colour at 181 too: only the whole
+    // layout tells that the redraw has come.
+    auto letterboxed = [](const Image& shown) {
+        return shown.width == 1000 && shown.height == 480 && shown.at(10, 5) == 0 && shown.at(179, 5) == 0 &&
+               shown.at(181, 5) != 0 && shown.at(818, 5) != 0 && shown.at(820, 5) == 0 && shown.at(990, 5) == 0;
+    };
     Image shown;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);;) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);;) {
         shown = grab(id);
-        bool redrawn = shown.width == 1000 && shown.height == 480 && shown.at(181, 5) != 0 && shown.at(990, 5) == 0;
-        if (redrawn || std::chrono::steady_clock::now() > until) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (letterboxed(shown) || std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     x_->run("xdotool key Escape");
     ASSERT_EQ(WaitFor(pid_, 30), 0);
     pid_ = -1;
     ASSERT_EQ(shown.width, 1000);
     ASSERT_EQ(shown.height, 480);
-    // The picture is 640 wide in the middle: black bars of 180 on each side, and the
-    // title bar (cyan) across the picture's top.
     for (int y : {0, 100, 479}) {
         EXPECT_EQ(shown.at(10, y), 0u);
         EXPECT_EQ(shown.at(179, y), 0u);
