@@ -38,6 +38,11 @@ Options:
                           window where a display opens, else the terminal
                           when standard input and output are one; --keys or
                           --clock alone choose headless
+  --scale HOW             (window) integer: whole multiples of the picture's
+                          width, 4:3 kept; fit: the largest 4:3 picture that
+                          fits, kept sharp (default: integer in a window, fit
+                          in full screen)
+  --fullscreen            (window) start in full screen; Alt+Enter switches
   --keys SCRIPT           (headless) the keys to type: characters, {Enter}
                           {Esc} {Tab} {Backspace} {Up} {Down} {Left} {Right}
                           {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}
@@ -69,6 +74,7 @@ start, 3 when the key script runs out while the program waits.
 
 struct Options {
     std::string frontend;
+    pc::WindowOptions window;
     std::optional<std::string> keys;
     std::optional<std::string> clock;
     std::string screenshot;
@@ -103,12 +109,12 @@ Options parseOptions(int argc, char** argv) {
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        if (name == "help" || name == "version") {
+        if (name == "help" || name == "version" || name == "fullscreen") {
             if (value) throw UsageError{"--" + name + " takes no value"};
-            (name == "help" ? options.help : options.version) = true;
+            (name == "help" ? options.help : name == "version" ? options.version : options.window.fullScreen) = true;
             continue;
         }
-        static constexpr std::string_view kValued[] = {"frontend", "keys", "clock", "screenshot", "drive", "tmp"};
+        static constexpr std::string_view kValued[] = {"frontend", "scale", "keys", "clock", "screenshot", "drive", "tmp"};
         bool known = false;
         for (std::string_view k : kValued) known = known || name == k;
         if (!known) throw UsageError{"unknown option --" + name};
@@ -121,6 +127,11 @@ Options parseOptions(int argc, char** argv) {
                 throw UsageError{"--frontend takes window, terminal or headless, not \"" + *value + "\""};
             }
             options.frontend = *value;
+        } else if (name == "scale") {
+            if (*value != "integer" && *value != "fit") {
+                throw UsageError{"--scale takes integer or fit, not \"" + *value + "\""};
+            }
+            options.window.scale = *value == "fit" ? pc::WindowScale::Fit : pc::WindowScale::Integer;
         } else if (name == "keys") {
             options.keys = *value;
         } else if (name == "clock") {
@@ -173,7 +184,7 @@ std::unique_ptr<pc::Frontend> makeFrontend(const Options& options, Headless head
     if (kind == "headless") return std::make_unique<pc::HeadlessFrontend>(std::move(headless.script), headless.clock);
     std::string windowProblem, terminalProblem;
     if (kind == "window" || kind.empty()) {
-        if (auto window = pc::makeWindowFrontend(&windowProblem)) return window;
+        if (auto window = pc::makeWindowFrontend(options.window, &windowProblem)) return window;
         if (kind == "window") throw FrontendError{"the window cannot open: " + windowProblem};
     }
     if (auto terminal = pc::makeTerminalFrontend(&terminalProblem)) return terminal;

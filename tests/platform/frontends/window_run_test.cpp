@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -229,13 +230,15 @@ protected:
 
     // qel in the window on the test's directory (as D:, so that its name on the screen
     // does not hang on the host's temporary names); the window's X id once it is shown.
-    std::string start(const std::string& screenshot) {
+    std::string start(const std::string& screenshot, const std::vector<std::string>& options = {}) {
         // SDL's own drawing, not a software OpenGL, and D-Bus's allocations kept to the
         // end of the process: what the leak checker then finds is ours.
         std::string suppressions = out_ / "leaks.supp";
         testing_support::WriteHostFile(suppressions, std::string("leak:libdbus-1.so\n"));
-        pid_ = Spawn({std::getenv("QEL_BINARY"), "--frontend", "window", "--screenshot", screenshot, "--drive",
-                      "D=" + dir_.path(), "D:\\"},
+        std::vector<std::string> args = {std::getenv("QEL_BINARY"), "--frontend", "window", "--screenshot", screenshot};
+        args.insert(args.end(), options.begin(), options.end());
+        for (const std::string& a : {std::string("--drive"), "D=" + dir_.path(), std::string("D:\\")}) args.push_back(a);
+        pid_ = Spawn(args,
                      {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                       "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" + suppressions},
                      out_ / "out", out_ / "err");
@@ -368,6 +371,50 @@ TEST_F(WindowRun, LetterboxesTheFourThirdsPictureInAWideWindow) {
     }
     EXPECT_NE(shown.at(181, 5), 0u);
     EXPECT_NE(shown.at(818, 5), 0u);
+}
+
+// Waits until the window shows what `shows` looks for, for up to 30 s.
+template <typename F>
+Image GrabUntil(const std::function<Image()>& grab, F shows) {
+    Image shown;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);;) {
+        shown = grab();
+        if (shows(shown) || std::chrono::steady_clock::now() > until) return shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// --scale fit fills the height of a window too small for a second whole multiple:
+// 1000x700 shows a 933x700 picture where whole multiples give 640x480.
+TEST_F(WindowRun, FitScaleFillsTheWindowWithTheLargestFourThirdsPicture) {
+    std::string id = start(out_ / "end.png", {"--scale", "fit"});
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    x_->run("xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " 1000 700");
+    auto fitted = [](const Image& shown) {
+        return shown.width == 1000 && shown.height == 700 && shown.at(20, 5) == 0 && shown.at(40, 5) != 0 &&
+               shown.at(960, 5) != 0 && shown.at(975, 5) == 0;
+    };
+    Image shown = GrabUntil([&] { return grab(id); }, fitted);
+    x_->run("xdotool key Escape");
+    ASSERT_EQ(WaitFor(pid_, 30), 0) << testing_support::ReadHostFile(out_ / "err");
+    pid_ = -1;
+    EXPECT_TRUE(fitted(shown)) << shown.width << "x" << shown.height;
+}
+
+// --fullscreen starts at the screen's size (1280x1024), the picture fitted: 1280x960
+// between bars of 32.
+TEST_F(WindowRun, FullScreenStartsFullAndFitted) {
+    std::string id = start(out_ / "end.png", {"--fullscreen"});
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    auto full = [](const Image& shown) {
+        return shown.width == 1280 && shown.height == 1024 && shown.at(640, 20) == 0 && shown.at(640, 40) != 0 &&
+               shown.at(640, 1000) == 0;
+    };
+    Image shown = GrabUntil([&] { return grab(id); }, full);
+    x_->run("xdotool key Escape");
+    ASSERT_EQ(WaitFor(pid_, 30), 0) << testing_support::ReadHostFile(out_ / "err");
+    pid_ = -1;
+    EXPECT_TRUE(full(shown)) << shown.width << "x" << shown.height;
 }
 
 // The front-end in a child process (SDL's threads and allocations stay there), with

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
 #include "platform/frontends/idle_wait.h"
+#include "platform/frontends/picture_scaler.h"
 #include "platform/frontends/screenshot.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_layout.h"
@@ -45,21 +47,16 @@ std::string audioDrivers();
 
 class WindowFrontend final : public Frontend {
 public:
-    WindowFrontend(SDL_Window* window, SDL_Renderer* renderer)
-        : window_(window), renderer_(renderer), start_(monotonicSeconds()) {
-        SDL_RendererInfo info{};
-        targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-        if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0) {
-            maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
-        }
+    // windowed: the size the window takes when it leaves full screen.
+    WindowFrontend(SDL_Window* window, WindowScale scale, Rect windowed)
+        : window_(window), windowedWidth_(windowed.width), windowedHeight_(windowed.height), scale_(scale),
+          start_(monotonicSeconds()) {
         SDL_StartTextInput();
     }
 
     ~WindowFrontend() override {
         if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-        if (stretched_ != nullptr) SDL_DestroyTexture(stretched_);
-        if (image_ != nullptr) SDL_DestroyTexture(image_);
-        SDL_DestroyRenderer(renderer_);
+        if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -167,11 +164,6 @@ private:
                     if (auto key = window::biosKeyOfText(c)) pushKey(*key);
                 });
                 break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET:
-                imageChanged_ = true;
-                windowChanged_ = true;
-                break;
             default: break;
         }
     }
@@ -198,7 +190,10 @@ private:
         } else {
             SDL_SetWindowFullscreen(window_, 0);
             // Not every window manager (nor the lack of one) gives the old size back.
-            if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+            if (windowedWidth_ > 0 && windowedHeight_ > 0) {
+                SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+                SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
         }
         windowChanged_ = true;
     }
@@ -219,8 +214,8 @@ private:
 
     // ---- output ----
 
-    // Takes the screen at most 60 times a second and shows it when it or its blink
-    // changed, or when the window needs drawing again.
+    // Takes the screen at most 60 times a second and shows what changed of it or of its
+    // blink, or all of it when the window needs drawing again.
     void refresh() {
         double now = monotonicSeconds();
         if (audioPlaying_ && now >= audioUntil_ && SDL_GetQueuedAudioSize(audio_) == 0) {
@@ -229,7 +224,7 @@ private:
         }
         if (now - lastRefresh_ < kFrameInterval) {
             captureOwed_ = true;
-            if (windowChanged_) draw();
+            if (windowChanged_) drawAll();
             return;
         }
         lastRefresh_ = now;
@@ -242,14 +237,16 @@ private:
         }
         int phase = blinkPhase(now);
         if (imageChanged_ || phase != shownPhase_) {
+            std::swap(pixels_, shownPixels_);
             renderFrame(frame_, pixels_);
             if (frame_.text) window::drawBlink(frame_, pixels_, (phase & 1) != 0, (phase & 2) != 0);
-            upload();
             shownPhase_ = phase;
             imageChanged_ = false;
-            windowChanged_ = true;
+            // A new size of image may need a new place in the window.
+            if (pixels_.width != shownPixels_.width || pixels_.height != shownPixels_.height) windowChanged_ = true;
+            if (!windowChanged_) drawChanged(changedPixels(shownPixels_, pixels_));
         }
-        if (windowChanged_) draw();
+        if (windowChanged_) drawAll();
     }
 
     // Bit 0: blinking characters hidden; bit 1: cursor shown. 0 for a frame that does
@@ -262,68 +259,53 @@ private:
         return (hidden ? 1 : 0) | (cursor ? 2 : 0);
     }
 
-    void upload() {
-        if (pixels_.width <= 0 || pixels_.height <= 0) return;
-        if (image_ == nullptr || imageWidth_ != pixels_.width || imageHeight_ != pixels_.height) {
-            if (image_ != nullptr) SDL_DestroyTexture(image_);
-            image_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, pixels_.width,
-                                       pixels_.height);
-            imageWidth_ = pixels_.width;
-            imageHeight_ = pixels_.height;
-            if (image_ == nullptr) return;
-        }
-        SDL_UpdateTexture(image_, nullptr, pixels_.rgb.data(), pixels_.width * 3);
-        stretchedStale_ = true;
+    bool fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+    Rect layout(int width, int height) const {
+        bool fit = scale_ == WindowScale::Fit || (scale_ == WindowScale::Auto && fullScreen());
+        return fit ? window::fitRect(width, height) : window::pictureRect(width, height, pixels_.width);
     }
 
-    void draw() {
+    // The whole window drawn anew: the black around the picture, the picture scaled.
+    // The drawing is done on a canvas of our own and copied to the window's surface,
+    // so that a change of a few cells (the clock, the cursor's blink) sends only
+    // those to the display.
+    void drawAll() {
         windowChanged_ = false;
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        int outputWidth = 0, outputHeight = 0;
-        SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-        Rect picture = window::pictureRect(outputWidth, outputHeight, imageWidth_);
-        if (image_ != nullptr && picture.width > 0 && picture.height > 0) {
-            SDL_Rect to{picture.x, picture.y, picture.width, picture.height};
-            bool wholeWidth = picture.width % imageWidth_ == 0;
-            bool wholeHeight = picture.height % imageHeight_ == 0;
-            if (wholeWidth && !wholeHeight && stretch(picture)) {
-                // Rows repeated a whole number of times, then smoothed to the height:
-                // every row as tall as the next, as on a monitor.
-                SDL_RenderCopy(renderer_, stretched_, nullptr, &to);
-            } else {
-                SDL_SetTextureScaleMode(image_, wholeWidth && wholeHeight ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-                SDL_RenderCopy(renderer_, image_, nullptr, &to);
-            }
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
+            if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+            canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+            if (canvas_ == nullptr) return;
         }
-        SDL_RenderPresent(renderer_);
+        SDL_FillRect(canvas_, nullptr, 0);
+        picture_ = layout(canvas_->w, canvas_->h);
+        scaler_.setSizes(pixels_.width, pixels_.height, picture_.width, picture_.height);
+        if (!picture_.empty()) scaler_.scale(pixels_, {0, 0, pixels_.width, pixels_.height}, pictureOrigin(), stride());
+        SDL_BlitSurface(canvas_, nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(window_);
     }
 
-    // Brings the stretched copy of the image up to date for this picture; false when the
-    // renderer cannot make one.
-    bool stretch(const Rect& picture) {
-        if (!targets_) return false;
-        int width = picture.width;
-        int height = imageHeight_ * window::rowRepeat(picture.height, imageHeight_);
-        if (width > maxTexture_ || height > maxTexture_) return false;
-        if (stretched_ == nullptr || stretchedWidth_ != width || stretchedHeight_ != height) {
-            if (stretched_ != nullptr) SDL_DestroyTexture(stretched_);
-            stretched_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-            stretchedWidth_ = width;
-            stretchedHeight_ = height;
-            stretchedStale_ = true;
-            if (stretched_ == nullptr) return false;
-            SDL_SetTextureScaleMode(stretched_, SDL_ScaleModeLinear);
+    void drawChanged(PixelRect changed) {
+        if (changed.empty() || canvas_ == nullptr || picture_.empty()) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr || surface->w != canvas_->w || surface->h != canvas_->h) {
+            drawAll();
+            return;
         }
-        if (stretchedStale_) {
-            if (SDL_SetRenderTarget(renderer_, stretched_) != 0) return false;
-            SDL_SetTextureScaleMode(image_, SDL_ScaleModeNearest);
-            SDL_RenderCopy(renderer_, image_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            stretchedStale_ = false;
-        }
-        return true;
+        PixelRect drawn = scaler_.scale(pixels_, changed, pictureOrigin(), stride());
+        if (drawn.empty()) return;
+        SDL_Rect area{picture_.x + drawn.x, picture_.y + drawn.y, drawn.width, drawn.height};
+        SDL_Rect to = area;
+        SDL_BlitSurface(canvas_, &area, surface, &to);
+        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     }
+
+    uint32_t* pictureOrigin() const {
+        return static_cast<uint32_t*>(canvas_->pixels) + static_cast<ptrdiff_t>(picture_.y) * stride() + picture_.x;
+    }
+    int stride() const { return canvas_->pitch / 4; }
 
     // ---- sound ----
 
@@ -353,21 +335,17 @@ private:
     }
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
-    bool targets_ = false;
-    int maxTexture_ = 4096;
-    SDL_Texture* image_ = nullptr;  // the frame at its own size
-    int imageWidth_ = 0, imageHeight_ = 0;
-    SDL_Texture* stretched_ = nullptr;  // the frame with its rows repeated, for smoothing
-    int stretchedWidth_ = 0, stretchedHeight_ = 0;
-    bool stretchedStale_ = true;
+    WindowScale scale_;
+    SDL_Surface* canvas_ = nullptr;  // the window's picture, as drawn last
+    Rect picture_;                   // where the picture is on it
+    PictureScaler scaler_;
 
     Frame frame_, next_;
     bool haveFrame_ = false;
     IdleWait idleWait_;
-    RgbImage pixels_;
-    bool imageChanged_ = false;   // the frame or its blink must be drawn into the texture
+    RgbImage pixels_, shownPixels_;  // the image as it is to be shown, and as it was
+    bool imageChanged_ = false;   // the frame or its blink must be drawn into the image
     bool windowChanged_ = true;   // the window must be drawn again
     bool captureOwed_ = false;    // a poll came too soon after the last capture
     int shownPhase_ = -1;
@@ -439,7 +417,7 @@ std::string videoDrivers() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> makeWindowFrontend(std::string* why) {
+std::unique_ptr<Frontend> makeWindowFrontend(const WindowOptions& options, std::string* why) {
     auto fail = [why](std::string reason) -> std::unique_ptr<Frontend> {
         if (why != nullptr) *why = std::move(reason);
         SDL_Quit();
@@ -453,6 +431,10 @@ std::unique_ptr<Frontend> makeWindowFrontend(std::string* why) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "qel");
+    // The window's own surface, not one kept by a renderer: a change of a few cells
+    // then goes to the display as those cells alone, with no GPU (or software GL) pass
+    // over the whole window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         return fail("the display " + std::string(display != nullptr ? display : "") + " does not open (" +
@@ -461,18 +443,20 @@ std::unique_ptr<Frontend> makeWindowFrontend(std::string* why) {
     SDL_Rect desktop{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 640, 480};
     Rect size = window::initialWindowSize(desktop.w, desktop.h);
-    SDL_Window* window = SDL_CreateWindow("qel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                          size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Full screen from the start is made at the screen's size as well, for a display
+    // without a window manager to honour the request.
+    SDL_Rect whole{0, 0, size.width, size.height};
+    if (options.fullScreen && SDL_GetDisplayBounds(0, &whole) != 0) whole = {0, 0, size.width, size.height};
+    SDL_Window* window =
+        options.fullScreen
+            ? SDL_CreateWindow("qel", whole.x, whole.y, whole.w, whole.h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN_DESKTOP)
+            : SDL_CreateWindow("qel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                               SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return fail(std::string("no window could be made (") + SDL_GetError() + ")");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer == nullptr) {
-        SDL_DestroyWindow(window);
-        return fail(std::string("the window cannot be drawn in (") + SDL_GetError() + ")");
-    }
     SDL_SetWindowMinimumSize(window, 320, 240);
     SDL_RaiseWindow(window);
-    return std::make_unique<WindowFrontend>(window, renderer);
+    return std::make_unique<WindowFrontend>(window, options.scale, size);
 }
 
 }  // namespace pc

@@ -38,6 +38,13 @@ Rect pictureRect(int outputWidth, int outputHeight, int imageWidth) {
     return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 
+Rect fitRect(int outputWidth, int outputHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0) return {};
+    int width = static_cast<int>(std::min<long long>(outputWidth, outputHeight * 4LL / 3));
+    int height = std::min(outputHeight, static_cast<int>((width * 3LL + 2) / 4));
+    return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+}
+
 int rowRepeat(int pictureHeight, int imageHeight) {
     if (imageHeight <= 0 || pictureHeight <= imageHeight) return 1;
     return (pictureHeight + imageHeight - 1) / imageHeight;

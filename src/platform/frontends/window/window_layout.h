@@ -10,6 +10,7 @@ namespace pc::window {
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
     bool operator==(const Rect&) const = default;
 };
 
@@ -18,6 +19,9 @@ struct Rect {
 // fits (the height then stretched to 4:3), centred; the rest stays black. An output
 // smaller than the image gets the largest 4:3 rectangle that fits.
 Rect pictureRect(int outputWidth, int outputHeight, int imageWidth);
+
+// The largest 4:3 rectangle in an output of this size, centred.
+Rect fitRect(int outputWidth, int outputHeight);
 
 // How many times each image row is repeated before the picture is smoothed to its
 // height: the least whole number that reaches it (1 when the image is taller).
