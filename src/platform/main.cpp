@@ -42,7 +42,7 @@ Options:
                           width, 4:3 kept; fit: the largest 4:3 picture that
                           fits, kept sharp (default: integer in a window, fit
                           in full screen)
-  --fullscreen            (window) start in full screen; Alt+Enter switches
+  --fullscreen            (window) start in full screen
   --keys SCRIPT           (headless) the keys to type: characters, {Enter}
                           {Esc} {Tab} {Backspace} {Up} {Down} {Left} {Right}
                           {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}
@@ -52,13 +52,19 @@ Options:
                           key over at once
   --clock TIME            (headless) the clock starts at TIME (local) and moves
                           only by pauses, which return at once
-  --screenshot FILE.png   write the screen, at its own pixels, as the program
-                          ends
+  --screenshot FILE.png   write the screen as the program ends, at its own
+                          pixels, their shape on a 4:3 screen recorded
   --drive X=DIR           mount a host folder as drive X: (repeatable)
   --tmp DIR               the folder behind C:\TMP (default:
                           $XDG_RUNTIME_DIR/qel, else ~/.cache/qel)
   -h, --help              show this help and end
   --version               show the version and end
+
+Keys of the window and the terminal, which the program never sees:
+  F12                     save what is shown as a 4:3 PNG in the current
+                          folder, named by the date and time (Print Screen too,
+                          in the window)
+  Alt+Enter               (window) full screen and back
 
 Examples:
   qel ~/pictures/                        browse a folder

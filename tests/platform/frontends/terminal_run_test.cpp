@@ -222,6 +222,23 @@ TEST_F(TerminalRun, WaitingBrowserWakesAboutOnceASecond) {
     EXPECT_LE(woken, 15) << "wake-ups in 3 s";
 }
 
+// F12, a key the program never reads, writes what is shown as a 4:3 PNG in the
+// current folder and says its name.
+TEST_F(TerminalRun, ScreenshotKeyWritesTheScreenAndSaysItsName) {
+    auto run = start(80, 25);
+    ASSERT_TRUE(run->waitFor(kTitle, 10)) << run->output();
+    run->type("\x1b[24~");
+    ASSERT_TRUE(run->waitFor("Screenshot qel-", 10)) << run->output();
+    run->waitFor(".png", 5);
+    size_t at = run->output().find("Screenshot qel-") + 11;
+    std::string name = run->output().substr(at, run->output().find(".png", at) + 4 - at);
+    run->type("\x1b");
+    EXPECT_EQ(run->wait(10), 0);
+    auto shot = testing_support::ReadPng(dir_ / name);
+    EXPECT_EQ(shot.width, 640) << name;
+    EXPECT_EQ(shot.height, 480);
+}
+
 TEST_F(TerminalRun, DumbTerminalIsNamedAsTheReason) {
     auto run = start(80, 25, "dumb");
     EXPECT_EQ(run->wait(10), 2);

@@ -2,6 +2,7 @@
 // The window front-end for real: qel on a private X server, typed at with real X key
 // events, its window read back from the server. Skipped where Xvfb or xdotool is not
 // installed (they come from Debian's xvfb, xdotool and x11-apps packages).
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -37,11 +38,13 @@ bool Installed(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts a program with these extra environment entries and its output in files.
+// Starts a program with these extra environment entries and its output in files, in
+// the folder cwd (empty: the test's own).
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out,
-            const std::string& err) {
+            const std::string& err, const std::string& cwd = {}) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     int in = open("/dev/null", O_RDONLY);
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -241,7 +244,7 @@ protected:
         pid_ = Spawn(args,
                      {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                       "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" + suppressions},
-                     out_ / "out", out_ / "err");
+                     out_ / "out", out_ / "err", out_.path());
         std::string id = x_->output("xdotool search --sync --onlyvisible --name '^qel$'");
         if (id.find('\n') != std::string::npos) id.resize(id.find('\n'));
         if (!id.empty()) x_->run("xdotool windowfocus --sync " + id);
@@ -415,6 +418,39 @@ TEST_F(WindowRun, FullScreenStartsFullAndFitted) {
     ASSERT_EQ(WaitFor(pid_, 30), 0) << testing_support::ReadHostFile(out_ / "err");
     pid_ = -1;
     EXPECT_TRUE(full(shown)) << shown.width << "x" << shown.height;
+}
+
+// The names in a folder that start with a prefix.
+std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.emplace_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// F12 writes what is shown, at 4:3, in the current folder; the program never sees it.
+TEST_F(WindowRun, ScreenshotKeyWritesTheScreenInTheCurrentFolder) {
+    std::string id = start(out_ / "end.png");
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    x_->run("xdotool key F12");
+    std::vector<std::string> shots;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);;) {
+        shots = FilesStartingWith(out_.path(), "qel-");
+        if (!shots.empty() || std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    x_->run("xdotool key Escape");
+    ASSERT_EQ(WaitFor(pid_, 30), 0) << testing_support::ReadHostFile(out_ / "err");
+    pid_ = -1;
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].size(), std::string("qel-20261222-094000.png").size()) << shots[0];
+    Image shot = ReadPng(out_ / shots[0]);
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 480);
 }
 
 // The front-end in a child process (SDL's threads and allocations stay there), with

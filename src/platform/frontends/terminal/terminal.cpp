@@ -27,6 +27,7 @@
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
 #include "platform/frontends/idle_wait.h"
+#include "platform/frontends/screenshot.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/probe.h"
 #include "platform/frontends/terminal/screen_writer.h"
@@ -267,6 +268,10 @@ public:
 
 private:
     static constexpr double kBusyInterval = 0.002;
+    static constexpr double kNoticeSeconds = 3;
+    static constexpr const char* kSaveCursor = "\x1b" "7";  // with the colours
+    static constexpr const char* kRestoreCursor = "\x1b" "8";
+    static constexpr Key kScreenshotKey{0, 134};  // F12, which the program never reads
     // A key or a signal (a resize, a stop) ends the wait at once; the slice only
     // bounds how long the program goes without a look at the terminal.
     static constexpr int kBlockingSliceMs = 1000;
@@ -281,6 +286,7 @@ private:
         double now = monotonicSeconds();
         if (decoder_.holding()) timeoutMs = std::min(timeoutMs, millisecondsUntil(decoder_.deadline(), now));
         if (showPending_) timeoutMs = std::min(timeoutMs, millisecondsUntil(lastShow_ + interval(), now));
+        if (noticeUntil_ != 0) timeoutMs = std::min(timeoutMs, millisecondsUntil(noticeUntil_, now));
         pollfd in{STDIN_FILENO, POLLIN, 0};
         int ready = ::poll(&in, 1, timeoutMs);
         if (ready > 0) readAvailable(in.revents);
@@ -288,6 +294,7 @@ private:
         decoder_.expire(monotonicSeconds(), keys);
         deliver(keys);
         noteSignals();
+        clearNoticeWhenDue();
     }
 
     void readAvailable(short revents) {
@@ -322,7 +329,33 @@ private:
     // dropped.
     void deliver(const std::vector<Key>& keys) {
         if (screenHidden()) return;
-        for (Key key : keys) pushKey(key);
+        for (Key key : keys) {
+            if (key == kScreenshotKey) {
+                takeScreenshot();
+            } else {
+                pushKey(key);
+            }
+        }
+    }
+
+    // The notice goes below the screen when the terminal has rows to spare, else over
+    // its last row until the screen is drawn again; the cursor and colours are saved
+    // around it, so that the writer's idea of them stays true.
+    void takeScreenshot() {
+        std::string name = saveScreenshot(hostLocalSeconds());
+        std::string notice = name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name;
+        int row = std::min(std::max(writer_.rowBelow(), 1), shape_.rows);
+        std::string out = kSaveCursor + ("\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m " + notice + " \x1b[0m") +
+                          kRestoreCursor;
+        writeAll(out.data(), out.size());
+        noticeUntil_ = monotonicSeconds() + kNoticeSeconds;
+    }
+
+    void clearNoticeWhenDue() {
+        if (noticeUntil_ == 0 || monotonicSeconds() < noticeUntil_) return;
+        noticeUntil_ = 0;
+        writer_.invalidate();
+        show();
     }
 
     bool screenHidden() const {
@@ -378,6 +411,7 @@ private:
     double lastShow_ = -1;
     bool showPending_ = false;
     bool finished_ = false;
+    double noticeUntil_ = 0;  // the screenshot notice is up until then
 };
 
 // Writes the queries and collects the replies for up to 200 ms (the device

@@ -23,6 +23,7 @@
 #include "platform/frontends/screenshot.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_layout.h"
+#include "platform/pc/fonts.h"
 #include "platform/platform.h"
 
 namespace pc {
@@ -124,6 +125,7 @@ private:
     static constexpr int kBlockingSliceMs = 1000;
     static constexpr int kPumpLimit = 512;  // events a pump takes, so a flood cannot hold it
     static constexpr double kNever = std::numeric_limits<double>::infinity();
+    static constexpr double kNoticeSeconds = 3;
     static constexpr int kToneHz = 800;
     static constexpr double kToneSeconds = 0.2;
     // After the tone, the device is paused again (so an idle program wakes no audio
@@ -172,6 +174,11 @@ private:
         dropText_ = false;
         SDL_Keycode code = key.keysym.sym;
         Uint16 mod = key.keysym.mod;
+        if (window::isScreenshotKey(code, mod)) {
+            dropText_ = true;
+            if (key.repeat == 0) takeScreenshot();
+            return;
+        }
         if (window::isFullScreenToggle(code, mod)) {
             dropText_ = true;
             if (key.repeat == 0) toggleFullScreen();
@@ -209,6 +216,7 @@ private:
         }
         if (captureOwed_) limit = std::min(limit, millisecondsUntil(lastRefresh_ + kFrameInterval, now));
         if (audioPlaying_) limit = std::min(limit, millisecondsUntil(audioUntil_, now));
+        if (!notice_.empty()) limit = std::min(limit, millisecondsUntil(noticeUntil_, now));
         return std::max(limit, 1);
     }
 
@@ -221,6 +229,10 @@ private:
         if (audioPlaying_ && now >= audioUntil_ && SDL_GetQueuedAudioSize(audio_) == 0) {
             SDL_PauseAudioDevice(audio_, 1);
             audioPlaying_ = false;
+        }
+        if (!notice_.empty() && now >= noticeUntil_) {
+            notice_.clear();
+            windowChanged_ = true;
         }
         if (now - lastRefresh_ < kFrameInterval) {
             captureOwed_ = true;
@@ -283,12 +295,17 @@ private:
         picture_ = layout(canvas_->w, canvas_->h);
         scaler_.setSizes(pixels_.width, pixels_.height, picture_.width, picture_.height);
         if (!picture_.empty()) scaler_.scale(pixels_, {0, 0, pixels_.width, pixels_.height}, pictureOrigin(), stride());
+        drawNotice();
         SDL_BlitSurface(canvas_, nullptr, surface, nullptr);
         SDL_UpdateWindowSurface(window_);
     }
 
     void drawChanged(PixelRect changed) {
         if (changed.empty() || canvas_ == nullptr || picture_.empty()) return;
+        if (!notice_.empty()) {  // the notice stays on top
+            drawAll();
+            return;
+        }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr || surface->w != canvas_->w || surface->h != canvas_->h) {
             drawAll();
@@ -300,6 +317,40 @@ private:
         SDL_Rect to = area;
         SDL_BlitSurface(canvas_, &area, surface, &to);
         SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    }
+
+    // ---- the screenshot key ----
+
+    void takeScreenshot() {
+        std::string name = saveScreenshot(hostLocalSeconds());
+        notice_ = name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name;
+        noticeUntil_ = monotonicSeconds() + kNoticeSeconds;
+        windowChanged_ = true;
+    }
+
+    // The notice in the PC's font, light on dark grey, at the foot of the picture, as
+    // large as the picture's scale.
+    void drawNotice() {
+        if (notice_.empty() || canvas_ == nullptr || picture_.empty()) return;
+        const int scale = std::max(1, picture_.height / 480);
+        const int width = (static_cast<int>(notice_.size()) * 8 + 16) * scale, height = 24 * scale;
+        SDL_Rect box{picture_.x + 8 * scale, picture_.y + picture_.height - height - 8 * scale,
+                     std::min(width, picture_.width - 16 * scale), height};
+        if (box.w <= 0 || box.y < picture_.y) return;
+        SDL_FillRect(canvas_, &box, 0x303030);
+        uint32_t* pixels = static_cast<uint32_t*>(canvas_->pixels);
+        for (size_t i = 0; i < notice_.size(); ++i) {
+            const uint8_t* glyph = kFont8x16[static_cast<uint8_t>(notice_[i])];
+            int left = box.x + (8 + static_cast<int>(i) * 8) * scale, top = box.y + 4 * scale;
+            if (left + 8 * scale > box.x + box.w) break;
+            for (int y = 0; y < 16 * scale; ++y) {
+                uint8_t bits = glyph[y / scale];
+                uint32_t* row = pixels + static_cast<ptrdiff_t>(top + y) * stride();
+                for (int x = 0; x < 8 * scale; ++x) {
+                    if ((bits & (0x80 >> (x / scale))) != 0) row[left + x] = 0xF0F0F0;
+                }
+            }
+        }
     }
 
     uint32_t* pictureOrigin() const {
@@ -353,6 +404,8 @@ private:
     double lastRefresh_ = -kNever;
     double lastPump_ = -kNever;
     bool dropText_ = false;
+    std::string notice_;  // shown over the picture until noticeUntil_
+    double noticeUntil_ = 0;
 
     SDL_AudioDeviceID audio_ = 0;
     bool audioTried_ = false;
