@@ -15,6 +15,10 @@
 #include "platform/platform.h"
 
 namespace pc::dos {
+
+std::string lastListed;
+extern std::string lastRead;
+
 namespace {
 
 std::string tail;
@@ -185,7 +189,9 @@ void runCommand(std::string_view command) {
     std::string word = dos::upperCase(dos::firstWord(line));
     std::string output;
     if (word == "DIR") {
-        output = dos::listing(dos::firstWord(dos::trimmed(line.substr(word.size()))));
+        std::string argument = dos::firstWord(dos::trimmed(line.substr(word.size())));
+        dos::lastListed = dos::upperCase(argument);
+        output = dos::listing(argument);
     } else if (!line.empty()) {
         output = "Bad command or file name\r\n";
     }
@@ -206,6 +212,9 @@ void runCommand(std::string_view command) {
 }
 
 void setCommandTail(std::string text) { dos::tail = std::move(text); }
+
+std::string lastFileRead() { return dos::lastRead; }
+std::string lastListing() { return dos::lastListed; }
 
 std::string commandTail() {
     std::string_view text = dos::tail;

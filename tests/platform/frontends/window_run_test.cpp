@@ -245,7 +245,7 @@ protected:
                      {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                       "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" + suppressions},
                      out_ / "out", out_ / "err", out_.path());
-        std::string id = x_->output("xdotool search --sync --onlyvisible --name '^qel$'");
+        std::string id = x_->output("xdotool search --sync --onlyvisible --name '^qel'");
         if (id.find('\n') != std::string::npos) id.resize(id.find('\n'));
         if (!id.empty()) x_->run("xdotool windowfocus --sync " + id);
         return id;
@@ -418,6 +418,22 @@ TEST_F(WindowRun, FullScreenStartsFullAndFitted) {
     ASSERT_EQ(WaitFor(pid_, 30), 0) << testing_support::ReadHostFile(out_ / "err");
     pid_ = -1;
     EXPECT_TRUE(full(shown)) << shown.width << "x" << shown.height;
+}
+
+// The title names the program and the browser's folder.
+TEST_F(WindowRun, TitleNamesTheBrowsersFolder) {
+    std::string id = start(out_ / "end.png");
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    std::string title;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);;) {
+        title = x_->output("xdotool getwindowname " + id);
+        if (title == "qel - D:\\" || std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    x_->run("xdotool key Escape");
+    ASSERT_EQ(WaitFor(pid_, 30), 0);
+    pid_ = -1;
+    EXPECT_EQ(title, "qel - D:\\");
 }
 
 // The names in a folder that start with a prefix.

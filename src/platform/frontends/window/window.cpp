@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos/dos.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
 #include "platform/frontends/idle_wait.h"
@@ -246,6 +247,7 @@ private:
             std::swap(frame_, next_);
             haveFrame_ = true;
             imageChanged_ = true;
+            showTitle();
         }
         int phase = blinkPhase(now);
         if (imageChanged_ || phase != shownPhase_) {
@@ -317,6 +319,13 @@ private:
         SDL_Rect to = area;
         SDL_BlitSurface(canvas_, &area, surface, &to);
         SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    }
+
+    void showTitle() {
+        std::string title = window::windowTitle(frame_, lastFileRead(), lastListing());
+        if (title == title_) return;
+        title_ = title;
+        SDL_SetWindowTitle(window_, title_.c_str());
     }
 
     // ---- the screenshot key ----
@@ -404,6 +413,7 @@ private:
     double lastRefresh_ = -kNever;
     double lastPump_ = -kNever;
     bool dropText_ = false;
+    std::string title_ = "qel";
     std::string notice_;  // shown over the picture until noticeUntil_
     double noticeUntil_ = 0;
 
