@@ -204,12 +204,16 @@ TEST(WindowStart, WithoutADisplayTheRunEndsAtOnceAndSaysWhy) {
         {{}, {"DISPLAY=:4093", "WAYLAND_DISPLAY="}, "qel: there is nothing to show the screen on"},
         {{}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "--frontend headless"},
     };
+    // D-Bus's allocations, kept to the end of the process, are not ours.
+    std::string suppressions = out / "leaks.supp";
+    testing_support::WriteHostFile(suppressions, std::string("leak:libdbus-1.so\n"));
     for (const Case& c : cases) {
         std::vector<std::string> args = {std::getenv("QEL_BINARY")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.push_back(out.path());
         std::vector<std::string> env = c.env;
         env.push_back("SDL_VIDEODRIVER=");
+        env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
         pid_t pid = Spawn(args, env, out / "out", out / "err");
         EXPECT_EQ(WaitFor(pid, 20), 2) << c.says;
         std::string err = testing_support::ReadHostFile(out / "err");
