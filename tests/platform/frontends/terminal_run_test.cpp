@@ -30,7 +30,7 @@ public:
     // Runs qel with these arguments on a terminal of columns x rows, with TERM as
     // given and no colour or terminal variables of the test's own environment.
     PtyRun(const std::vector<std::string>& args, int columns, int rows, const std::string& termName,
-           const std::string& workingDir) {
+           const std::string& workingDir, const std::vector<std::string>& env = {}) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
         std::string slave = ptsname(master_);
@@ -48,6 +48,8 @@ public:
             if (chdir(workingDir.c_str()) != 0) _exit(126);
             for (const char* name : {"COLORTERM", "TMUX", "KITTY_WINDOW_ID", "TERMINFO", "TERMINFO_DIRS"}) unsetenv(name);
             setenv("TERM", termName.c_str(), 1);
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
+            for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
             std::vector<char*> argv;
             argv.push_back(std::getenv("QEL_BINARY"));
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -237,6 +239,19 @@ TEST_F(TerminalRun, ScreenshotKeyWritesTheScreenAndSaysItsName) {
     auto shot = testing_support::ReadPng(dir_ / name);
     EXPECT_EQ(shot.width, 640) << name;
     EXPECT_EQ(shot.height, 480);
+}
+
+// A display that does not open counts as none: the automatic choice takes the
+// terminal, rather than running unseen on SDL's offscreen driver.
+TEST_F(TerminalRun, DisplayThatDoesNotOpenFallsBackToTheTerminal) {
+    // D-Bus, started by SDL, keeps its allocations to the end: not ours to report.
+    std::string suppressions = dir_ / "leaks.supp";
+    testing_support::WriteHostFile(suppressions, std::string("leak:libdbus-1.so\n"));
+    PtyRun run({"--tmp", dir_ / "tmp", "--drive", "D=" + dir_.path(), "D:\\"}, 80, 25, "xterm-256color", dir_.path(),
+               {"DISPLAY=:4093", "LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions});
+    ASSERT_TRUE(run.waitFor(kTitle, 20)) << run.output();
+    run.type("\x1b");
+    EXPECT_EQ(run.wait(10), 0);
 }
 
 TEST_F(TerminalRun, DumbTerminalIsNamedAsTheReason) {
