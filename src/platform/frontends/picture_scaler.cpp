@@ -8,6 +8,18 @@
 
 namespace pc {
 
+namespace {
+
+// a and b (0x00RRGGBB) mixed, b by weight / 256; red and blue side by side in one word.
+uint32_t blend(uint32_t a, uint32_t b, int weight) {
+    const auto w = static_cast<uint32_t>(weight), keep = 256 - w;
+    uint32_t redBlue = (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+    uint32_t green = (((a & 0x00FF00) * keep + (b & 0x00FF00) * w + 0x008000) >> 8) & 0x00FF00;
+    return redBlue | green;
+}
+
+}  // namespace
+
 PixelRect changedPixels(const RgbImage& before, const RgbImage& after) {
     if (before.width != after.width || before.height != after.height || before.rgb.size() != after.rgb.size()) {
         return {0, 0, after.width, after.height};
@@ -66,7 +78,7 @@ PixelRect PictureScaler::scale(const RgbImage& image, PixelRect changed, uint32_
         image.rgb.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3) {
         return {};
     }
-    auto span = [](const std::vector<Tap>& taps, int from, int to) {
+    auto reach = [](const std::vector<Tap>& taps, int from, int to) {
         int first = -1, last = -1;
         for (int o = 0; o < static_cast<int>(taps.size()); ++o) {
             const Tap& t = taps[static_cast<size_t>(o)];
@@ -76,33 +88,41 @@ PixelRect PictureScaler::scale(const RgbImage& image, PixelRect changed, uint32_
         }
         return std::pair{first, last};
     };
-    auto [x0, x1] = span(columns_, changed.x, changed.x + changed.width);
-    auto [y0, y1] = span(rows_, changed.y, changed.y + changed.height);
+    auto [x0, x1] = reach(columns_, changed.x, changed.x + changed.width);
+    auto [y0, y1] = reach(rows_, changed.y, changed.y + changed.height);
     if (x0 < 0 || y0 < 0) return {};
-    const uint8_t* pixels = image.rgb.data();
+    // Two passes: each image row needed is scaled across once, then output rows blend
+    // two of those.
+    const int top = rows_[static_cast<size_t>(y0)].first, bottom = rows_[static_cast<size_t>(y1)].second;
+    const size_t span = static_cast<size_t>(x1 - x0 + 1);
+    std::vector<uint32_t> across(static_cast<size_t>(bottom - top + 1) * span);
     const size_t imageStride = static_cast<size_t>(image.width) * 3;
-    for (int y = y0; y <= y1; ++y) {
-        const Tap& row = rows_[static_cast<size_t>(y)];
-        const uint8_t* upper = pixels + static_cast<size_t>(row.first) * imageStride;
-        const uint8_t* lower = pixels + static_cast<size_t>(row.second) * imageStride;
-        const int wy = row.weight;
-        uint32_t* line = out + static_cast<ptrdiff_t>(y) * stride;
+    for (int r = top; r <= bottom; ++r) {
+        const uint8_t* row = image.rgb.data() + static_cast<size_t>(r) * imageStride;
+        uint32_t* line = across.data() + static_cast<size_t>(r - top) * span;
         for (int x = x0; x <= x1; ++x) {
             const Tap& column = columns_[static_cast<size_t>(x)];
-            const uint8_t* a = upper + column.first * 3;
-            const uint8_t* b = upper + column.second * 3;
-            const uint8_t* c = lower + column.first * 3;
-            const uint8_t* d = lower + column.second * 3;
-            const int wx = column.weight;
-            uint32_t pixel = 0;
-            for (int k = 0; k < 3; ++k) {
-                int top = a[k] * (256 - wx) + b[k] * wx;
-                int bottom = c[k] * (256 - wx) + d[k] * wx;
-                int value = (top * (256 - wy) + bottom * wy + (1 << 15)) >> 16;
-                pixel = (pixel << 8) | static_cast<uint32_t>(value);
+            const uint8_t* a = row + column.first * 3;
+            uint32_t left = (uint32_t{a[0]} << 16) | (uint32_t{a[1]} << 8) | a[2];
+            if (column.weight == 0) {
+                line[x - x0] = left;
+                continue;
             }
-            line[x] = pixel;
+            const uint8_t* b = row + column.second * 3;
+            uint32_t right = (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
+            line[x - x0] = blend(left, right, column.weight);
         }
+    }
+    for (int y = y0; y <= y1; ++y) {
+        const Tap& row = rows_[static_cast<size_t>(y)];
+        const uint32_t* upper = across.data() + static_cast<size_t>(row.first - top) * span;
+        const uint32_t* lower = across.data() + static_cast<size_t>(row.second - top) * span;
+        uint32_t* line = out + static_cast<ptrdiff_t>(y) * stride + x0;
+        if (row.weight == 0) {
+            std::memcpy(line, upper, span * sizeof(uint32_t));
+            continue;
+        }
+        for (size_t x = 0; x < span; ++x) line[x] = blend(upper[x], lower[x], row.weight);
     }
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
