@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "loading/palette_tables.h"
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
 
 namespace {
 
-using picture_test::ReaderTest;
-using picture_test::Rgb;
-using picture_test::ScreenImageFile;
-using picture_test::ShowInBinary;
+using reader_test::ReaderTest;
+using reader_test::Rgb;
+using reader_test::ScreenImageFile;
+using reader_test::ShowInBinary;
 using testing_support::HostFileExists;
 using testing_support::RunQel;
 using testing_support::TempDir;
@@ -49,10 +49,10 @@ protected:
 };
 
 TEST_F(BldReader, ThreeNBytesSetNEntriesAndZeroEntryN) {
-    Write("HOUSE.BLD", ScreenImageFile(64000, FirstPixels(8)));
-    Write("HOUSE.PLT", PltFile({10, 20, 30, 1, 2, 3, 40, 50, 60}));
+    Put("HOUSE.BLD", ScreenImageFile(64000, FirstPixels(8)));
+    Put("HOUSE.PLT", PltFile({10, 20, 30, 1, 2, 3, 40, 50, 60}));
     View("HOUSE.BLD");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 13);
     EXPECT_EQ(pic.maxX, 319);
@@ -70,8 +70,8 @@ TEST_F(BldReader, ThreeNBytesSetNEntriesAndZeroEntryN) {
 
 TEST_F(BldReader, AFullPaletteSetsEntriesUpToTwoHundredAndFiftyFour) {
     std::vector<uint8_t> triples(768, 63);
-    Write("FULL.BLD", ScreenImageFile(64000, FirstPixels(0)));
-    Write("FULL.PLT", PltFile(triples));
+    Put("FULL.BLD", ScreenImageFile(64000, FirstPixels(0)));
+    Put("FULL.PLT", PltFile(triples));
     View("FULL.BLD");
     EXPECT_EQ(Working(254), (pc::Rgb6{63, 63, 63}));
     EXPECT_EQ(Working(255), (pc::Rgb6{0, 0, 0}));
@@ -80,8 +80,8 @@ TEST_F(BldReader, AFullPaletteSetsEntriesUpToTwoHundredAndFiftyFour) {
 }
 
 TEST_F(BldReader, APaletteEndingInsideATripleZeroFillsThatEntry) {
-    Write("CUT.BLD", ScreenImageFile(64000, FirstPixels(0)));
-    Write("CUT.PLT", PltFile({5, 6, 7, 8, 9}));
+    Put("CUT.BLD", ScreenImageFile(64000, FirstPixels(0)));
+    Put("CUT.PLT", PltFile({5, 6, 7, 8, 9}));
     View("CUT.BLD");
     EXPECT_EQ(Working(0), (pc::Rgb6{5, 6, 7}));
     EXPECT_EQ(Working(1), (pc::Rgb6{8, 9, 0}));
@@ -90,10 +90,10 @@ TEST_F(BldReader, APaletteEndingInsideATripleZeroFillsThatEntry) {
 
 TEST_F(BldReader, WithoutItsPaletteFileTheDefaultPaletteShowsAndNothingIsCreated) {
     state.picture.paletteScale = 20;
-    Write("ALONE.BLD", ScreenImageFile(64000, FirstPixels(16)));
+    Put("ALONE.BLD", ScreenImageFile(64000, FirstPixels(16)));
     View("ALONE.BLD");
-    EXPECT_TRUE(picture_test::raised.empty());
-    EXPECT_FALSE(HostFileExists(dir / "ALONE.PLT"));
+    EXPECT_TRUE(reader_test::raised.empty());
+    EXPECT_FALSE(HostFileExists(Host("ALONE.PLT")));
     for (int i : {0, 1, 15, 100, 255}) EXPECT_EQ(Hardware(i), Default(i)) << i;
     EXPECT_EQ(state.picture.paletteScale, 63);
     EXPECT_EQ(state.picture.monochrome, 0);
@@ -104,9 +104,9 @@ TEST_F(BldReader, OnlyTheLengthOfTheHeaderCounts) {
     file[0] = 0;
     file[1] = 0x12;
     file[3] = 0x34;
-    Write("ODD.BLD", file);
+    Put("ODD.BLD", file);
     View("ODD.BLD");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(pc::pixel(0, 0), 7);
     EXPECT_EQ(pc::pixel(2, 0), 9);
     EXPECT_EQ(pc::pixel(3, 0), 0);
@@ -123,12 +123,12 @@ TEST_F(BldReader, BadFilesRaiseTheirErrors) {
         {"component above 63", ScreenImageFile(1, {1}), PltFile({1, 2, 3, 0, 64, 0}), 5},
     };
     for (const Case& c : cases) {
-        picture_test::raised.clear();
-        Write("BAD.BLD", c.bld);
-        Write("BAD.PLT", c.plt);
+        reader_test::raised.clear();
+        Put("BAD.BLD", c.bld);
+        Put("BAD.PLT", c.plt);
         View("BAD.BLD");
-        ASSERT_FALSE(picture_test::raised.empty()) << c.what;
-        EXPECT_EQ(picture_test::raised[0], c.code) << c.what;
+        ASSERT_FALSE(reader_test::raised.empty()) << c.what;
+        EXPECT_EQ(reader_test::raised[0], c.code) << c.what;
     }
 }
 
