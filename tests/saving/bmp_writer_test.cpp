@@ -38,8 +38,6 @@ struct Area {
 
 class BmpWriterTest : public SavingTest {
 protected:
-    std::string Host(const std::string& name) const { return tree.hostRoot() + "/" + name; }
-
     // Every colour of the mode, on every edge of the area, on black.
     static void DrawColours(const Area& a, int colours) {
         for (int y = a.top; y <= a.bottom; ++y) {
@@ -56,8 +54,6 @@ protected:
             state.picture.paletteBlue[i] = frame.palette[i].blue;
         }
     }
-
-    testing_support::DosTree tree;
 };
 
 // The colour a BMP component of a 6-bit value holds.

@@ -9,7 +9,7 @@
 
 namespace {
 
-class PixelRecords : public conversion_test::SavingTest {};
+class PixelRecords : public conversion_test::ConversionTest {};
 
 TEST_F(PixelRecords, EveryWholeRecordIsReadOnceInOrder) {
     for (int count : {0, 1, 2047, 2048, 2049, 4096, 5000}) {
@@ -32,7 +32,7 @@ TEST_F(PixelRecords, EveryWholeRecordIsReadOnceInOrder) {
             EXPECT_TRUE(inOrder) << count << " + " << extra;
         }
     }
-    EXPECT_TRUE(TakeErrors().empty());
+    EXPECT_TRUE(takeErrors().empty());
 }
 
 }  // namespace
