@@ -17,9 +17,9 @@ namespace {
 using saving_test::HostBytes;
 using saving_test::Le16;
 using saving_test::Le32;
-using saving_test::RgbImage;
 using saving_test::SavingTest;
 using saving_test::Tool;
+using testing_support::Image;
 
 class CountingFrontend : public pc::Frontend {
 public:
@@ -62,7 +62,7 @@ uint32_t Written(const pc::Rgb6& c) {
 }
 
 // The decoded picture shows the screen's area, pixel by pixel, in the screen's colours.
-void ExpectShows(const RgbImage& image, const pc::Frame& screen, const Area& a) {
+void ExpectShows(const Image& image, const pc::Frame& screen, const Area& a) {
     ASSERT_EQ(image.width, a.right - a.left + 1);
     ASSERT_EQ(image.height, a.bottom - a.top + 1);
     int wrong = 0;
@@ -222,7 +222,7 @@ TEST_F(BmpModes, StandardToolsSeeTheScreensPixelsAndColours) {
         Saved saved = Save(c);
         for (Tool tool : tools) {
             SCOPED_TRACE(saving_test::ToolName(tool));
-            std::optional<RgbImage> image = saving_test::DecodeWith(tool, Host("PIC.BMP"));
+            std::optional<Image> image = saving_test::DecodeWith(tool, Host("PIC.BMP"));
             ASSERT_TRUE(image.has_value());
             ExpectShows(*image, saved.screen, c.saved);
         }
@@ -346,7 +346,7 @@ TEST_F(BmpWriterTest, ATextScreenIsSavedAsItsCharactersInModeEleven) {
     for (Tool tool : {Tool::ImageMagick, Tool::Pillow}) {
         if (!saving_test::ToolAvailable(tool)) continue;
         SCOPED_TRACE(saving_test::ToolName(tool));
-        std::optional<RgbImage> image = saving_test::DecodeWith(tool, Host("TEXT.BMP"));
+        std::optional<Image> image = saving_test::DecodeWith(tool, Host("TEXT.BMP"));
         ASSERT_TRUE(image.has_value());
         ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
     }
@@ -466,7 +466,7 @@ TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsSho
         for (Tool tool : {Tool::ImageMagick, Tool::Pillow}) {
             if (!saving_test::ToolAvailable(tool)) GTEST_SKIP() << saving_test::ToolName(tool) << " is not installed";
             SCOPED_TRACE(saving_test::ToolName(tool));
-            std::optional<RgbImage> image = saving_test::DecodeWith(tool, Host("PICS/SHOWN.BMP"));
+            std::optional<Image> image = saving_test::DecodeWith(tool, Host("PICS/SHOWN.BMP"));
             ASSERT_TRUE(image.has_value());
             ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
         }
