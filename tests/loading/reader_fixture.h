@@ -21,6 +21,7 @@
 #include "shell/state.h"
 #include "support/dos_tree.h"
 #include "support/qel_run.h"
+#include "support/raised_errors.h"
 
 namespace reader_test {
 
@@ -48,8 +49,8 @@ inline std::vector<uint8_t> ScreenImageFile(uint16_t length, const std::vector<u
     return file;
 }
 
-inline std::vector<int> raised;
-inline void RecordError(int code) { raised.push_back(code); }
+using testing_support::raised;
+using testing_support::RecordError;
 
 class WatchingFrontend : public pc::QuietFrontend {
 public:

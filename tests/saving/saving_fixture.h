@@ -16,11 +16,11 @@
 #include "shell/state.h"
 #include "support/dos_tree.h"
 #include "support/qel_run.h"
+#include "support/raised_errors.h"
 
 namespace saving_test {
 
-inline std::vector<int> raised;
-inline void recordError(int code) { raised.push_back(code); }
+using testing_support::raised;
 
 class SavingTest : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
         pc::resetMachine();
         ResetState();
         raised.clear();
-        pc::setErrorHandler(recordError);
+        pc::setErrorHandler(testing_support::RecordError);
     }
     void TearDown() override {
         pc::closeAllFiles();
@@ -40,11 +40,7 @@ protected:
     std::string Host(const std::string& name) const { return tree.hostRoot() + "/" + name; }
 
     // The codes raised since the last call.
-    static std::vector<int> takeErrors() {
-        std::vector<int> codes;
-        codes.swap(raised);
-        return codes;
-    }
+    static std::vector<int> takeErrors() { return testing_support::TakeErrors(); }
 
     // Switches to a mode with the full screen as the picture and the default palette in
     // the working tables, as ShowPicture leaves a picture that brought no palette.
