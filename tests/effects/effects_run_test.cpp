@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -17,23 +18,23 @@ using testing_support::HostFileExists;
 using testing_support::ReadPng;
 using testing_support::ReadTextDump;
 using testing_support::RunQel;
+using testing_support::ScreenImageFile;
 using testing_support::TempDir;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
 // A mode-13 picture: colour 4 on its left half, black on the right.
 std::vector<uint8_t> Mode13Image() {
-    std::vector<uint8_t> file = {0xFD, 0x00, 0xA0, 0, 0, 0x00, 0xFA};
-    file.resize(7 + 64000, 0);
+    std::vector<uint8_t> pixels(64000, 0);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 160; ++x) file[7 + y * 320 + x] = 4;
-    return file;
+        for (int x = 0; x < 160; ++x) pixels[y * 320 + x] = 4;
+    return ScreenImageFile(0xA000, 64000, pixels);
 }
 
 std::vector<uint8_t> TextImage() {
-    std::vector<uint8_t> file = {0xFD, 0x00, 0xB8, 0, 0, 0xA0, 0x0F};
-    for (int i = 0; i < 2000; ++i) file.push_back('A'), file.push_back(0x1E);
-    return file;
+    std::vector<uint8_t> cells;
+    for (int i = 0; i < 2000; ++i) cells.push_back('A'), cells.push_back(0x1E);
+    return ScreenImageFile(0xB800, 4000, cells);
 }
 
 // Down to the item, then Enter.

@@ -3,24 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "loading/palette_tables.h"
 #include "loading/reader_fixture.h"
+#include "support/picture_files.h"
 
 namespace {
 
 using reader_test::ReaderTest;
-using reader_test::Rgb;
-using reader_test::ScreenImageFile;
 using reader_test::ShowInBinary;
 using testing_support::HostFileExists;
+using testing_support::Rgb;
 using testing_support::RunQel;
+using testing_support::ScreenImageFile;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
 // A PLT file: a header of 7 bytes (its contents unread), then the triples.
 std::vector<uint8_t> PltFile(const std::vector<uint8_t>& triples) {
-    std::vector<uint8_t> file = {1, 2, 3, 4, 5, 6, 7};
-    file.insert(file.end(), triples.begin(), triples.end());
+    std::vector<uint8_t> file(7 + triples.size());
+    for (int i = 0; i < 7; ++i) file[i] = uint8_t(i + 1);  // 1 to 7
+    std::copy(triples.begin(), triples.end(), file.begin() + 7);
     return file;
 }
 
@@ -49,7 +53,7 @@ protected:
 };
 
 TEST_F(BldReader, ThreeNBytesSetNEntriesAndZeroEntryN) {
-    Put("HOUSE.BLD", ScreenImageFile(64000, FirstPixels(8)));
+    Put("HOUSE.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(8)));
     Put("HOUSE.PLT", PltFile({10, 20, 30, 1, 2, 3, 40, 50, 60}));
     View("HOUSE.BLD");
     EXPECT_TRUE(reader_test::raised.empty());
@@ -70,7 +74,7 @@ TEST_F(BldReader, ThreeNBytesSetNEntriesAndZeroEntryN) {
 
 TEST_F(BldReader, AFullPaletteSetsEntriesUpToTwoHundredAndFiftyFour) {
     std::vector<uint8_t> triples(768, 63);
-    Put("FULL.BLD", ScreenImageFile(64000, FirstPixels(0)));
+    Put("FULL.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(0)));
     Put("FULL.PLT", PltFile(triples));
     View("FULL.BLD");
     EXPECT_EQ(Working(254), (pc::Rgb6{63, 63, 63}));
@@ -80,7 +84,7 @@ TEST_F(BldReader, AFullPaletteSetsEntriesUpToTwoHundredAndFiftyFour) {
 }
 
 TEST_F(BldReader, APaletteEndingInsideATripleZeroFillsThatEntry) {
-    Put("CUT.BLD", ScreenImageFile(64000, FirstPixels(0)));
+    Put("CUT.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(0)));
     Put("CUT.PLT", PltFile({5, 6, 7, 8, 9}));
     View("CUT.BLD");
     EXPECT_EQ(Working(0), (pc::Rgb6{5, 6, 7}));
@@ -90,7 +94,7 @@ TEST_F(BldReader, APaletteEndingInsideATripleZeroFillsThatEntry) {
 
 TEST_F(BldReader, WithoutItsPaletteFileTheDefaultPaletteShowsAndNothingIsCreated) {
     state.picture.paletteScale = 20;
-    Put("ALONE.BLD", ScreenImageFile(64000, FirstPixels(16)));
+    Put("ALONE.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(16)));
     View("ALONE.BLD");
     EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_FALSE(HostFileExists(Host("ALONE.PLT")));
@@ -100,7 +104,7 @@ TEST_F(BldReader, WithoutItsPaletteFileTheDefaultPaletteShowsAndNothingIsCreated
 }
 
 TEST_F(BldReader, OnlyTheLengthOfTheHeaderCounts) {
-    std::vector<uint8_t> file = ScreenImageFile(3, {7, 8, 9, 10});
+    std::vector<uint8_t> file = ScreenImageFile(0xA000, 3, {7, 8, 9, 10});
     file[0] = 0;
     file[1] = 0x12;
     file[3] = 0x34;
@@ -118,9 +122,9 @@ TEST_F(BldReader, BadFilesRaiseTheirErrors) {
         std::vector<uint8_t> bld, plt;
         int code;
     } cases[] = {
-        {"picture short", ScreenImageFile(64000, std::vector<uint8_t>(500, 1)), PltFile({}), 54},
+        {"picture short", ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(500, 1)), PltFile({}), 54},
         {"header cut", {0xFD, 0, 0xA0}, PltFile({}), 54},
-        {"component above 63", ScreenImageFile(1, {1}), PltFile({1, 2, 3, 0, 64, 0}), 5},
+        {"component above 63", ScreenImageFile(0xA000, 1, {1}), PltFile({1, 2, 3, 0, 64, 0}), 5},
     };
     for (const Case& c : cases) {
         reader_test::raised.clear();
@@ -134,7 +138,7 @@ TEST_F(BldReader, BadFilesRaiseTheirErrors) {
 
 TEST(BldRun, PixelsInThePaletteOfThePltFile) {
     TempDir dir;
-    WriteHostFile(dir / "PIC.BLD", ScreenImageFile(64000, FirstPixels(4)));
+    WriteHostFile(dir / "PIC.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(4)));
     WriteHostFile(dir / "PIC.PLT", PltFile({63, 0, 0, 0, 63, 0, 0, 0, 63}));
     auto s = ShowInBinary(dir, "PIC.BLD");
     ASSERT_EQ(s.status, 0) << s.err;
@@ -148,7 +152,7 @@ TEST(BldRun, PixelsInThePaletteOfThePltFile) {
 
 TEST(BldRun, AShortPictureEndsWithError54) {
     TempDir dir;
-    WriteHostFile(dir / "SHORT.BLD", ScreenImageFile(64000, std::vector<uint8_t>(10, 4)));
+    WriteHostFile(dir / "SHORT.BLD", ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(10, 4)));
     auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), dir / "SHORT.BLD"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Error number 54"), std::string::npos) << run.err;

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "loading/reader_fixture.h"
+#include "support/picture_files.h"
 
 namespace {
 
 using reader_test::ReaderTest;
-using reader_test::Rgb;
 using reader_test::ShowInBinary;
+using testing_support::Rgb;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 

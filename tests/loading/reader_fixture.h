@@ -25,28 +25,12 @@
 
 namespace reader_test {
 
-// 6-bit components shown as 8-bit in a screenshot: (v << 2) | (v >> 4).
-constexpr uint32_t Rgb(int r, int g, int b) {
-    auto e = [](int v) { return uint32_t((v << 2) | (v >> 4)); };
-    return (e(r) << 16) | (e(g) << 8) | e(b);
-}
-
 inline void Put16(std::vector<uint8_t>& b, size_t at, int v) {
     b[at] = uint8_t(v & 0xFF);
     b[at + 1] = uint8_t((v >> 8) & 0xFF);
 }
 inline void Put32(std::vector<uint8_t>& b, size_t at, int64_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
-}
-
-// A screen image: FDh, segment, offset 0, length, then the data.
-inline std::vector<uint8_t> ScreenImageFile(uint16_t length, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> file(7, 0);
-    file[0] = 0xFD;
-    Put16(file, 1, 0xA000);
-    Put16(file, 5, length);
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
 }
 
 using testing_support::raised;

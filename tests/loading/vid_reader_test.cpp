@@ -5,13 +5,14 @@
 
 #include "loading/reader_fixture.h"
 #include "platform/frontend.h"
+#include "support/picture_files.h"
 
 namespace {
 
 using reader_test::Put16;
 using reader_test::ReaderTest;
-using reader_test::Rgb;
 using reader_test::ShowInBinary;
+using testing_support::Rgb;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 

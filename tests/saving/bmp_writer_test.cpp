@@ -11,6 +11,7 @@
 #include "saving/save_picture.h"
 #include "saving_fixture.h"
 #include "standard_tools.h"
+#include "support/picture_files.h"
 
 namespace {
 
@@ -423,23 +424,6 @@ TEST_F(BmpWriterTest, AFileThatCannotBeOpenedIsReportedOnceAndLeftAlone) {
     EXPECT_EQ(pc::pixel(5, 5), 1);
 }
 
-}  // namespace
-
-namespace {
-
-// A screen image: the 7-byte header, then the bytes of video memory.
-std::vector<uint8_t> ScreenImageFile(uint16_t segment, const std::vector<uint8_t>& memory) {
-    const auto length = static_cast<uint16_t>(memory.size());
-    std::vector<uint8_t> file(7 + memory.size());
-    file[0] = 0xFD;
-    file[1] = static_cast<uint8_t>(segment);
-    file[2] = static_cast<uint8_t>(segment >> 8);
-    file[5] = static_cast<uint8_t>(length);
-    file[6] = static_cast<uint8_t>(length >> 8);
-    std::copy(memory.begin(), memory.end(), file.begin() + 7);
-    return file;
-}
-
 TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsShown) {
     struct Case {
         const char* file;
@@ -454,7 +438,7 @@ TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsSho
     const Case cases[] = {{"PICS/SHOWN.V13", pc::kVgaSegment, v13}, {"PICS/SHOWN.V02", pc::kCgaSegment, v02}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::vector<uint8_t> bytes = ScreenImageFile(c.segment, c.memory);
+        std::vector<uint8_t> bytes = testing_support::ScreenImageFile(c.segment, static_cast<uint16_t>(c.memory.size()), c.memory);
         tree.AddFile(c.file, std::string(bytes.begin(), bytes.end()));
         std::string name = tree.Dos(c.file);
         ShowPicture(name);

@@ -21,11 +21,13 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
 
 using testing_support::HostFileExists;
+using testing_support::ScreenImageFile;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
@@ -52,9 +54,7 @@ public:
 // A V13 screen image; the bytes after it make its size tell which host name it was
 // made under, so that a listing says which file a short name stands for.
 std::vector<uint8_t> Picture(size_t tag) {
-    std::vector<uint8_t> file = {0xFD, 0x00, 0xA0, 0, 0, 0x00, 0xFA};
-    file.resize(7 + 64000 + tag, 1);
-    return file;
+    return ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(64000 + tag, 1));
 }
 constexpr long kPictureSize = 7 + 64000;
 
