@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/drive_run.h"
 #include "support/picture_files.h"
 #include "support/qel_run.h"
 
@@ -21,26 +22,15 @@ using testing_support::ReadHostFile;
 using testing_support::ReadPng;
 using testing_support::ReadTextDump;
 using testing_support::RunQel;
-using testing_support::TempDir;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
-class HostileFolders : public ::testing::Test {
+class HostileFolders : public testing_support::DriveRun {
 protected:
     void SetUp() override {
-        mkdir((dir / "root").c_str(), 0755);
-        mkdir((dir / "tmp").c_str(), 0700);
+        DriveRun::SetUp();
+        clock = "2026-12-22T09:40:00";
     }
-    testing_support::RunResult Run(const std::string& keys, const std::string& start,
-                                   const std::string& workingDir = {}) {
-        return RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:00", "--tmp",
-                       dir / "tmp", "--drive", "D=" + (dir / "root"), "--keys", keys, start},
-                      workingDir);
-    }
-    std::string Text(const std::string& name) { return "{Text:" + (dir / name) + "}"; }
-    void MakeDir(const std::string& relative) { mkdir((dir / relative).c_str(), 0755); }
-
-    TempDir dir;
 };
 
 // Del on CAT.V13, then Enter on CAT~1.V13: the one shown as CAT~1.V13 is still there.
