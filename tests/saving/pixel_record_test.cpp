@@ -12,7 +12,7 @@ namespace {
 class PixelRecords : public conversion_test::ConversionTest {};
 
 TEST_F(PixelRecords, EveryWholeRecordIsReadOnceInOrder) {
-    for (int count : {0, 1, 2047, 2048, 2049, 4096, 5000}) {
+    for (int count : {0, 1, 2047, 2048, 2049, 2730, 2731, 4096, 5000}) {
         for (int extra : {0, 5}) {
             pc::FileNumber file = pc::openOutput("D:\\RECORDS.$$$");
             for (int i = 0; i < count; ++i) {
