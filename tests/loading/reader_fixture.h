@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "support/dos_tree.h"
 #include "support/qel_run.h"
 #include "support/raised_errors.h"
+#include "support/watching_frontend.h"
 
 namespace reader_test {
 
@@ -35,19 +35,6 @@ inline void Put32(std::vector<uint8_t>& b, size_t at, int64_t v) {
 
 using testing_support::raised;
 using testing_support::RecordError;
-
-class WatchingFrontend : public pc::QuietFrontend {
-public:
-    void poll(pc::PollKind kind) override {
-        ++polls;
-        if (onPoll) onPoll(polls);
-        pc::QuietFrontend::poll(kind);
-    }
-    void beep() override { ++beeps; }
-    int beeps = 0;
-    int polls = 0;
-    std::function<void(int)> onPoll;
-};
 
 class ReaderTest : public ::testing::Test {
 protected:
@@ -95,7 +82,7 @@ protected:
     }
 
     std::unique_ptr<testing_support::DosTree> tree;
-    WatchingFrontend frontend;
+    testing_support::WatchingFrontend frontend;
 };
 
 struct ShownRun {
