@@ -14,16 +14,13 @@
 #include "saving/crop_to_content.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/keys.h"
 #include "support/watching_frontend.h"
 
 namespace {
 
-const pc::Key kEnter{13, 0};
-const pc::Key kEscape{27, 0};
-const pc::Key kUp{0, 72};
-const pc::Key kLeft{0, 75};
-const pc::Key kRight{0, 77};
-const pc::Key kDown{0, 80};
+using namespace testing_support::keys;
+
 pc::Key Digit(char d) { return pc::Key{static_cast<uint8_t>(d), 0}; }
 
 class Effects : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "support/keys.h"
 #include "support/picture_files.h"
 #include "support/qel_run.h"
 
@@ -31,8 +32,8 @@ using testing_support::ScreenImageFile;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
-const pc::Key kEnter{13, 0}, kEscape{27, 0}, kSpace{' ', 0}, kY{'Y', 0}, kN{'N', 0},
-    kM{'M', 0}, kHome{0, 71}, kUp{0, 72}, kEnd{0, 79}, kDown{0, 80}, kDel{0, 83};
+using namespace testing_support::keys;
+const pc::Key kY{'Y', 0}, kN{'N', 0}, kM{'M', 0};
 
 // Hands a key whenever the program waits for one, asking the test for it first; the
 // test may change the host folder then. Without a key the run ends as a script's does.
