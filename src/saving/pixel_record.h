@@ -38,14 +38,6 @@ inline void WritePixelRecord(pc::FileNumber file, const PixelRecord& record) {
     pc::writeBytes(file, bytes, kPixelRecordSize);
 }
 
-// False when the file held no whole record any more.
-inline bool ReadPixelRecord(pc::FileNumber file, PixelRecord& record) {
-    uint8_t b[kPixelRecordSize];
-    if (pc::readBytes(file, b, kPixelRecordSize) < kPixelRecordSize) return false;
-    record = GetPixelRecord(b);
-    return true;
-}
-
 // Reads the records of an open file through a BlockReader, so that a file of a whole
 // screen costs a few dozen reads rather than one per record. A part record at the end is
 // ignored.

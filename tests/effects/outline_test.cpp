@@ -64,7 +64,8 @@ protected:
     static std::vector<PixelRecord> Records(int n) {
         pc::FileNumber file = pc::openRead(vectorFileName);
         std::vector<PixelRecord> records(n);
-        for (PixelRecord& r : records) EXPECT_TRUE(ReadPixelRecord(file, r));
+        PixelRecordReader reader(file);
+        for (PixelRecord& r : records) EXPECT_TRUE(reader.Next(r));
         pc::closeFile(file);
         return records;
     }
