@@ -66,8 +66,9 @@ void Outline(int left, int right, int top, int bottom, bool toMode11) {
 
     // Only this run's records are read: a longer earlier run may have left more behind.
     pc::seekFile(file, 0);
+    PixelRecordReader reader(file);
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadPixelRecord(file, record)) break;
+        if (!reader.Next(record)) break;
         pc::setPixel(record.x, record.y, 1);
     }
     pc::closeFile(file);

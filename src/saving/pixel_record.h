@@ -3,10 +3,10 @@
 // signed 16-bit little-endian number.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "loading/block_reader.h"
 #include "platform/platform.h"
 
 struct PixelRecord {
@@ -38,44 +38,24 @@ inline void WritePixelRecord(pc::FileNumber file, const PixelRecord& record) {
     pc::writeBytes(file, bytes, kPixelRecordSize);
 }
 
-// False when the file held no whole record any more.
-inline bool ReadPixelRecord(pc::FileNumber file, PixelRecord& record) {
-    uint8_t b[kPixelRecordSize];
-    if (pc::readBytes(file, b, kPixelRecordSize) < kPixelRecordSize) return false;
-    record = GetPixelRecord(b);
-    return true;
-}
-
-// Reads the records of an open file in blocks, so that a file of a whole screen costs a
-// few hundred reads rather than one per record. A part record at the end is ignored.
+// Reads the records of an open file through a BlockReader, so that a file of a whole
+// screen costs a few dozen reads rather than one per record. A part record at the end is
+// ignored.
 class PixelRecordReader {
 public:
-    explicit PixelRecordReader(pc::FileNumber file) : file_(file) {}
+    explicit PixelRecordReader(pc::FileNumber file) : in_(file) {}
 
     // False when the file holds no whole record any more.
     bool Next(PixelRecord& record) {
-        if (at_ + kPixelRecordSize > filled_) {
-            if (ended_) return false;
-            int32_t got = pc::readBytes(file_, block_.data(), kBlockBytes);
-            ended_ = got < kBlockBytes;
-            filled_ = got;
-            at_ = 0;
-            if (filled_ < kPixelRecordSize) return false;
-        }
-        record = GetPixelRecord(block_.data() + at_);
-        at_ += kPixelRecordSize;
+        uint8_t bytes[kPixelRecordSize];
+        in_.read(bytes, kPixelRecordSize);
+        if (in_.ended()) return false;
+        record = GetPixelRecord(bytes);
         return true;
     }
 
 private:
-    // A whole number of records, so that only the last block can end inside one.
-    static constexpr int32_t kBlockBytes = 2048 * kPixelRecordSize;
-
-    pc::FileNumber file_;
-    std::array<uint8_t, kBlockBytes> block_{};
-    int32_t filled_ = 0;
-    int32_t at_ = 0;
-    bool ended_ = false;
+    BlockReader in_;
 };
 
 // Opens a record file for reading, hands every whole record to use(record) in file

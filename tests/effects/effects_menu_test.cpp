@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,31 +14,14 @@
 #include "saving/crop_to_content.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/keys.h"
+#include "support/watching_frontend.h"
 
 namespace {
 
-const pc::Key kEnter{13, 0};
-const pc::Key kEscape{27, 0};
-const pc::Key kUp{0, 72};
-const pc::Key kLeft{0, 75};
-const pc::Key kRight{0, 77};
-const pc::Key kDown{0, 80};
-pc::Key Digit(char d) { return pc::Key{static_cast<uint8_t>(d), 0}; }
+using namespace testing_support::keys;
 
-// The quiet machine, with a hook at every key poll (to look at the screen while the
-// program waits, and to type the next key) and a count of the beeps.
-class ScriptedFrontend : public pc::QuietFrontend {
-public:
-    void poll(pc::PollKind kind) override {
-        ++polls;
-        if (onPoll) onPoll(polls);
-        QuietFrontend::poll(kind);
-    }
-    void beep() override { ++beeps; }
-    std::function<void(int)> onPoll;
-    int polls = 0;
-    int beeps = 0;
-};
+pc::Key Digit(char d) { return pc::Key{static_cast<uint8_t>(d), 0}; }
 
 class Effects : public ::testing::Test {
 protected:
@@ -110,7 +92,7 @@ protected:
         for (int x = x1 + 1; x < x2; ++x) ASSERT_EQ(pc::pixel(x, y), pc::pixel(x1 + 1, y)) << x << "," << y;
     }
 
-    ScriptedFrontend machine;
+    testing_support::WatchingFrontend machine;
     int width = 0, height = 0;
     std::vector<int> original;
 };

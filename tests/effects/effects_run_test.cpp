@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // E in the browser end to end, headless: the two menus, the effect and the name of the
 // saved result on the status line.
-#include <sys/stat.h>
-
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/drive_run.h"
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -16,24 +16,22 @@ namespace {
 using testing_support::HostFileExists;
 using testing_support::ReadPng;
 using testing_support::ReadTextDump;
-using testing_support::RunQel;
-using testing_support::TempDir;
+using testing_support::ScreenImageFile;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
 // A mode-13 picture: colour 4 on its left half, black on the right.
 std::vector<uint8_t> Mode13Image() {
-    std::vector<uint8_t> file = {0xFD, 0x00, 0xA0, 0, 0, 0x00, 0xFA};
-    file.resize(7 + 64000, 0);
+    std::vector<uint8_t> pixels(64000, 0);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 160; ++x) file[7 + y * 320 + x] = 4;
-    return file;
+        for (int x = 0; x < 160; ++x) pixels[y * 320 + x] = 4;
+    return ScreenImageFile(0xA000, 64000, pixels);
 }
 
 std::vector<uint8_t> TextImage() {
-    std::vector<uint8_t> file = {0xFD, 0x00, 0xB8, 0, 0, 0xA0, 0x0F};
-    for (int i = 0; i < 2000; ++i) file.push_back('A'), file.push_back(0x1E);
-    return file;
+    std::vector<uint8_t> cells;
+    for (int i = 0; i < 2000; ++i) cells.push_back('A'), cells.push_back(0x1E);
+    return ScreenImageFile(0xB800, 4000, cells);
 }
 
 // Down to the item, then Enter.
@@ -44,22 +42,16 @@ std::string Choose(int item) {
 }
 
 // D:\PICS holds CAT.V13 (the bar stands on it at the start) and TEXT.V00.
-class EffectsRun : public ::testing::Test {
+class EffectsRun : public testing_support::DriveRun {
 protected:
     void SetUp() override {
-        mkdir((dir / "root").c_str(), 0755);
-        mkdir((dir / "root/PICS").c_str(), 0755);
-        mkdir((dir / "tmp").c_str(), 0700);
+        DriveRun::SetUp();
+        clock = "2026-12-05T09:07:00";  // the 5th at 09:07
+        MakeDir("root/PICS");
         WriteHostFile(dir / "root/PICS/CAT.V13", Mode13Image());
         WriteHostFile(dir / "root/PICS/TEXT.V00", TextImage());
     }
-    // On the 5th at 09:07.
-    testing_support::RunResult Run(const std::string& keys) {
-        return RunQel({"--frontend", "headless", "--clock", "2026-12-05T09:07:00", "--tmp", dir / "tmp",
-                       "--drive", "D=" + (dir / "root"), "--keys", keys, "D:\\PICS\\"});
-    }
-    std::string Text(const std::string& name) { return "{Text:" + (dir / name) + "}"; }
-    std::string Shot(const std::string& name) { return "{Shot:" + (dir / name) + "}"; }
+    testing_support::RunResult Run(const std::string& keys) { return DriveRun::Run(keys, "D:\\PICS\\"); }
     std::string Status(const std::string& dump) { return TrimmedColumns(ReadTextDump(dir / dump)[20], 1, 64); }
     // The names in D:\PICS besides the two pictures.
     std::vector<std::string> NewFiles() {
@@ -73,8 +65,6 @@ protected:
         }
         return names;
     }
-
-    TempDir dir;
 };
 
 TEST_F(EffectsRun, OutlineIsSavedUnderTheDateAndTimeBesideThePicture) {

@@ -14,8 +14,12 @@
 #include "saving/pixel_record.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/raised_errors.h"
 
 namespace {
+
+using testing_support::raised;
+using testing_support::RecordError;
 
 using Points = std::set<std::pair<int, int>>;
 
@@ -24,8 +28,8 @@ protected:
     void SetUp() override {
         pc::resetMachine();
         ResetState();
-        errors.clear();
-        pc::setErrorHandler([](int code) { errors.push_back(code); });
+        raised.clear();
+        pc::setErrorHandler(RecordError);
         tree = std::make_unique<testing_support::DosTree>();
     }
     void TearDown() override {
@@ -60,7 +64,8 @@ protected:
     static std::vector<PixelRecord> Records(int n) {
         pc::FileNumber file = pc::openRead(vectorFileName);
         std::vector<PixelRecord> records(n);
-        for (PixelRecord& r : records) EXPECT_TRUE(ReadPixelRecord(file, r));
+        PixelRecordReader reader(file);
+        for (PixelRecord& r : records) EXPECT_TRUE(reader.Next(r));
         pc::closeFile(file);
         return records;
     }
@@ -71,7 +76,6 @@ protected:
         return length;
     }
 
-    static inline std::vector<int> errors;
     std::unique_ptr<testing_support::DosTree> tree;
 };
 
@@ -93,7 +97,7 @@ TEST_F(Outline, SinglePixelGivesFourRecordsAndOneLitPixel) {
         EXPECT_EQ(r.x, 100);
         EXPECT_EQ(r.y, 50);
     }
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(raised.empty());
 }
 
 TEST_F(Outline, FilledRectangleBecomesItsBorder) {
@@ -197,7 +201,7 @@ TEST_F(Outline, MissingTempFolderLeavesThePicture) {
     Picture(13);
     pc::setPixel(100, 50, 5);
     OutlineSameScreen();
-    EXPECT_FALSE(errors.empty());
+    EXPECT_FALSE(raised.empty());
     EXPECT_EQ(pc::pixel(100, 50), 5);
 }
 

@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
+#include "support/picture_files.h"
 
 namespace {
 
-using picture_test::ReaderTest;
-using picture_test::Rgb;
-using picture_test::ShowInBinary;
+using reader_test::ReaderTest;
+using reader_test::ShowInBinary;
+using testing_support::Rgb;
 using testing_support::RunQel;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
@@ -17,9 +18,9 @@ using testing_support::WriteHostFile;
 class AlbReader : public ReaderTest {};
 
 TEST_F(AlbReader, TheFirstRecordIsSkipped) {
-    Write("ONE.ALB", "0, 0, 10, 10, 4\r\n");
+    PutText("ONE.ALB", "0, 0, 10, 10, 4\r\n");
     View("ONE.ALB");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 12);
     EXPECT_EQ(pic.maxX, 639);
@@ -30,9 +31,9 @@ TEST_F(AlbReader, TheFirstRecordIsSkipped) {
 
 TEST_F(AlbReader, FreeFormatNumbersAndLinesOfColourZero) {
     // Blanks and line ends separate as commas do; c = 0 draws a black line.
-    Write("FREE.ALB", "1 1 1 1 1\n-20 -20\n20 20 2\n-30,0,30,0,0\n");
+    PutText("FREE.ALB", "1 1 1 1 1\n-20 -20\n20 20 2\n-30,0,30,0,0\n");
     View("FREE.ALB");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(pc::pixel(300, 220), 2);
     EXPECT_EQ(pc::pixel(340, 260), 2);
     EXPECT_EQ(pc::pixel(320, 240), 0);
@@ -40,9 +41,9 @@ TEST_F(AlbReader, FreeFormatNumbersAndLinesOfColourZero) {
 }
 
 TEST_F(AlbReader, ElementsOffTheScreenAreClipped) {
-    Write("HUGE.ALB", "0,0,0,0,0\n-32000,-32000,32000,32000,3\n-32000,-240,32000,-240,-1\n");
+    PutText("HUGE.ALB", "0,0,0,0,0\n-32000,-32000,32000,32000,3\n-32000,-240,32000,-240,-1\n");
     View("HUGE.ALB");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(pc::pixel(0, 479), 3);
     EXPECT_EQ(pc::pixel(639, 1), 3);
     EXPECT_EQ(pc::pixel(0, 0), 1);
@@ -63,11 +64,11 @@ TEST_F(AlbReader, BadFilesRaiseTheirErrors) {
         {"colour -32768", "0,0,0,0,0\n0,0,1,1,-32768\n", 6},
     };
     for (const Case& c : cases) {
-        picture_test::raised.clear();
-        Write("BAD.ALB", c.text);
+        reader_test::raised.clear();
+        PutText("BAD.ALB", c.text);
         View("BAD.ALB");
-        ASSERT_FALSE(picture_test::raised.empty()) << c.what;
-        EXPECT_EQ(picture_test::raised[0], c.code) << c.what;
+        ASSERT_FALSE(reader_test::raised.empty()) << c.what;
+        EXPECT_EQ(reader_test::raised[0], c.code) << c.what;
     }
 }
 

@@ -3,24 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "loading/palette_tables.h"
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
+#include "support/picture_files.h"
 
 namespace {
 
-using picture_test::ReaderTest;
-using picture_test::Rgb;
-using picture_test::ScreenImageFile;
-using picture_test::ShowInBinary;
+using reader_test::ReaderTest;
+using reader_test::ShowInBinary;
 using testing_support::HostFileExists;
+using testing_support::Rgb;
 using testing_support::RunQel;
+using testing_support::ScreenImageFile;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
 // A PLT file: a header of 7 bytes (its contents unread), then the triples.
 std::vector<uint8_t> PltFile(const std::vector<uint8_t>& triples) {
-    std::vector<uint8_t> file = {1, 2, 3, 4, 5, 6, 7};
-    file.insert(file.end(), triples.begin(), triples.end());
+    std::vector<uint8_t> file(7 + triples.size());
+    for (int i = 0; i < 7; ++i) file[i] = uint8_t(i + 1);  // 1 to 7
+    std::copy(triples.begin(), triples.end(), file.begin() + 7);
     return file;
 }
 
@@ -49,10 +53,10 @@ protected:
 };
 
 TEST_F(BldReader, ThreeNBytesSetNEntriesAndZeroEntryN) {
-    Write("HOUSE.BLD", ScreenImageFile(64000, FirstPixels(8)));
-    Write("HOUSE.PLT", PltFile({10, 20, 30, 1, 2, 3, 40, 50, 60}));
+    Put("HOUSE.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(8)));
+    Put("HOUSE.PLT", PltFile({10, 20, 30, 1, 2, 3, 40, 50, 60}));
     View("HOUSE.BLD");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 13);
     EXPECT_EQ(pic.maxX, 319);
@@ -70,8 +74,8 @@ TEST_F(BldReader, ThreeNBytesSetNEntriesAndZeroEntryN) {
 
 TEST_F(BldReader, AFullPaletteSetsEntriesUpToTwoHundredAndFiftyFour) {
     std::vector<uint8_t> triples(768, 63);
-    Write("FULL.BLD", ScreenImageFile(64000, FirstPixels(0)));
-    Write("FULL.PLT", PltFile(triples));
+    Put("FULL.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(0)));
+    Put("FULL.PLT", PltFile(triples));
     View("FULL.BLD");
     EXPECT_EQ(Working(254), (pc::Rgb6{63, 63, 63}));
     EXPECT_EQ(Working(255), (pc::Rgb6{0, 0, 0}));
@@ -80,8 +84,8 @@ TEST_F(BldReader, AFullPaletteSetsEntriesUpToTwoHundredAndFiftyFour) {
 }
 
 TEST_F(BldReader, APaletteEndingInsideATripleZeroFillsThatEntry) {
-    Write("CUT.BLD", ScreenImageFile(64000, FirstPixels(0)));
-    Write("CUT.PLT", PltFile({5, 6, 7, 8, 9}));
+    Put("CUT.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(0)));
+    Put("CUT.PLT", PltFile({5, 6, 7, 8, 9}));
     View("CUT.BLD");
     EXPECT_EQ(Working(0), (pc::Rgb6{5, 6, 7}));
     EXPECT_EQ(Working(1), (pc::Rgb6{8, 9, 0}));
@@ -90,23 +94,23 @@ TEST_F(BldReader, APaletteEndingInsideATripleZeroFillsThatEntry) {
 
 TEST_F(BldReader, WithoutItsPaletteFileTheDefaultPaletteShowsAndNothingIsCreated) {
     state.picture.paletteScale = 20;
-    Write("ALONE.BLD", ScreenImageFile(64000, FirstPixels(16)));
+    Put("ALONE.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(16)));
     View("ALONE.BLD");
-    EXPECT_TRUE(picture_test::raised.empty());
-    EXPECT_FALSE(HostFileExists(dir / "ALONE.PLT"));
+    EXPECT_TRUE(reader_test::raised.empty());
+    EXPECT_FALSE(HostFileExists(Host("ALONE.PLT")));
     for (int i : {0, 1, 15, 100, 255}) EXPECT_EQ(Hardware(i), Default(i)) << i;
     EXPECT_EQ(state.picture.paletteScale, 63);
     EXPECT_EQ(state.picture.monochrome, 0);
 }
 
 TEST_F(BldReader, OnlyTheLengthOfTheHeaderCounts) {
-    std::vector<uint8_t> file = ScreenImageFile(3, {7, 8, 9, 10});
+    std::vector<uint8_t> file = ScreenImageFile(0xA000, 3, {7, 8, 9, 10});
     file[0] = 0;
     file[1] = 0x12;
     file[3] = 0x34;
-    Write("ODD.BLD", file);
+    Put("ODD.BLD", file);
     View("ODD.BLD");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(pc::pixel(0, 0), 7);
     EXPECT_EQ(pc::pixel(2, 0), 9);
     EXPECT_EQ(pc::pixel(3, 0), 0);
@@ -118,23 +122,23 @@ TEST_F(BldReader, BadFilesRaiseTheirErrors) {
         std::vector<uint8_t> bld, plt;
         int code;
     } cases[] = {
-        {"picture short", ScreenImageFile(64000, std::vector<uint8_t>(500, 1)), PltFile({}), 54},
+        {"picture short", ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(500, 1)), PltFile({}), 54},
         {"header cut", {0xFD, 0, 0xA0}, PltFile({}), 54},
-        {"component above 63", ScreenImageFile(1, {1}), PltFile({1, 2, 3, 0, 64, 0}), 5},
+        {"component above 63", ScreenImageFile(0xA000, 1, {1}), PltFile({1, 2, 3, 0, 64, 0}), 5},
     };
     for (const Case& c : cases) {
-        picture_test::raised.clear();
-        Write("BAD.BLD", c.bld);
-        Write("BAD.PLT", c.plt);
+        reader_test::raised.clear();
+        Put("BAD.BLD", c.bld);
+        Put("BAD.PLT", c.plt);
         View("BAD.BLD");
-        ASSERT_FALSE(picture_test::raised.empty()) << c.what;
-        EXPECT_EQ(picture_test::raised[0], c.code) << c.what;
+        ASSERT_FALSE(reader_test::raised.empty()) << c.what;
+        EXPECT_EQ(reader_test::raised[0], c.code) << c.what;
     }
 }
 
 TEST(BldRun, PixelsInThePaletteOfThePltFile) {
     TempDir dir;
-    WriteHostFile(dir / "PIC.BLD", ScreenImageFile(64000, FirstPixels(4)));
+    WriteHostFile(dir / "PIC.BLD", ScreenImageFile(0xA000, 64000, FirstPixels(4)));
     WriteHostFile(dir / "PIC.PLT", PltFile({63, 0, 0, 0, 63, 0, 0, 0, 63}));
     auto s = ShowInBinary(dir, "PIC.BLD");
     ASSERT_EQ(s.status, 0) << s.err;
@@ -148,7 +152,7 @@ TEST(BldRun, PixelsInThePaletteOfThePltFile) {
 
 TEST(BldRun, AShortPictureEndsWithError54) {
     TempDir dir;
-    WriteHostFile(dir / "SHORT.BLD", ScreenImageFile(64000, std::vector<uint8_t>(10, 4)));
+    WriteHostFile(dir / "SHORT.BLD", ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(10, 4)));
     auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), dir / "SHORT.BLD"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Error number 54"), std::string::npos) << run.err;

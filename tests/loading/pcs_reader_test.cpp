@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
+#include "support/picture_files.h"
 
 namespace {
 
-using picture_test::ReaderTest;
-using picture_test::Rgb;
-using picture_test::ShowInBinary;
+using reader_test::ReaderTest;
+using reader_test::ShowInBinary;
+using testing_support::Rgb;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
@@ -25,9 +26,9 @@ TEST_F(PcsReader, PlanesInFileOrderAreColourValuesEightToOne) {
     file[3 * kPlane] = 0xF0;             // 1
     file[3 * kPlane + 349 * 80 + 79] = 0x01;  // (639, 349): 1
     file.push_back(0xFF);                // extra bytes are ignored
-    Write("DUMP.PCS", file);
+    Put("DUMP.PCS", file);
     View("DUMP.PCS");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 9);
     EXPECT_EQ(pic.maxX, 639);
@@ -46,17 +47,17 @@ TEST_F(PcsReader, PlanesInFileOrderAreColourValuesEightToOne) {
 
 TEST_F(PcsReader, AShortFileLeavesTheMissingPlanesClear) {
     std::vector<uint8_t> file(kPlane + 10, 0xFF);
-    Write("CUT.PCS", file);
+    Put("CUT.PCS", file);
     View("CUT.PCS");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(pc::pixel(0, 0), 12);   // planes 8 and the first bytes of 4
     EXPECT_EQ(pc::pixel(80, 0), 8);
     EXPECT_EQ(pc::pixel(639, 349), 8);
 
     View("NONE.PCS");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(pc::pixel(0, 0), 0);
-    EXPECT_FALSE(testing_support::HostFileExists(dir / "NONE.PCS"));
+    EXPECT_FALSE(testing_support::HostFileExists(Host("NONE.PCS")));
 }
 
 TEST(PcsRun, LastThreePlanesZeroShowOnlyColourEight) {

@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
+#include "support/picture_files.h"
 
 namespace {
 
-using picture_test::ReaderTest;
-using picture_test::Rgb;
-using picture_test::ShowInBinary;
+using reader_test::ReaderTest;
+using reader_test::ShowInBinary;
+using testing_support::Rgb;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
@@ -32,10 +33,10 @@ class PixReader : public ReaderTest {};
 TEST_F(PixReader, TextScreenCopyFillsTheScreenWhateverItHolds) {
     std::vector<uint8_t> cells(4000);
     for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint8_t(i * 7);
-    Write("ANY.SCN", cells);
+    Put("ANY.SCN", cells);
     state.picture.screenMode = 13;
     View("ANY.SCN");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 0);
     EXPECT_EQ(pic.maxX, 79);
@@ -49,7 +50,7 @@ TEST_F(PixReader, TextScreenCopyFillsTheScreenWhateverItHolds) {
 
 TEST_F(PixReader, OtherLengthsAskForEnterAndSaySo) {
     for (size_t length : {size_t(3999), size_t(4001), size_t(0)}) {
-        Write("ODD.PIX", std::vector<uint8_t>(length, 'A'));
+        Put("ODD.PIX", std::vector<uint8_t>(length, 'A'));
         state.picture.screenMode = 13;
         state.statusText.clear();
         pc::pushKey({'n', 0});
@@ -67,7 +68,7 @@ TEST_F(PixReader, AMissingFileTakesTheErrorPathAndIsNotCreated) {
     pc::pushKey({13, 0});
     View("NONE.PIX");
     EXPECT_EQ(state.statusText, "PIX ERROR: No info on current .PIX format");
-    EXPECT_FALSE(testing_support::HostFileExists(dir / "NONE.PIX"));
+    EXPECT_FALSE(testing_support::HostFileExists(Host("NONE.PIX")));
 }
 
 TEST(PixRun, CellsShowInTheirSavedColours) {

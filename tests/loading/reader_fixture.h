@@ -1,41 +1,40 @@
 // SPDX-License-Identifier: MIT
-// In-process runs of the picture readers: a fresh machine and state, a DOS drive for
-// the test's files, raised codes recorded, and a front-end that counts beeps and can
-// look at the text screen while a reader works.
+// Runs of the picture readers. In-process: a fresh machine and state, a DOS drive D: for
+// the test's files, raised codes recorded, and a front-end that counts beeps and can look
+// at the text screen while a reader works. Through the whole binary: one picture shown
+// and looked at in a screenshot.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/qel_run.h"
+#include "support/raised_errors.h"
+#include "support/watching_frontend.h"
 
 namespace reader_test {
 
-inline std::vector<int> raised;
-inline void RecordError(int code) { raised.push_back(code); }
+inline void Put16(std::vector<uint8_t>& b, size_t at, int v) {
+    b[at] = uint8_t(v & 0xFF);
+    b[at + 1] = uint8_t((v >> 8) & 0xFF);
+}
+inline void Put32(std::vector<uint8_t>& b, size_t at, int64_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
+}
 
-class WatchingFrontend : public pc::QuietFrontend {
-public:
-    void poll(pc::PollKind kind) override {
-        ++polls;
-        if (onPoll) onPoll(polls);
-        pc::QuietFrontend::poll(kind);
-    }
-    void beep() override { ++beeps; }
-    int beeps = 0;
-    int polls = 0;
-    std::function<void(int)> onPoll;
-};
+using testing_support::raised;
+using testing_support::RecordError;
 
 class ReaderTest : public ::testing::Test {
 protected:
@@ -62,6 +61,13 @@ protected:
         tree->AddFile(name, std::string(bytes.begin(), bytes.end()));
         return tree->Dos(name);
     }
+    std::string PutText(const std::string& name, const std::string& text) {
+        tree->AddFile(name, text);
+        return tree->Dos(name);
+    }
+    void View(const std::string& name) { ShowPicture(tree->Dos(name)); }
+    // The host path of a file in the drive's root.
+    std::string Host(const std::string& name) const { return tree->hostRoot() + "/" + name; }
 
     static pc::Frame Screen() {
         pc::Frame frame;
@@ -69,17 +75,32 @@ protected:
         return frame;
     }
     static int At(const pc::Frame& f, int x, int y) { return f.pixels[static_cast<size_t>(y) * f.width + x]; }
+    // The colour shown at a pixel of the current graphics mode.
+    static pc::Rgb6 Shown(int x, int y) {
+        pc::Frame frame = Screen();
+        return frame.palette[At(frame, x, y)];
+    }
 
     std::unique_ptr<testing_support::DosTree> tree;
-    WatchingFrontend frontend;
+    testing_support::WatchingFrontend frontend;
 };
 
-inline void Put16(std::vector<uint8_t>& b, size_t at, int v) {
-    b[at] = uint8_t(v & 0xFF);
-    b[at + 1] = uint8_t((v >> 8) & 0xFF);
-}
-inline void Put32(std::vector<uint8_t>& b, size_t at, int64_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
+struct ShownRun {
+    int status;
+    std::string err;
+    testing_support::Image shot;
+    std::vector<std::string> text;
+};
+
+// Shows one picture named on the command line; the screen is taken before the key that
+// ends the view. keysBefore are typed first (for a prompt of the reader).
+inline ShownRun ShowInBinary(const testing_support::TempDir& dir, const std::string& name,
+                             const std::string& keysBefore = {}) {
+    auto run = testing_support::RunQel(
+        {"--frontend", "headless", "--tmp", dir.path(), "--keys",
+         keysBefore + "{Shot:" + (dir / "shot.png") + "}{Text:" + (dir / "text.txt") + "}x", dir / name});
+    return {run.status, run.err, testing_support::ReadPng(dir / "shot.png"),
+            testing_support::ReadTextDump(dir / "text.txt")};
 }
 
 }  // namespace reader_test

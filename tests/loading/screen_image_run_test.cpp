@@ -3,8 +3,7 @@
 // screenshot taken as the program ends (before the key: {Shot:}).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -12,24 +11,11 @@ namespace {
 using testing_support::Image;
 using testing_support::ReadPng;
 using testing_support::ReadTextDump;
+using testing_support::Rgb;
 using testing_support::RunQel;
+using testing_support::ScreenImageFile;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
-
-std::vector<uint8_t> ScreenImage(uint16_t segment, uint16_t length, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> file(7 + data.size());
-    const uint8_t header[7] = {0xFD, uint8_t(segment & 0xFF), uint8_t(segment >> 8), 0, 0,
-                               uint8_t(length & 0xFF), uint8_t(length >> 8)};
-    std::copy(header, header + 7, file.begin());
-    std::copy(data.begin(), data.end(), file.begin() + 7);
-    return file;
-}
-
-// 6-bit components shown as 8-bit: (v << 2) | (v >> 4).
-constexpr uint32_t Rgb(int r, int g, int b) {
-    auto e = [](int v) { return uint32_t((v << 2) | (v >> 4)); };
-    return (e(r) << 16) | (e(g) << 8) | e(b);
-}
 
 struct Shown {
     int status;
@@ -53,7 +39,7 @@ TEST(ScreenImageRun, Mode13BytesArePaletteIndices) {
     data[0] = 4;                    // (0, 0) red
     data[50 * 320 + 100] = 31;      // (100, 50) white
     data[199 * 320 + 319] = 40;     // (319, 199) bright red
-    Shown s = Show(dir, "CAT.V13", ScreenImage(0xA000, 64000, data));
+    Shown s = Show(dir, "CAT.V13", ScreenImageFile(0xA000, 64000, data));
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_EQ(s.shot.width, 320);
     ASSERT_EQ(s.shot.height, 200);
@@ -73,7 +59,7 @@ TEST(ScreenImageRun, Mode1InterleavedRowsInTheModesOwnColours) {
     data[0] = 0x1B;         // row 0: pixels 0, 1, 2, 3 = colours 0, 1, 2, 3
     data[8192] = 0xC0;      // row 1 (odd rows from 8192): pixel 0 = colour 3
     data[80 + 79] = 0x03;   // row 2, pixel 319 = colour 3
-    Shown s = Show(dir, "CGA.V01", ScreenImage(0xB800, 16192, data));
+    Shown s = Show(dir, "CGA.V01", ScreenImageFile(0xB800, 16192, data));
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_EQ(s.shot.width, 320);
     EXPECT_EQ(s.shot.at(0, 0), Rgb(0, 0, 0));
@@ -102,7 +88,7 @@ TEST(ScreenImageRun, TwoColourModesShowBlackAndWhite) {
         TempDir dir;
         std::vector<uint8_t> data(c.length, 0);
         for (auto [offset, value] : c.bytes) data[offset] = value;
-        Shown s = Show(dir, c.name, ScreenImage(c.segment, c.length, data));
+        Shown s = Show(dir, c.name, ScreenImageFile(c.segment, c.length, data));
         ASSERT_EQ(s.status, 0) << c.name << s.err;
         ASSERT_EQ(s.shot.width, c.width) << c.name;
         ASSERT_EQ(s.shot.height, c.height) << c.name;
@@ -122,7 +108,7 @@ TEST(ScreenImageRun, TextScreenImage) {
     data[1] = 0x1E;  // yellow on blue
     data[(24 * 80 + 79) * 2] = 0xDB;  // full block in the last cell
     data[(24 * 80 + 79) * 2 + 1] = 0x0C;
-    Shown s = Show(dir, "SCREEN.V00", ScreenImage(0xB800, 4000, data));
+    Shown s = Show(dir, "SCREEN.V00", ScreenImageFile(0xB800, 4000, data));
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_EQ(s.shot.width, 640);
     ASSERT_EQ(s.shot.height, 400);
@@ -141,7 +127,7 @@ TEST(ScreenImageRun, BadFilesEndThroughTheRedBox) {
         int code;
     } cases[] = {
         {"header cut", {0xFD, 0x00, 0xA0}, true, 54},
-        {"data short", ScreenImage(0xA000, 64000, std::vector<uint8_t>(100, 4)), true, 54},
+        {"data short", ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(100, 4)), true, 54},
         {"missing", {}, false, 53},
     };
     for (const Case& c : cases) {

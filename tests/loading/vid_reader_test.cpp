@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
 #include "platform/frontend.h"
+#include "support/picture_files.h"
 
 namespace {
 
-using picture_test::PutWord;
-using picture_test::ReaderTest;
-using picture_test::Rgb;
-using picture_test::ShowInBinary;
+using reader_test::Put16;
+using reader_test::ReaderTest;
+using reader_test::ShowInBinary;
+using testing_support::Rgb;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
@@ -21,9 +22,9 @@ struct VidFile {
     std::vector<uint8_t> bytes;
     VidFile(int w, int h, int p) : width(w), height(h), planes(p), rowBytes(w / 8) {
         bytes.assign(32 + size_t(p) * h * rowBytes, 0);
-        PutWord(bytes, 8, w);
-        PutWord(bytes, 10, h);
-        PutWord(bytes, 12, p);
+        Put16(bytes, 8, w);
+        Put16(bytes, 10, h);
+        Put16(bytes, 12, p);
     }
     void Set(int plane, int row, int byte, uint8_t value) {
         bytes[32 + (size_t(plane) * height + row) * rowBytes + byte] = value;
@@ -37,9 +38,9 @@ TEST_F(VidReader, OnePlaneLightsColourEightOverATwoStepRamp) {
     vid.Set(0, 0, 0, 0x80);     // (0, 0)
     vid.Set(0, 477, 63, 0x01);  // (511, 477), the last row shown
     vid.Set(0, 478, 0, 0xFF);   // read and dropped
-    Write("ONE.VID", vid.bytes);
+    Put("ONE.VID", vid.bytes);
     View("ONE.VID");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 12);
     EXPECT_EQ(pic.maxX, 511);
@@ -64,7 +65,7 @@ TEST_F(VidReader, WideFilesAreHalvedByKeepingEverySecondPixel) {
     vid.Set(3, 0, 0, 0x40);    // plane 4 under the second pixel: screen pixel 0 gets 8 + 1
     vid.Set(1, 478, 127, 0x01);  // the last row shown, last pixel: colour 4
     vid.Set(1, 479, 0, 0xFF);    // dropped
-    Write("WIDE.VID", vid.bytes);
+    Put("WIDE.VID", vid.bytes);
     View("WIDE.VID");
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.maxX, 511);
@@ -84,7 +85,7 @@ TEST_F(VidReader, EightHundredPixelRowsLeaveThirtyBlackBytes) {
     for (int b = 0; b < 100; ++b) vid.Set(0, 0, b, 0xFF);
     vid.Set(0, 1, 0, 0xFF);
     vid.Set(0, 1, 1, 0xFF);
-    Write("MID.VID", vid.bytes);
+    Put("MID.VID", vid.bytes);
     View("MID.VID");
     EXPECT_EQ(state.picture.maxX, 399);
     for (int x : {0, 200, 399}) EXPECT_EQ(pc::pixel(x, 0), 8) << x;
@@ -98,9 +99,9 @@ TEST_F(VidReader, DeeperFilesShowTheirFourMostSignificantPlanes) {
     vid.Set(0, 0, 0, 0x80);
     vid.Set(3, 0, 0, 0xC0);
     for (int plane = 4; plane < 8; ++plane) vid.Set(plane, 0, 0, 0xFF);
-    Write("DEEP.VID", vid.bytes);
+    Put("DEEP.VID", vid.bytes);
     View("DEEP.VID");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(state.picture.maxColour, 15);
     EXPECT_EQ(pc::pixel(0, 0), 9);
     EXPECT_EQ(pc::pixel(1, 0), 1);
@@ -112,15 +113,15 @@ TEST_F(VidReader, ShortOrEmptyFilesLeaveTheMissingRowsClear) {
     VidFile vid(512, 480, 4);
     vid.Set(0, 0, 0, 0xFF);
     vid.bytes.resize(32 + 64 * 10);
-    Write("CUT.VID", vid.bytes);
+    Put("CUT.VID", vid.bytes);
     View("CUT.VID");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(pc::pixel(0, 0), 8);
     EXPECT_EQ(pc::pixel(0, 1), 0);
 
-    Write("EMPTY.VID", std::vector<uint8_t>{});
+    Put("EMPTY.VID", std::vector<uint8_t>{});
     View("EMPTY.VID");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(reader_test::raised.empty());
     EXPECT_EQ(state.picture.screenMode, 12);
     EXPECT_EQ(state.picture.maxColour, 0);
 }
@@ -129,7 +130,7 @@ TEST_F(VidReader, ShortOrEmptyFilesLeaveTheMissingRowsClear) {
 TEST_F(VidReader, HugePlaneCountsOfAnUnsupportedWidthEndAtOnce) {
     VidFile vid(640, 1, 32767);
     vid.bytes.resize(32);
-    Write("MANY.VID", vid.bytes);
+    Put("MANY.VID", vid.bytes);
     View("MANY.VID");
     std::vector<std::string> grid = pc::textGrid();
     EXPECT_EQ(grid[0].substr(0, 20), "Can't do x size 640 ");
@@ -139,7 +140,7 @@ TEST_F(VidReader, HugePlaneCountsOfAnUnsupportedWidthEndAtOnce) {
 TEST(VidRun, WidthOf641IsNotSupported) {
     TempDir dir;
     VidFile vid(512, 480, 4);
-    PutWord(vid.bytes, 8, 641);
+    Put16(vid.bytes, 8, 641);
     WriteHostFile(dir / "ODD.VID", vid.bytes);
     auto s = ShowInBinary(dir, "ODD.VID");
     ASSERT_EQ(s.status, 0) << s.err;

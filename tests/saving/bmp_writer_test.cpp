@@ -11,15 +11,16 @@
 #include "saving/save_picture.h"
 #include "saving_fixture.h"
 #include "standard_tools.h"
+#include "support/picture_files.h"
 
 namespace {
 
 using saving_test::HostBytes;
 using saving_test::Le16;
 using saving_test::Le32;
-using saving_test::RgbImage;
 using saving_test::SavingTest;
 using saving_test::Tool;
+using testing_support::Image;
 
 class CountingFrontend : public pc::Frontend {
 public:
@@ -38,8 +39,6 @@ struct Area {
 
 class BmpWriterTest : public SavingTest {
 protected:
-    std::string Host(const std::string& name) const { return tree.hostRoot() + "/" + name; }
-
     // Every colour of the mode, on every edge of the area, on black.
     static void DrawColours(const Area& a, int colours) {
         for (int y = a.top; y <= a.bottom; ++y) {
@@ -56,8 +55,6 @@ protected:
             state.picture.paletteBlue[i] = frame.palette[i].blue;
         }
     }
-
-    testing_support::DosTree tree;
 };
 
 // The colour a BMP component of a 6-bit value holds.
@@ -66,7 +63,7 @@ uint32_t Written(const pc::Rgb6& c) {
 }
 
 // The decoded picture shows the screen's area, pixel by pixel, in the screen's colours.
-void ExpectShows(const RgbImage& image, const pc::Frame& screen, const Area& a) {
+void ExpectShows(const Image& image, const pc::Frame& screen, const Area& a) {
     ASSERT_EQ(image.width, a.right - a.left + 1);
     ASSERT_EQ(image.height, a.bottom - a.top + 1);
     int wrong = 0;
@@ -226,7 +223,7 @@ TEST_F(BmpModes, StandardToolsSeeTheScreensPixelsAndColours) {
         Saved saved = Save(c);
         for (Tool tool : tools) {
             SCOPED_TRACE(saving_test::ToolName(tool));
-            std::optional<RgbImage> image = saving_test::DecodeWith(tool, Host("PIC.BMP"));
+            std::optional<Image> image = saving_test::DecodeWith(tool, Host("PIC.BMP"));
             ASSERT_TRUE(image.has_value());
             ExpectShows(*image, saved.screen, c.saved);
         }
@@ -350,7 +347,7 @@ TEST_F(BmpWriterTest, ATextScreenIsSavedAsItsCharactersInModeEleven) {
     for (Tool tool : {Tool::ImageMagick, Tool::Pillow}) {
         if (!saving_test::ToolAvailable(tool)) continue;
         SCOPED_TRACE(saving_test::ToolName(tool));
-        std::optional<RgbImage> image = saving_test::DecodeWith(tool, Host("TEXT.BMP"));
+        std::optional<Image> image = saving_test::DecodeWith(tool, Host("TEXT.BMP"));
         ASSERT_TRUE(image.has_value());
         ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
     }
@@ -427,23 +424,6 @@ TEST_F(BmpWriterTest, AFileThatCannotBeOpenedIsReportedOnceAndLeftAlone) {
     EXPECT_EQ(pc::pixel(5, 5), 1);
 }
 
-}  // namespace
-
-namespace {
-
-// A screen image: the 7-byte header, then the bytes of video memory.
-std::vector<uint8_t> ScreenImageFile(uint16_t segment, const std::vector<uint8_t>& memory) {
-    const auto length = static_cast<uint16_t>(memory.size());
-    std::vector<uint8_t> file(7 + memory.size());
-    file[0] = 0xFD;
-    file[1] = static_cast<uint8_t>(segment);
-    file[2] = static_cast<uint8_t>(segment >> 8);
-    file[5] = static_cast<uint8_t>(length);
-    file[6] = static_cast<uint8_t>(length >> 8);
-    std::copy(memory.begin(), memory.end(), file.begin() + 7);
-    return file;
-}
-
 TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsShown) {
     struct Case {
         const char* file;
@@ -458,7 +438,7 @@ TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsSho
     const Case cases[] = {{"PICS/SHOWN.V13", pc::kVgaSegment, v13}, {"PICS/SHOWN.V02", pc::kCgaSegment, v02}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::vector<uint8_t> bytes = ScreenImageFile(c.segment, c.memory);
+        std::vector<uint8_t> bytes = testing_support::ScreenImageFile(c.segment, static_cast<uint16_t>(c.memory.size()), c.memory);
         tree.AddFile(c.file, std::string(bytes.begin(), bytes.end()));
         std::string name = tree.Dos(c.file);
         ShowPicture(name);
@@ -470,7 +450,7 @@ TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsSho
         for (Tool tool : {Tool::ImageMagick, Tool::Pillow}) {
             if (!saving_test::ToolAvailable(tool)) GTEST_SKIP() << saving_test::ToolName(tool) << " is not installed";
             SCOPED_TRACE(saving_test::ToolName(tool));
-            std::optional<RgbImage> image = saving_test::DecodeWith(tool, Host("PICS/SHOWN.BMP"));
+            std::optional<Image> image = saving_test::DecodeWith(tool, Host("PICS/SHOWN.BMP"));
             ASSERT_TRUE(image.has_value());
             ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
         }

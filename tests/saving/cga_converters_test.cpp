@@ -13,7 +13,7 @@ using conversion_test::Dot;
 using conversion_test::OnlyThese;
 using conversion_test::SavedImage;
 
-class CgaConverters : public conversion_test::SavingTest {
+class CgaConverters : public conversion_test::ConversionTest {
 protected:
     // The bytes of a CGA screen on which these rows of text were printed, one after the
     // other from the top left, with nothing else drawn.
@@ -68,7 +68,7 @@ TEST_F(CgaConverters, TextScreenToMode1SavesOnlyTheRefusal) {
     EXPECT_EQ(saved.substr(7), PrintedScreen(1, {"Converting mode 0 to mode 1 not possible"}));
     EXPECT_FALSE(PixelFileExists());
     EXPECT_EQ(state.picture.screenMode, 1);
-    EXPECT_TRUE(TakeErrors().empty());
+    EXPECT_TRUE(takeErrors().empty());
 }
 
 TEST_F(CgaConverters, Mode2PairsToMode1CountTheirLitPixels) {

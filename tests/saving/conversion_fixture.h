@@ -1,30 +1,24 @@
 // SPDX-License-Identifier: MIT
-// Saving in-process: a picture drawn on the emulated screen with PictureState describing
-// it as ShowPicture would, a D: drive and a temporary folder for C:\TMP, and the saved
-// screen image read back as pixels.
+// Converting in-process: the saving fixture with the program's initial state, a picture
+// drawn on the emulated screen with PictureState describing it as ShowPicture would, and
+// the saved screen image read back as pixels.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "loading/palette_tables.h"
-#include "platform/frontend.h"
 #include "platform/platform.h"
+#include "saving/saving_fixture.h"
 #include "saving/screen_image_writer.h"
 #include "shell/startup.h"
 #include "shell/state.h"
-#include "support/dos_tree.h"
 #include "support/qel_run.h"
 
 namespace conversion_test {
-
-inline std::vector<int> raised;
-inline void RecordError(int code) { raised.push_back(code); }
 
 // A saved screen image decoded: its header fields and its pixels, row-major.
 struct SavedImage {
@@ -72,33 +66,19 @@ struct Dot {
     int x, y, colour;
 };
 
-class SavingTest : public ::testing::Test {
+class ConversionTest : public saving_test::SavingTest {
 protected:
     void SetUp() override {
-        pc::resetMachine();
-        ResetState();
+        SavingTest::SetUp();
         InitialiseState();
-        raised.clear();
-        pc::setErrorHandler(RecordError);
-        tree_ = std::make_unique<testing_support::DosTree>('D');
-    }
-    void TearDown() override {
-        tree_.reset();
-        pc::setErrorHandler(nullptr);
-        pc::resetMachine();
     }
 
     // The screen of `mode`, cleared, described as ShowPicture describes a screen image of
     // that mode (or, for 9 and 12, a full-screen picture in the default palette).
-    void ShowBlank(int16_t mode) {
-        pc::setScreenMode(mode);
+    static void ShowBlank(int16_t mode) {
+        ShowBlankPicture(mode);
         PictureState& pic = state.picture;
-        pic.screenMode = mode;
-        SetPictureLimits(mode);
-        SetScreenDimensions(mode);
         pic.paletteScale = 63;
-        for (int i = 0; i < 256; ++i) SetEntry(i, DefaultVgaPalette[i].red, DefaultVgaPalette[i].green,
-                                               DefaultVgaPalette[i].blue);
         pic.monochrome = 0;
         pic.newPalette = 0;
         if (mode == 1) {
@@ -108,12 +88,6 @@ protected:
             SetEntry(0, 0, 0, 0), SetEntry(1, 63, 63, 63);
             pic.monochrome = 1;
         }
-    }
-
-    static void SetEntry(int i, int16_t red, int16_t green, int16_t blue) {
-        state.picture.paletteRed[i] = red;
-        state.picture.paletteGreen[i] = green;
-        state.picture.paletteBlue[i] = blue;
     }
 
     static void Draw(const std::vector<Dot>& dots) {
@@ -138,7 +112,7 @@ protected:
 
     // Host path of a D: file name; only the plain names the tests use.
     std::string ExpectedHostName(const std::string& dosName) const {
-        std::string host = tree_->hostRoot();
+        std::string host = tree.hostRoot();
         for (char c : dosName.substr(2)) host += c == '\\' ? '/' : c;
         return host;
     }
@@ -146,7 +120,7 @@ protected:
         return testing_support::HostFileExists(path) ? testing_support::ReadHostFile(path) : std::string();
     }
     bool PixelFileExists() const {
-        return testing_support::HostFileExists(tree_->tempFolder() + "/QEL-VPX.$$$");
+        return testing_support::HostFileExists(tree.tempFolder() + "/QEL-VPX.$$$");
     }
     // Video memory of a segment, the bytes a screen image of it holds.
     static std::string Memory(uint16_t segment, uint32_t length) {
@@ -154,13 +128,6 @@ protected:
         for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(pc::peek(segment, i));
         return bytes;
     }
-    static std::vector<int> TakeErrors() {
-        std::vector<int> codes;
-        codes.swap(raised);
-        return codes;
-    }
-
-    std::unique_ptr<testing_support::DosTree> tree_;
     std::string savedName_;
 };
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-class PixelRecords : public conversion_test::SavingTest {};
+class PixelRecords : public conversion_test::ConversionTest {};
 
 TEST_F(PixelRecords, EveryWholeRecordIsReadOnceInOrder) {
-    for (int count : {0, 1, 2047, 2048, 2049, 4096, 5000}) {
+    for (int count : {0, 1, 2047, 2048, 2049, 2730, 2731, 4096, 5000}) {
         for (int extra : {0, 5}) {
             pc::FileNumber file = pc::openOutput("D:\\RECORDS.$$$");
             for (int i = 0; i < count; ++i) {
@@ -32,7 +32,7 @@ TEST_F(PixelRecords, EveryWholeRecordIsReadOnceInOrder) {
             EXPECT_TRUE(inOrder) << count << " + " << extra;
         }
     }
-    EXPECT_TRUE(TakeErrors().empty());
+    EXPECT_TRUE(takeErrors().empty());
 }
 
 }  // namespace

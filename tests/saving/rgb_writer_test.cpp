@@ -37,8 +37,6 @@ const ModeCase kModeCases[] = {
 
 class RgbWriterTest : public SavingTest {
 protected:
-    std::string Host(const std::string& name) const { return tree.hostRoot() + "/" + name; }
-
     // Every colour of the mode on every edge of the area, on black; a few entries of the
     // working palette of the picture's own.
     static void DrawPicture(const ModeCase& c) {
@@ -56,8 +54,6 @@ protected:
             state.picture.paletteGreen[200] = 61;
         }
     }
-
-    testing_support::DosTree tree;
 };
 
 TEST_F(RgbWriterTest, WritesTheTrimmedRectangleInThePaletteTablesComponents) {

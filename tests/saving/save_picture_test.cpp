@@ -16,7 +16,7 @@ namespace {
 using testing_support::HostFileExists;
 using testing_support::WriteHostFile;
 
-class SavePictureTest : public conversion_test::SavingTest {
+class SavePictureTest : public conversion_test::ConversionTest {
 protected:
     // The quiet front-end's clock, local time counted like UTC.
     static void SetClock(double localSeconds) {
@@ -24,7 +24,6 @@ protected:
         ASSERT_NE(quiet, nullptr);
         quiet->setClock(localSeconds);
     }
-    std::string Host(const std::string& relative) const { return tree_->hostRoot() + "/" + relative; }
 };
 
 TEST(OutputExtension, ReplacesTheWholeExtensionOfTheFilesOwnName) {
@@ -57,7 +56,7 @@ TEST_F(SavePictureTest, TimeStampNameIsDayHourAndMinute) {
 }
 
 TEST_F(SavePictureTest, AnEffectPictureIsNamedInTheSourcesDirectory) {
-    tree_->AddDirectory("PIC.DIR");
+    tree.AddDirectory("PIC.DIR");
     SetClock(1796461620);  // the 5th at 09:07
     ShowBlank(13);
     std::string name = DirectoryPart("D:\\PIC.DIR\\CAT.PCX") + TimeStampName("FX");
@@ -73,7 +72,7 @@ TEST_F(SavePictureTest, EachScreenImageTypeGoesToItsModeAndIsReported) {
         int16_t mode;
     } cases[] = {{OutputType::V13, "CAT.V13", 13}, {OutputType::V11, "CAT.V11", 11},
                  {OutputType::V02, "CAT.V02", 2}, {OutputType::V01, "CAT.V01", 1}};
-    tree_->AddDirectory("PICS");
+    tree.AddDirectory("PICS");
     for (const Case& c : cases) {
         ShowBlank(12);
         std::string name = "D:\\PICS\\CAT.PCX";

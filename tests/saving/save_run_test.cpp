@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // S in the browser, end to end: the output-type menu, the file written beside the
 // source, the status line and the new file in the list.
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include <gtest/gtest.h>
-
+#include "support/drive_run.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -15,8 +14,6 @@ using testing_support::Columns;
 using testing_support::HostFileExists;
 using testing_support::ReadHostFile;
 using testing_support::ReadTextDump;
-using testing_support::RunQel;
-using testing_support::TempDir;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
@@ -27,25 +24,22 @@ std::string Mode13Image(int (*colour)(int)) {
 }
 
 // D:\PICS holds CAT.V13; the first {Down} puts the bar on it.
-class SaveRun : public ::testing::Test {
+class SaveRun : public testing_support::DriveRun {
 protected:
     void SetUp() override {
-        mkdir((dir / "root").c_str(), 0755);
-        mkdir((dir / "root/PICS").c_str(), 0755);
-        mkdir((dir / "tmp").c_str(), 0700);
+        DriveRun::SetUp();
+        MakeDir("root/PICS");
     }
     // S on CAT.V13 and the menu's item `item`; the main screen afterwards.
     std::vector<std::string> Save(int item) {
         std::string keys = "{Down}S";
         for (int i = 1; i < item; ++i) keys += "{Down}";
-        keys += "{Enter}{Text:" + (dir / "after.txt") + "}{Esc}";
-        auto run = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--drive", "D=" + (dir / "root"),
-                           "--keys", keys, "D:\\PICS\\"});
+        keys += "{Enter}" + Text("after.txt") + "{Esc}";
+        auto run = Run(keys, "D:\\PICS\\");
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_FALSE(HostFileExists(dir / "tmp/QEL-VPX.$$$"));
         return ReadTextDump(dir / "after.txt");
     }
-    TempDir dir;
 };
 
 TEST_F(SaveRun, EachScreenImageTypeIsWrittenBesideTheSourceAndListed) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A machine just switched on with a fresh program state, a drive D: of its own, and
-// helpers that put a picture on the screen as a reader would leave it.
+// A machine just switched on with a fresh program state, a drive D: and a temporary
+// folder of its own, raised codes recorded, and helpers that put a picture on the screen
+// as a reader would leave it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +16,11 @@
 #include "shell/state.h"
 #include "support/dos_tree.h"
 #include "support/qel_run.h"
+#include "support/raised_errors.h"
 
 namespace saving_test {
 
-inline std::vector<int> raised;
-inline void recordError(int code) { raised.push_back(code); }
+using testing_support::raised;
 
 class SavingTest : public ::testing::Test {
 protected:
@@ -27,7 +28,7 @@ protected:
         pc::resetMachine();
         ResetState();
         raised.clear();
-        pc::setErrorHandler(recordError);
+        pc::setErrorHandler(testing_support::RecordError);
     }
     void TearDown() override {
         pc::closeAllFiles();
@@ -35,12 +36,11 @@ protected:
         pc::resetMachine();
     }
 
+    // The host path of a file in the drive's root.
+    std::string Host(const std::string& name) const { return tree.hostRoot() + "/" + name; }
+
     // The codes raised since the last call.
-    static std::vector<int> takeErrors() {
-        std::vector<int> codes;
-        codes.swap(raised);
-        return codes;
-    }
+    static std::vector<int> takeErrors() { return testing_support::TakeErrors(); }
 
     // Switches to a mode with the full screen as the picture and the default palette in
     // the working tables, as ShowPicture leaves a picture that brought no palette.
@@ -51,17 +51,19 @@ protected:
         SetPictureLimits(mode);
         SetScreenDimensions(mode);
         for (int i = 0; i < 256; ++i) {
-            pic.paletteRed[i] = DefaultVgaPalette[i].red;
-            pic.paletteGreen[i] = DefaultVgaPalette[i].green;
-            pic.paletteBlue[i] = DefaultVgaPalette[i].blue;
+            SetEntry(i, DefaultVgaPalette[i].red, DefaultVgaPalette[i].green, DefaultVgaPalette[i].blue);
         }
     }
 
-    // Entry i of the working palette and of the hardware palette.
-    static void SetColour(int i, int16_t red, int16_t green, int16_t blue) {
+    // Entry i of the working palette.
+    static void SetEntry(int i, int16_t red, int16_t green, int16_t blue) {
         state.picture.paletteRed[i] = red;
         state.picture.paletteGreen[i] = green;
         state.picture.paletteBlue[i] = blue;
+    }
+    // Entry i of the working palette and of the hardware palette.
+    static void SetColour(int i, int16_t red, int16_t green, int16_t blue) {
+        SetEntry(i, red, green, blue);
         pc::setPaletteEntry(i, blue * 65536L + green * 256L + red);
     }
 
@@ -71,6 +73,8 @@ protected:
         pc::captureFrame(frame);
         return frame;
     }
+
+    testing_support::DosTree tree;
 };
 
 // The bytes of a host file.

@@ -21,10 +21,9 @@ using conversion_test::DecodeScreenImage;
 using conversion_test::SavedImage;
 using testing_support::WriteHostFile;
 
-class ScreenImageWriter : public conversion_test::SavingTest {
+class ScreenImageWriter : public conversion_test::ConversionTest {
 protected:
-    std::string Host(const std::string& name) const { return tree_->hostRoot() + "/" + name; }
-    std::string PixelFile() const { return tree_->tempFolder() + "/QEL-VPX.$$$"; }
+    std::string PixelFile() const { return tree.tempFolder() + "/QEL-VPX.$$$"; }
 };
 
 std::string ScreenImageFile(uint16_t segment, uint16_t length, uint32_t seed) {
@@ -53,7 +52,7 @@ TEST_F(ScreenImageWriter, AScreenImageSavedInItsOwnModeIsTheFileThatWasLoaded) {
         EXPECT_EQ(name, std::string("D:\\") + c.name);
         EXPECT_EQ(HostBytes(Host(c.name)), original) << c.name;
         EXPECT_FALSE(PixelFileExists());
-        EXPECT_TRUE(TakeErrors().empty());
+        EXPECT_TRUE(takeErrors().empty());
     }
 }
 
@@ -234,7 +233,7 @@ TEST_F(ScreenImageWriter, TheTextScreenStillUpAfterAnUnsupportedTypeIsSavedAsTex
     pc::setScreenMode(0);
     pc::print(".TXT Not supported. Press any key");
     SavedImage saved = SaveAndDecode(2);
-    EXPECT_TRUE(TakeErrors().empty());
+    EXPECT_TRUE(takeErrors().empty());
     EXPECT_GT(saved.count(1), 0);
     EXPECT_EQ(pc::textGrid()[0].substr(0, 34), ".TXT Not supported. Press any key ");
 }
@@ -244,12 +243,12 @@ TEST_F(ScreenImageWriter, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
     chmod(Host("PIC.V13").c_str(), 0444);
     ShowBlank(13);
     Save(13);
-    EXPECT_EQ(TakeErrors(), std::vector<int>{75});
+    EXPECT_EQ(takeErrors(), std::vector<int>{75});
     EXPECT_EQ(HostBytes(Host("PIC.V13")), "keep");
 }
 
 TEST_F(ScreenImageWriter, AMissingTempFolderEndsTheProgramAndNoFileIsLeft) {
-    pc::setTempFolder(tree_->tempFolder() + "/missing");
+    pc::setTempFolder(tree.tempFolder() + "/missing");
     ShowBlank(12);
     pc::setErrorHandler(HandleError);
     std::string name = "D:\\PIC.PCX";

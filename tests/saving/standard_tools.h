@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/qel_run.h"
+
 namespace saving_test {
 
 enum class Tool { ImageMagick, Pillow };
@@ -23,20 +25,9 @@ inline bool ToolAvailable(Tool tool) {
     return std::system(probe) == 0;
 }
 
-// 8-bit RGB, row-major from the top row.
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
-    }
-};
-
 // The picture file as the tool decodes it, through a binary PPM on its standard output;
 // nothing when the tool fails.
-inline std::optional<RgbImage> DecodeWith(Tool tool, const std::string& path) {
+inline std::optional<testing_support::Image> DecodeWith(Tool tool, const std::string& path) {
     std::string command =
         tool == Tool::ImageMagick
             ? "convert '" + path + "' -depth 8 ppm:- 2>/dev/null"
@@ -71,7 +62,7 @@ inline std::optional<RgbImage> DecodeWith(Tool tool, const std::string& path) {
     };
     if (out.compare(0, 2, "P6") != 0) return std::nullopt;
     at = 2;
-    RgbImage image;
+    testing_support::Image image;
     image.width = static_cast<int>(field());
     image.height = static_cast<int>(field());
     if (field() != 255) return std::nullopt;

@@ -14,7 +14,7 @@ using conversion_test::Dot;
 using conversion_test::OnlyThese;
 using conversion_test::SavedImage;
 
-class VgaConverters : public conversion_test::SavingTest {
+class VgaConverters : public conversion_test::ConversionTest {
 protected:
     // Every pixel of a 320 x 200 image at `base` but the listed ones.
     static std::vector<Dot> Everywhere(int base, std::vector<Dot> dots) {
@@ -205,7 +205,7 @@ TEST_F(VgaConverters, AOnePixelWideOrHighRectangleStaysOnTheFirstColumnOrRow) {
         pic.minX = c.minX, pic.maxX = c.maxX, pic.minY = c.minY, pic.maxY = c.maxY;
         EXPECT_TRUE(OnlyThese(SaveAndDecode(13), c.expected)) << c.minX << ".." << c.maxX << " x " << c.minY
                                                               << ".." << c.maxY;
-        EXPECT_TRUE(TakeErrors().empty());
+        EXPECT_TRUE(takeErrors().empty());
     }
 }
 

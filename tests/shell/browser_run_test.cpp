@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/drive_run.h"
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -12,49 +14,32 @@ namespace {
 using testing_support::ColoursOfCell;
 using testing_support::Columns;
 using testing_support::HostFileExists;
+using testing_support::Mode13Image;
 using testing_support::ReadPng;
 using testing_support::ReadTextDump;
+using testing_support::Rgb;
 using testing_support::RunQel;
-using testing_support::TempDir;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
-constexpr uint32_t Rgb(int r, int g, int b) {
-    auto e = [](int v) { return uint32_t((v << 2) | (v >> 4)); };
-    return (e(r) << 16) | (e(g) << 8) | e(b);
-}
 constexpr uint32_t kYellow = Rgb(63, 63, 21), kLightRed = Rgb(63, 21, 21), kBlack = 0,
                    kLightGreen = Rgb(21, 63, 21), kLightBlue = Rgb(21, 21, 63);
 
-std::vector<uint8_t> Mode13Image() {
-    std::vector<uint8_t> file = {0xFD, 0x00, 0xA0, 0, 0, 0x00, 0xFA};
-    file.resize(7 + 64000, 1);
-    return file;
-}
-
 // D: holds PICS with two pictures, a text file and a directory OLD (with one picture).
-class Browser : public ::testing::Test {
+class Browser : public testing_support::DriveRun {
 protected:
     void SetUp() override {
-        mkdir((dir / "root").c_str(), 0755);
-        mkdir((dir / "root/PICS").c_str(), 0755);
-        mkdir((dir / "root/PICS/OLD").c_str(), 0755);
-        mkdir((dir / "tmp").c_str(), 0700);
-        WriteHostFile(dir / "root/PICS/CAT.V13", Mode13Image());
+        DriveRun::SetUp();
+        clock = "2026-12-22T09:40:00";
+        MakeDir("root/PICS");
+        MakeDir("root/PICS/OLD");
+        WriteHostFile(dir / "root/PICS/CAT.V13", Mode13Image(1));
         WriteHostFile(dir / "root/PICS/DOG.V01", std::vector<uint8_t>(7, 0));
         WriteHostFile(dir / "root/PICS/NOTES.TXT", std::string("notes"));
-        WriteHostFile(dir / "root/PICS/OLD/HOUSE.V13", Mode13Image());
+        WriteHostFile(dir / "root/PICS/OLD/HOUSE.V13", Mode13Image(1));
     }
 
-    testing_support::RunResult Run(const std::string& keys, const std::string& start) {
-        return RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:00", "--tmp",
-                       dir / "tmp", "--drive", "D=" + (dir / "root"), "--keys", keys, start});
-    }
-    std::string Text(const std::string& name) { return "{Text:" + (dir / name) + "}"; }
-    std::string Shot(const std::string& name) { return "{Shot:" + (dir / name) + "}"; }
     std::vector<std::string> Dump(const std::string& name) { return ReadTextDump(dir / name); }
-
-    TempDir dir;
 };
 
 // Rows 1 to 21 of the left side, trailing blanks removed.

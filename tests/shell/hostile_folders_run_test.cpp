@@ -10,48 +10,34 @@
 #include <string>
 #include <vector>
 
+#include "support/drive_run.h"
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
 
 using testing_support::HostFileExists;
+using testing_support::Mode13Image;
 using testing_support::ReadHostFile;
 using testing_support::ReadPng;
 using testing_support::ReadTextDump;
 using testing_support::RunQel;
-using testing_support::TempDir;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
-std::vector<uint8_t> Mode13Image() {
-    std::vector<uint8_t> file = {0xFD, 0x00, 0xA0, 0, 0, 0x00, 0xFA};
-    file.resize(7 + 64000, 1);
-    return file;
-}
-
-class HostileFolders : public ::testing::Test {
+class HostileFolders : public testing_support::DriveRun {
 protected:
     void SetUp() override {
-        mkdir((dir / "root").c_str(), 0755);
-        mkdir((dir / "tmp").c_str(), 0700);
+        DriveRun::SetUp();
+        clock = "2026-12-22T09:40:00";
     }
-    testing_support::RunResult Run(const std::string& keys, const std::string& start,
-                                   const std::string& workingDir = {}) {
-        return RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:00", "--tmp",
-                       dir / "tmp", "--drive", "D=" + (dir / "root"), "--keys", keys, start},
-                      workingDir);
-    }
-    std::string Text(const std::string& name) { return "{Text:" + (dir / name) + "}"; }
-    void MakeDir(const std::string& relative) { mkdir((dir / relative).c_str(), 0755); }
-
-    TempDir dir;
 };
 
 // Del on CAT.V13, then Enter on CAT~1.V13: the one shown as CAT~1.V13 is still there.
 TEST_F(HostileFolders, FoldedNamesDeleteAndViewTheFilesShown) {
     MakeDir("root/PICS");
     for (const char* name : {"Cat.v13", "cat.v13", "dog.v13"}) {
-        WriteHostFile(dir / ("root/PICS/" + std::string(name)), Mode13Image());
+        WriteHostFile(dir / ("root/PICS/" + std::string(name)), Mode13Image(1));
     }
     auto run = Run("{Home}{Down}{Del}Y{Enter}{Down}{Enter} {Esc}", "D:\\PICS\\");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -76,9 +62,9 @@ TEST_F(HostileFolders, AGreaterThanSignInAPathRedirectsNothing) {
 // A hidden folder beside Pics and pics is reached by a path that names it.
 TEST_F(HostileFolders, AHiddenFolderIsReachedByItsPath) {
     for (const char* name : {"root/x", "root/x/.pics", "root/x/Pics", "root/x/pics"}) MakeDir(name);
-    WriteHostFile(dir / "root/x/.pics/hidden.v13", Mode13Image());
-    WriteHostFile(dir / "root/x/Pics/upper.v13", Mode13Image());
-    WriteHostFile(dir / "root/x/pics/lower.v13", Mode13Image());
+    WriteHostFile(dir / "root/x/.pics/hidden.v13", Mode13Image(1));
+    WriteHostFile(dir / "root/x/Pics/upper.v13", Mode13Image(1));
+    WriteHostFile(dir / "root/x/pics/lower.v13", Mode13Image(1));
     auto run = Run(Text("list.txt") + "{Esc}", dir / "root/x/.pics/");
     EXPECT_EQ(run.status, 0) << run.err;
     auto dump = ReadTextDump(dir / "list.txt");
@@ -96,7 +82,7 @@ TEST_F(HostileFolders, AHiddenFolderIsReachedByItsPath) {
 
 // The program sees the name the user gave, not the name a link points to.
 TEST_F(HostileFolders, ALinkOnTheCommandLineOpensUnderItsOwnName) {
-    WriteHostFile(dir / "root/picture.data", Mode13Image());
+    WriteHostFile(dir / "root/picture.data", Mode13Image(1));
     ASSERT_EQ(symlink("picture.data", (dir / "root/pic.v13").c_str()), 0);
     auto run = Run(std::string("{Shot:") + (dir / "view.png") + "} ", dir / "root/pic.v13");
     EXPECT_EQ(run.status, 0) << run.err;

@@ -21,16 +21,19 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "support/keys.h"
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
 
 using testing_support::HostFileExists;
+using testing_support::ScreenImageFile;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
-const pc::Key kEnter{13, 0}, kEscape{27, 0}, kSpace{' ', 0}, kY{'Y', 0}, kN{'N', 0},
-    kM{'M', 0}, kHome{0, 71}, kUp{0, 72}, kEnd{0, 79}, kDown{0, 80}, kDel{0, 83};
+using namespace testing_support::keys;
+const pc::Key kY{'Y', 0}, kN{'N', 0}, kM{'M', 0};
 
 // Hands a key whenever the program waits for one, asking the test for it first; the
 // test may change the host folder then. Without a key the run ends as a script's does.
@@ -52,9 +55,7 @@ public:
 // A V13 screen image; the bytes after it make its size tell which host name it was
 // made under, so that a listing says which file a short name stands for.
 std::vector<uint8_t> Picture(size_t tag) {
-    std::vector<uint8_t> file = {0xFD, 0x00, 0xA0, 0, 0, 0x00, 0xFA};
-    file.resize(7 + 64000 + tag, 1);
-    return file;
+    return ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(64000 + tag, 1));
 }
 constexpr long kPictureSize = 7 + 64000;
 

@@ -13,10 +13,13 @@
 #include "platform/platform.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/raised_errors.h"
 
 namespace {
 
 using testing_support::DosTree;
+using testing_support::raised;
+using testing_support::RecordError;
 
 class DirectoryLoader : public ::testing::Test {
 protected:
@@ -196,14 +199,11 @@ TEST_F(DirectoryLoader, MissingTempFolderEndsTheRun) {
     }
 }
 
-std::vector<int> raised;
-void RecordAndResume(int code) { raised.push_back(code); }
-
 TEST_F(DirectoryLoader, ResumedFailedOpenReadsNothingAndStops) {
     DosTree tree;
     pc::setTempFolder(tree.tempFolder() + "/missing");
     raised.clear();
-    pc::setErrorHandler(RecordAndResume);
+    pc::setErrorHandler(RecordError);  // the handler returns: the loader resumes
     std::string path = tree.Dos();
     LoadDirectory(path);
     ASSERT_FALSE(raised.empty());

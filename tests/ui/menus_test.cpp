@@ -9,6 +9,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "support/keys.h"
 #include "support/screen.h"
 
 namespace {
@@ -26,12 +27,7 @@ protected:
     }
 };
 
-const pc::Key kEnter{13, 0};
-const pc::Key kEscape{27, 0};
-const pc::Key kHome{0, 71};
-const pc::Key kUp{0, 72};
-const pc::Key kEnd{0, 79};
-const pc::Key kDown{0, 80};
+using namespace testing_support::keys;
 
 int16_t Choose(int16_t n, const std::vector<pc::Key>& keys) {
     for (const pc::Key& key : keys) pc::pushKey(key);

@@ -8,30 +8,25 @@
 
 #include "platform/frontend.h"
 #include "platform/platform.h"
+#include "support/raised_errors.h"
 
 namespace pc_test {
 
-inline std::vector<int> raised;
-
-inline void recordError(int code) { raised.push_back(code); }
+using testing_support::raised;
 
 class PcTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pc::resetMachine();
         raised.clear();
-        pc::setErrorHandler(recordError);
+        pc::setErrorHandler(testing_support::RecordError);
     }
     void TearDown() override {
         pc::setErrorHandler(nullptr);
         pc::resetMachine();
     }
     // The codes raised since the last call.
-    static std::vector<int> takeErrors() {
-        std::vector<int> codes;
-        codes.swap(raised);
-        return codes;
-    }
+    static std::vector<int> takeErrors() { return testing_support::TakeErrors(); }
 };
 
 }  // namespace pc_test
