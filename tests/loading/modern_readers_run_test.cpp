@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <set>
 
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
 #include "support/qel_run.h"
 
 namespace {
 
-using picture_test::ShowInBinary;
+using reader_test::ShowInBinary;
 using testing_support::Image;
 using testing_support::TempDir;
 

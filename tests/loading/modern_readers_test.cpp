@@ -6,12 +6,12 @@
 #include <set>
 
 #include "loading/modern_fixture.h"
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
 
 namespace {
 
 using modern_test::Colour;
-using picture_test::ReaderTest;
+using reader_test::ReaderTest;
 
 // The sixteen colours of a drawing, none a grey.
 const std::vector<Colour> kSixteen = {
@@ -44,9 +44,9 @@ protected:
 
 TEST_F(ModernReader, PalettePngKeepsItsIndicesAndColoursInMode12) {
     auto indices = Pattern(40, 30, 16);
-    Write("DRAWING.PNG", modern_test::PalettePng(40, 30, kSixteen, indices));
+    Put("DRAWING.PNG", modern_test::PalettePng(40, 30, kSixteen, indices));
     View("DRAWING.PNG");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(testing_support::raised.empty());
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 12);
     EXPECT_EQ(pic.maxColour, 15);
@@ -76,7 +76,7 @@ TEST_F(ModernReader, ModeByColourCount) {
     for (Case c : {Case{2, 11, 1}, Case{3, 12, 15}, Case{16, 12, 15}, Case{17, 13, 255}, Case{256, 13, 255}}) {
         std::vector<Colour> palette;
         for (int i = 0; i < c.colours; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
-        Write("COUNT.PNG", modern_test::PalettePng(32, 16, palette, Pattern(32, 16, c.colours)));
+        Put("COUNT.PNG", modern_test::PalettePng(32, 16, palette, Pattern(32, 16, c.colours)));
         ResetState();
         View("COUNT.PNG");
         EXPECT_EQ(state.picture.screenMode, c.mode) << c.colours;
@@ -91,7 +91,7 @@ TEST_F(ModernReader, ModeByColourCount) {
 TEST_F(ModernReader, TrueColourOfFewColoursGetsAnExactPaletteDarkestFirst) {
     // White, red and black pixels of an RGBA file, and one half-transparent white.
     std::vector<uint8_t> rgba = {255, 255, 255, 255, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 128};
-    Write("FEW.PNG", modern_test::RgbaPng(4, 1, rgba));
+    Put("FEW.PNG", modern_test::RgbaPng(4, 1, rgba));
     View("FEW.PNG");
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 12);
@@ -108,7 +108,7 @@ TEST_F(ModernReader, TrueColourOfFewColoursGetsAnExactPaletteDarkestFirst) {
 
 TEST_F(ModernReader, PaletteTransparencyIsComposedOverBlack) {
     std::vector<Colour> palette = {{255, 255, 255}, {200, 100, 40}, {0, 0, 255}};
-    Write("GLASS.PNG", modern_test::PalettePng(3, 1, palette, {0, 1, 2}, {255, 0, 128}));
+    Put("GLASS.PNG", modern_test::PalettePng(3, 1, palette, {0, 1, 2}, {255, 0, 128}));
     View("GLASS.PNG");
     EXPECT_EQ(state.picture.screenMode, 12);
     EXPECT_EQ(Working(0), (pc::Rgb6{63, 63, 63}));
@@ -118,7 +118,7 @@ TEST_F(ModernReader, PaletteTransparencyIsComposedOverBlack) {
 }
 
 TEST_F(ModernReader, ManyColoursAreReducedTo256InMode13) {
-    Write("SKY.PNG", modern_test::RgbaPng(200, 150, modern_test::Gradient(200, 150, 4)));
+    Put("SKY.PNG", modern_test::RgbaPng(200, 150, modern_test::Gradient(200, 150, 4)));
     View("SKY.PNG");
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 13);
@@ -140,7 +140,7 @@ TEST_F(ModernReader, LargerThanTheScreenIsAutoScaledToFillIt) {
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 700; ++x) indices[y * 700 + x] = x < 350 ? 1 : 2;
     }
-    Write("WIDE.PNG", modern_test::PalettePng(700, 10, kSixteen, indices));
+    Put("WIDE.PNG", modern_test::PalettePng(700, 10, kSixteen, indices));
     View("WIDE.PNG");
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.autoScale, 1);
@@ -154,15 +154,15 @@ TEST_F(ModernReader, LargerThanTheScreenIsAutoScaledToFillIt) {
 }
 
 TEST_F(ModernReader, OnePixelWideAndTallerThanTheScreenStillShows) {
-    Write("LINE.PNG", modern_test::PalettePng(1, 600, kSixteen, std::vector<uint8_t>(600, 5)));
+    Put("LINE.PNG", modern_test::PalettePng(1, 600, kSixteen, std::vector<uint8_t>(600, 5)));
     View("LINE.PNG");
-    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_TRUE(testing_support::raised.empty());
     EXPECT_EQ(state.picture.autoScale, 1);
     EXPECT_EQ(Shown(0, 100), Six(kSixteen[5]));
 }
 
 TEST_F(ModernReader, AKeyWhileDrawingStopsItAndIsConsumed) {
-    Write("DRAWING.PNG", modern_test::PalettePng(40, 30, kSixteen, std::vector<uint8_t>(1200, 7)));
+    Put("DRAWING.PNG", modern_test::PalettePng(40, 30, kSixteen, std::vector<uint8_t>(1200, 7)));
     pc::pushKey({'q', 0});
     View("DRAWING.PNG");
     EXPECT_FALSE(pc::keyWaiting());
@@ -176,7 +176,7 @@ TEST_F(ModernReader, GifTransparentColourIsBlackAndInterlacedRowsLandInPlace) {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 8; ++x) indices[y * 8 + x] = uint8_t(x < 4 ? y % 3 : 3);
     }
-    Write("CLIP.GIF", modern_test::Gif(8, 16, palette, indices, {.transparent = 3, .interlaced = true}));
+    Put("CLIP.GIF", modern_test::Gif(8, 16, palette, indices, {.transparent = 3, .interlaced = true}));
     View("CLIP.GIF");
     EXPECT_EQ(state.statusText, "");
     const PictureState& pic = state.picture;
@@ -190,7 +190,7 @@ TEST_F(ModernReader, GifTransparentColourIsBlackAndInterlacedRowsLandInPlace) {
 
 TEST_F(ModernReader, GifFrameSmallerThanItsScreenLeavesTheRestBlack) {
     std::vector<Colour> palette = {{255, 255, 0}, {0, 0, 255}};
-    Write("FRAME.GIF", modern_test::Gif(2, 2, palette, {1, 1, 1, 1},
+    Put("FRAME.GIF", modern_test::Gif(2, 2, palette, {1, 1, 1, 1},
                                         {.screenWidth = 6, .screenHeight = 4, .left = 2, .top = 1}));
     View("FRAME.GIF");
     EXPECT_EQ(state.picture.maxX - state.picture.minX + 1, 6);
@@ -202,7 +202,7 @@ TEST_F(ModernReader, GifFrameSmallerThanItsScreenLeavesTheRestBlack) {
 
 TEST_F(ModernReader, JpegPhotoInMode13LooksLikeItsSource) {
     auto rgb = modern_test::Gradient(160, 100, 3);
-    Write("PHOTO.JPG", modern_test::Jpeg(160, 100, rgb));
+    Put("PHOTO.JPG", modern_test::Jpeg(160, 100, rgb));
     View("PHOTO.JPG");
     const PictureState& pic = state.picture;
     ASSERT_EQ(pic.screenMode, 13);
@@ -218,7 +218,7 @@ TEST_F(ModernReader, JpegPhotoInMode13LooksLikeItsSource) {
 }
 
 TEST_F(ModernReader, JpegDosNamesOfALongExtensionAllShowThePicture) {
-    testing_support::WriteHostFile(dir / "photo.jpeg", modern_test::Jpeg(16, 16, modern_test::Gradient(16, 16, 3)));
+    testing_support::WriteHostFile(Host("photo.jpeg"), modern_test::Jpeg(16, 16, modern_test::Gradient(16, 16, 3)));
     for (std::string name : {"PHOTO~1.JPE", "photo.jpeg"}) {
         ResetState();
         pc::setScreenMode(0);
@@ -269,11 +269,11 @@ TEST_F(ModernReader, BrokenFilesGiveTheirMessage) {
         {"BARE.JPG", bareJpeg, "ERROR: JPEG file ends early", 0},
     };
     for (const Case& c : cases) {
-        Write(c.name, c.bytes);
+        Put(c.name, c.bytes);
         ResetState();
         pc::setScreenMode(0);
         View(c.name);
-        EXPECT_TRUE(picture_test::raised.empty()) << c.name;
+        EXPECT_TRUE(testing_support::raised.empty()) << c.name;
         EXPECT_EQ(state.statusText, c.status) << c.name;
         EXPECT_EQ(pc::screenMode(), c.mode) << c.name;
     }
@@ -283,7 +283,7 @@ TEST_F(ModernReader, ACutPngShowsItsTopRows) {
     auto indices = Pattern(40, 30, 16);
     auto png = modern_test::PalettePng(40, 30, kSixteen, indices);
     png.resize(png.size() * 3 / 4);
-    Write("HALF.PNG", png);
+    Put("HALF.PNG", png);
     View("HALF.PNG");
     for (int x = 0; x < 40; ++x) EXPECT_EQ(AtPicture(x, 0), Six(kSixteen[indices[x]])) << x;
 }
@@ -291,7 +291,7 @@ TEST_F(ModernReader, ACutPngShowsItsTopRows) {
 TEST_F(ModernReader, AMissingFileIsLikeAnEmptyOneAndIsNotCreated) {
     View("NONE.PNG");
     EXPECT_EQ(state.statusText, "ERROR: File is zero bytes long ?");
-    EXPECT_FALSE(testing_support::HostFileExists(dir / "NONE.PNG"));
+    EXPECT_FALSE(testing_support::HostFileExists(Host("NONE.PNG")));
 }
 
 }  // namespace
