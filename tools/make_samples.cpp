@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ int rings(int x, int y, int w, int h, int levels) {
     int v = int(std::floor((std::sin(a * 40) + std::sin(b * 30) + 2.0) / 4.0 * levels));
     return v < 0 ? 0 : (v >= levels ? levels - 1 : v);
 }
+
 
 std::vector<uint8_t> mode13() {
     std::vector<uint8_t> m(64000);

@@ -1,4 +1,192 @@
 // SPDX-License-Identifier: MIT
 #include "loading/bmp_reader.h"
 
-void ReadBmpPicture(const std::string& fileName) { (void)fileName; }
+#include <algorithm>
+#include <vector>
+
+#include "loading/palette_tables.h"
+#include "platform/platform.h"
+#include "shell/integer.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int kHeaderSize = 54;
+
+int32_t Word32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+int16_t Word16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+
+void Warn(const std::string& text) {
+    pc::beep();
+    state.statusText = text;
+}
+
+// The file's bytes of one row: w pixels of b bits, padded to whole 4-byte units.
+int32_t RowLength(int16_t b, int16_t w) {
+    if (w <= 0) return 0;
+    int32_t width = w;
+    switch (b) {
+        case 1: return (width + 31) / 32 * 4;
+        case 4: return (width + 7) / 8 * 4;
+        default: return (width + 3) / 4 * 4;
+    }
+}
+
+// The screen colours of one row, from minX on: a 4-bit or 1-bit row's last byte is
+// unpacked whole, padding bits included.
+int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::vector<uint8_t>& colours) {
+    int32_t bytes = 0, count = 0;
+    switch (b) {
+        case 1:
+            bytes = (w + 7) / 8;
+            for (int32_t i = 0; i < bytes; ++i)
+                for (int bit = 7; bit >= 0; --bit) colours[count++] = (row[i] >> bit) & 1;
+            break;
+        case 4:
+            bytes = (w + 1) / 2;
+            for (int32_t i = 0; i < bytes; ++i) {
+                colours[count++] = row[i] >> 4;
+                colours[count++] = row[i] & 0x0F;
+            }
+            break;
+        default:
+            for (; count < w; ++count) colours[count] = row[count];
+            break;
+    }
+    return count;
+}
+
+void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
+    const PictureState& pic = state.picture;
+    int32_t rowLength = RowLength(b, w);
+    std::vector<uint8_t> row(static_cast<size_t>(rowLength));
+    // Unscaled, the window only turns the screen upside down: whole rows go to the
+    // screen in one piece, to the same pixels as one point at a time.
+    pc::PixelBlock line;
+    line.height = 1;
+    line.pixels.resize(static_cast<size_t>(rowLength) * 8);
+    bool stretchX = pic.maxX - pic.minX < pic.screenWidth - 1;
+    bool stretchY = pic.maxY - pic.minY < pic.screenHeight - 1;
+
+    for (int32_t y = pic.minY; y <= pic.maxY; ++y) {
+        if (!pc::inkey().empty()) break;
+        if (b != 4) pc::readBytes(file, row.data(), rowLength);
+        // A scaled picture's left edge is the screen's, whatever minX is.
+        int16_t edge = pic.autoScale ? pic.minX : 0;
+        if (pc::pixel(edge, static_cast<int>(y)) == -1) continue;
+        if (b == 4) pc::readBytes(file, row.data(), rowLength);
+
+        line.width = UnpackRow(b, row, w, line.pixels);
+        if (!pic.autoScale) {
+            pc::putRect(pic.minX, static_cast<int>(y), line);
+            continue;
+        }
+        // On a stretched axis each point covers the screen up to the next point's place,
+        // which the next point then takes, so that no holes of colour 0 stay between
+        // them; on a squeezed axis points leave no holes and the last one on a pixel
+        // stays. A run of one colour is one box.
+        for (int32_t i = 0; i < line.width;) {
+            uint8_t colour = line.pixels[static_cast<size_t>(i)];
+            int32_t end = i + 1;
+            while (end < line.width && line.pixels[static_cast<size_t>(end)] == colour) ++end;
+            int left = pic.minX + i, right = pic.minX + (stretchX ? end : end - 1);
+            int bottom = static_cast<int>(y), top = stretchY ? bottom + 1 : bottom;
+            if (left == right && bottom == top) {
+                pc::setPixel(left, bottom, colour);
+            } else {
+                pc::drawFilledBox(left, bottom, right, top, colour);
+            }
+            i = end;
+        }
+    }
+}
+
+}  // namespace
+
+void ReadBmpPicture(const std::string& fileName) {
+    PictureState& pic = state.picture;
+
+    pc::FileNumber file = pc::openRead(fileName);
+    if (file == 0) return;
+    if (pc::fileLength(file) == 0) {
+        pc::beep();
+        state.statusText = "ERROR: File is zero bytes long ?";
+        if (pc::cursorColumn() != 1) pc::newLine();
+        pc::print(state.statusText);
+        pc::newLine();
+        pc::closeFile(file);
+        return;
+    }
+
+    uint8_t header[kHeaderSize];
+    pc::readBytes(file, header, kHeaderSize);
+    if (header[0] != 'B' || header[1] != 'M') Warn("WARNING: First 2 bytes in header <> 'BM'");
+
+    int16_t b = Word16(header + 28);
+    int16_t mode = b == 1 ? 11 : b == 4 ? 12 : 13;
+    if (b != 1 && b != 4 && b != 8) {
+        pic.autoScale = 0;
+        Warn("WARNING: Don't know how to un-pack" + pc::numberText(b) + " Bit/pixel mode");
+        b = 8;
+    }
+
+    pc::setScreenMode(mode);
+    pic.screenMode = mode;
+    pic.newPalette = 1;
+
+    int32_t dataOffset = Word32(header + 10);
+    int32_t width32 = Word32(header + 18), height32 = Word32(header + 22);
+    int16_t w = Checked16(width32);
+    int16_t h = w == width32 ? Checked16(height32) : 0;
+    if (w != width32 || h != height32) {  // the overflow was raised; nothing to draw
+        pc::closeFile(file);
+        return;
+    }
+
+    pic.maxColour = static_cast<int16_t>((1 << b) - 1);
+    pic.paletteScale = 0;
+    int colours = pic.maxColour + 1;
+    std::vector<uint8_t> palette(static_cast<size_t>(colours) * 4);
+    pc::readBytes(file, palette.data(), static_cast<int32_t>(palette.size()));
+    for (int i = 0; i < colours; ++i) {
+        int16_t blue = palette[i * 4] / 4, green = palette[i * 4 + 1] / 4, red = palette[i * 4 + 2] / 4;
+        pic.paletteRed[i] = red;
+        pic.paletteGreen[i] = green;
+        pic.paletteBlue[i] = blue;
+        pic.paletteScale = std::max({pic.paletteScale, red, green, blue});
+    }
+
+    SetPictureLimits(pic.screenMode);
+    SetScreenDimensions(pic.screenMode);
+    if (pic.screenWidth < w || pic.screenHeight < h) {
+        pic.autoScale = 1;
+        state.statusText = "INFO: Auto scale set to accommodate large picture";
+    }
+    for (int i = 0; i <= pic.maxColour; ++i) {
+        pc::setPaletteEntry(i, pic.paletteBlue[i] * 65536L + pic.paletteGreen[i] * 256L + pic.paletteRed[i]);
+    }
+
+    pic.minX = Cint((pic.maxX - w) / 2.0);
+    pic.maxX = Checked16(pic.minX - 1 + w);
+    pic.minY = Cint((pic.maxY - h) / 2.0);
+    pic.maxY = Checked16(pic.minY - 1 + h);
+
+    if (pic.autoScale) {
+        // A picture one pixel across on an axis gets that axis one unit wide, so that
+        // the window never has two equal bounds.
+        pc::setWindow(pic.minX, pic.minY, pic.maxX == pic.minX ? pic.maxX + 1 : pic.maxX,
+                      pic.maxY == pic.minY ? pic.maxY + 1 : pic.maxY);
+    } else {
+        pc::setWindow(0, 0, pic.screenWidth - 1, pic.screenHeight - 1);
+    }
+
+    if (kHeaderSize + 4 * colours != dataOffset) Warn("WARNING: Bad header - Pointer to image data incorrect");
+
+    DecodeRows(file, b, w);
+
+    pc::closeFile(file);
+    pc::clearWindow();
+}

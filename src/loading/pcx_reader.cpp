@@ -1,4 +1,88 @@
 // SPDX-License-Identifier: MIT
 #include "loading/pcx_reader.h"
 
-void ReadPcxPicture(const std::string& fileName) { (void)fileName; }
+#include <cmath>
+
+#include "loading/block_reader.h"
+#include "platform/platform.h"
+#include "shell/integer.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int kHeaderSize = 128;
+constexpr int32_t kScreenRowBytes = 80;  // 640 pixels at 1 bit a pixel
+constexpr int32_t kDeepestRowStart = 64000;
+constexpr int32_t kSegmentEnd = 65535;
+
+void Refuse(pc::FileNumber file, const std::string& text) {
+    state.statusText = text;
+    pc::beep();
+    pc::closeFile(file);
+}
+
+enum class RowsEnd { FileEnd, TooDeep, Overflow };
+
+// Decodes rows into mode-11 memory, each starting 80 bytes after the one before.
+RowsEnd DecodeRows(pc::FileNumber file, int16_t bytesPerLine) {
+    BlockReader in(file);
+    int32_t position = 0;
+    for (;;) {
+        int32_t rowEnd = position + bytesPerLine;
+        int32_t nextRowStart = position + kScreenRowBytes;
+        do {
+            uint8_t code = in.byte();
+            int count = 1;
+            uint8_t value = code;
+            if (code > 191) {  // the two top bits set: a run of the next byte
+                count = code & 63;
+                value = in.byte();
+            }
+            for (int i = 0; i < count; ++i, ++position) {
+                if (position > kSegmentEnd) {
+                    pc::raiseError(6);
+                    return RowsEnd::Overflow;
+                }
+                pc::poke(pc::kVgaSegment, static_cast<uint32_t>(position), value);
+            }
+        } while (position < rowEnd);
+        position = nextRowStart;
+        if (position > kDeepestRowStart) return RowsEnd::TooDeep;
+        // The end is met only by a read that found nothing, so a file ending exactly
+        // at a row's end gets one more row of zeros.
+        if (in.ended()) return RowsEnd::FileEnd;
+    }
+}
+
+}  // namespace
+
+void ReadPcxPicture(const std::string& fileName) {
+    PictureState& pic = state.picture;
+    pc::setScreenMode(11);
+    pic.maxX = 639;
+    pic.maxY = 479;
+    pic.screenMode = 11;
+
+    pc::FileNumber file = pc::openRead(fileName);
+    if (file == 0) return;
+    uint8_t header[kHeaderSize];
+    pc::readBytes(file, header, kHeaderSize);
+    int planes = header[65];
+    int16_t bytesPerLine = static_cast<int16_t>(header[66] | (header[67] << 8));
+
+    pic.maxColour = Cint(std::pow(2.0, planes) - 1);
+    if (planes >= 16) {  // the overflow was raised
+        pc::closeFile(file);
+        return;
+    }
+    if (planes > 1) {
+        int16_t colours = Checked16(pic.maxColour + 1);
+        Refuse(file, "PCX ERROR: Only 2 colours allowed, Current picture has" + pc::numberText(colours));
+        return;
+    }
+    if (DecodeRows(file, bytesPerLine) == RowsEnd::TooDeep) {
+        Refuse(file, "PCX ERROR: Picture too deep/big");
+        return;
+    }
+    pc::closeFile(file);
+}

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/frontends/frontends.h"
@@ -57,8 +58,10 @@ Options:
   --drive X=DIR          mount a host directory as drive X: (repeatable)
                            e.g. --drive D=$HOME/pictures
   --tmp DIR              the folder of the program's own temporary files in C:\TMP
-                         (default: $XDG_RUNTIME_DIR/qel, else ~/.cache/qel)
+                         (default: $XDG_RUNTIME_DIR/qel, else ~/.cache/qel); it must
+                         be a folder of yours with mode 0700, not a link
                            e.g. --tmp /var/tmp/qel
+  --save TYPE FILE...    convert pictures without a screen (qel --save --help)
   --help                 show this help and end
   --version              show the version and end
 
@@ -213,6 +216,9 @@ Outcome runProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Batch conversion has a command line and a driver of its own.
+    if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
+
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
     try {
@@ -232,6 +238,10 @@ int main(int argc, char** argv) {
         // Drives first: a front-end may take over the terminal, and a bad mount should
         // be reported on a plain one.
         setUpDos(options);
+        if (std::string problem = pc::temporaryFolderProblem(); !problem.empty()) {
+            std::cerr << "qel: " << problem << '\n';
+            return 1;
+        }
         frontend = makeFrontend(options, std::move(headless));
     } catch (const UsageError& error) {
         std::cerr << "qel: " << error.message << "\nTry 'qel --help' for more information.\n";

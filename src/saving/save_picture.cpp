@@ -8,6 +8,11 @@
 #include "shell/state.h"
 
 void SavePicture(std::string& name, int16_t outputType) {
+    if (outputType < OutputType::Bmp || outputType > OutputType::V01) return pc::raiseError(5);
+    // An error that the handler let pass (a file that could not be written, code 75)
+    // leaves the file missing or incomplete, and the status line must not call it saved.
+    int16_t earlierError = state.lastError;
+    state.lastError = 0;
     switch (outputType) {
         case OutputType::Bmp: WriteBmpPicture(name); break;
         case OutputType::Rgb: WriteRgbPicture(name); break;
@@ -15,8 +20,12 @@ void SavePicture(std::string& name, int16_t outputType) {
         case OutputType::V11: SaveScreenImage(name, 11); break;
         case OutputType::V02: SaveScreenImage(name, 2); break;
         case OutputType::V01: SaveScreenImage(name, 1); break;
-        default: pc::raiseError(5); return;
     }
+    if (state.lastError != 0) {
+        state.statusText = "Could not save " + name;
+        return;
+    }
+    state.lastError = earlierError;
     state.statusText = "Last file was saved as " + name;
 }
 

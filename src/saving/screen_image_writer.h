@@ -12,6 +12,8 @@ inline const std::string pixelFileName = "C:\\TMP\\QEL-VPX.$$$";
 // Writes the screen image of targetMode (1, 2, 11, 13); the name takes its extension.
 void SaveScreenImage(std::string& name, int16_t targetMode);
 // One PixelRecord for each pixel of the picture rectangle, each row blanked once read.
-void PixelizeScreen(const std::string& fileName);
-// The default-palette colour that stands for colour index c of the picture's palette.
+// False when the file could not be made (the error has been raised).
+bool PixelizeScreen(const std::string& fileName);
+// The default-palette colour that stands for colour index c of the picture's palette;
+// 0 for a value that is no palette index.
 int16_t NearestDefaultColour(int16_t c);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/key_task.h"
 
+#include <algorithm>
 #include <string>
 
 #include "effects/effects_menu.h"
@@ -30,6 +31,12 @@ const std::string& FlagText(int index) {
 void Line(const std::string& text) {
     pc::print(text);
     pc::newLine();
+}
+
+// What the rest of the cursor's row holds of a text: a long one never wraps or scrolls
+// the main screen.
+std::string ClippedToRow(const std::string& text) {
+    return text.substr(0, static_cast<size_t>(std::max(pc::textColumns() - pc::cursorColumn() + 1, 0)));
 }
 
 // Label, then the value from column 29.
@@ -64,7 +71,7 @@ void DrawInformation() {
     Line("  DRIVE:\\PATH\\FILE -:");
     std::string name = state.selectedName;
     if (name.size() < 12) name.resize(12, ' ');
-    Line("  " + state.currentPath + "\\" + name);
+    Line(ClippedToRow("  " + state.currentPath + "\\" + name));
 
     InfoLabel("  INFORMATION ON PICTURE");
     Line(" " + state.pictureName);
@@ -95,7 +102,7 @@ void DrawStatus() {
     std::string time = pc::timeOfDay();
     int colour = (time.back() - '0') + 1;  // follows the seconds: 1 to 10
     pc::setColour(colour, 0);
-    pc::print("  " + state.statusText);
+    pc::print(ClippedToRow("  " + state.statusText));
 }
 
 std::string SelectedFullName() { return state.currentPath + "\\" + state.selectedName; }

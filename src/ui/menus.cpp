@@ -74,6 +74,9 @@ int16_t ChooseFromMenu(int16_t n) {
     int top = Cint(11 - n / 2.0);
     int bottom = Cint(n / 2.0 + 14);
     BoxGeometry box = CentredBox(h);
+    // A box wider than the screen is kept on it: its texts then start inside its frame
+    // and are cut at the right, as the screen holds them.
+    int column = std::max(box.textColumn, box.left + 2);
 
     DrawBox(static_cast<int16_t>(box.left), static_cast<int16_t>(top),
             static_cast<int16_t>(box.right), static_cast<int16_t>(bottom), 0, 2);
@@ -90,7 +93,7 @@ int16_t ChooseFromMenu(int16_t n) {
             }
             std::string item = text[i];
             if (MenuLength(item) < w) item.resize(w, ' ');
-            PrintInBox(box, top + 1 + i, box.textColumn, item);
+            PrintInBox(box, top + 1 + i, column, item);
             pc::newLine();
         }
         int16_t key = GetKey();

@@ -330,7 +330,9 @@ TEST_F(EffectsMenu, ResultIsNamedFromTheDateAndTimeBesideThePicture) {
         const char* name;
         int screenMode;
     };
-    const Case cases[] = {{6, 2, "FX050907.V01", 13}, {3, 3, "FX050907.V13", 11}, {1, 4, "FX050907.BMP", 13}};
+    // The screen ends in the mode of what was saved: a screen image of another mode is
+    // converted first, a BMP is written from the screen as it is.
+    const Case cases[] = {{6, 2, "FX050907.V01", 1}, {3, 3, "FX050907.V13", 13}, {1, 4, "FX050907.BMP", 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Type(Choose(c.outputType));
@@ -347,7 +349,7 @@ TEST_F(EffectsMenu, ResultIsNamedFromTheDateAndTimeBesideThePicture) {
 }
 
 TEST_F(EffectsMenu, OutlineOfTheShownPicture) {
-    Type(Choose(6));
+    Type(Choose(3));  // saved as V13, from a mode-13 screen as it stands
     Type(Choose(2));
     std::string name;
     ShowEffectsMenu(name);

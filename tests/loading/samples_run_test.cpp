@@ -29,13 +29,15 @@ struct Expected {
     int width, height;  // of the screen the picture is shown in; 0: not looked at here
 };
 
-// Each type's screen. BMP, PCX and RGB are pinned by their readers' own tests.
+// Each type's screen; a BMP's depends on its depth, so it goes by the sample's name.
 const std::map<std::string, Expected> kTypes = {
     {".V00", {640, 400}}, {".V01", {320, 200}}, {".V02", {640, 200}}, {".V11", {640, 480}},
     {".V13", {320, 200}}, {".SCN", {640, 400}}, {".PIX", {640, 400}}, {".PCS", {640, 350}},
-    {".PCX", {0, 0}},     {".BMP", {0, 0}},     {".ALB", {640, 480}}, {".BLD", {320, 200}},
-    {".VID", {640, 480}}, {".RGB", {0, 0}},
+    {".PCX", {640, 480}}, {".BMP", {0, 0}},     {".ALB", {640, 480}}, {".BLD", {320, 200}},
+    {".VID", {640, 480}}, {".RGB", {320, 200}},
 };
+const std::map<std::string, Expected> kBmpSamples = {
+    {"CARD1.BMP", {640, 480}}, {"CARD4.BMP", {640, 480}}, {"PLASMA8.BMP", {320, 200}}};
 
 int DistinctColours(const Image& shot) {
     std::set<uint32_t> colours;
@@ -69,7 +71,11 @@ TEST(SamplesRun, EveryTypeIsListedAndViewable) {
         types.insert(type);
         Image shot = ReadPng(dir / ("view" + n + ".png"));
         Expected e = kTypes.at(type);
-        if (e.width == 0) continue;
+        if (type == ".BMP") {
+            std::string file = name.substr(name.rfind('\\') + 1);
+            ASSERT_TRUE(kBmpSamples.count(file)) << name;
+            e = kBmpSamples.at(file);
+        }
         EXPECT_EQ(shot.width, e.width) << name;
         EXPECT_EQ(shot.height, e.height) << name;
         EXPECT_GE(DistinctColours(shot), 2) << name << " shows one colour";

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 
@@ -111,7 +113,7 @@ std::string listing(std::string_view argument) {
     DosPath path;
     int code = parsePath(text, true, path);
     if (code == 71) return invalidDrive;
-    if (code != 0) return "File not found\r\n";
+    if (code != 0) return "Invalid path or file name\r\n";
 
     // The last name is the mask, unless it names a directory: that one is listed whole.
     HostPlace place;
@@ -139,7 +141,9 @@ std::string listing(std::string_view argument) {
     size_t first = rows.size();
     for (const Entry& e : entries) {
         Row row;
-        if (!matchesMask(e.dos, mask) || !statRow(joinHost(place.dir, e.host), row)) continue;
+        if (e.hidden || !matchesMask(e.dos, mask) || !statRow(joinHost(place.dir, e.host), row)) {
+            continue;
+        }
         size_t dot = e.dos.find('.');
         row.base = e.dos.substr(0, dot);
         row.ext = dot == std::string::npos ? "" : e.dos.substr(dot + 1);
@@ -170,13 +174,51 @@ std::string listing(std::string_view argument) {
     return out + summary;
 }
 
+// Writes a command's output into one of the program's own files (no command writes
+// anywhere else), whole or not at all: a failure leaves no file, never an older one that
+// would be read as this output. 0 or the DOS code.
+int writeWhole(const std::string& target, const std::string& output) {
+    DosPath path;
+    int code = parsePath(target, false, path);
+    if (code != 0) return code;
+    if (!isTemporaryFile(path)) return 75;
+    if ((code = flushAllFiles()) != 0) return code;
+    std::string folder = temporaryFolder();
+    if (folder.empty()) return 76;
+    std::string host = joinHost(folder, path.leaf.name);
+    // Whatever stands there but a file of ours is reported, not replaced; a read-only
+    // attribute on our own file does not keep it from being replaced.
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 75;
+    std::string fresh = joinHost(folder, "." + path.leaf.name + "-XXXXXX");
+    int fd = mkstemp(fresh.data());
+    if (fd < 0) return codeOfErrno(errno);
+    size_t done = 0;
+    while (code == 0 && done < output.size()) {
+        ssize_t n = ::write(fd, output.data() + done, output.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) code = codeOfErrno(errno);
+        if (n == 0) code = 61;
+        if (n > 0) done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && code == 0) code = codeOfErrno(errno);
+    if (code == 0 && rename(fresh.c_str(), host.c_str()) != 0) code = codeOfErrno(errno);
+    if (code != 0) {
+        unlink(fresh.c_str());
+        if (lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(host.c_str());
+    }
+    return code;
+}
+
 }  // namespace
 }  // namespace pc::dos
 
 namespace pc {
 
 void runCommand(std::string_view command) {
-    size_t arrow = command.find('>');
+    // The redirection is the program's own, at the end: a ">" before it is part of the
+    // path (and no DOS name holds one).
+    size_t arrow = command.rfind('>');
     std::string_view line = dos::trimmed(command.substr(0, arrow));
     std::string target = arrow == std::string_view::npos
                              ? std::string()
@@ -190,19 +232,9 @@ void runCommand(std::string_view command) {
         output = "Bad command or file name\r\n";
     }
     // Without a redirection the output would go to the screen, which the program never
-    // asks for. A target that cannot be written is the interpreter's trouble, reported on
-    // its screen under DOS, never an error of the program.
-    if (target.empty() || dos::flushAllFiles() != 0) return;
-    int code = 0;
-    int fd = dos::openHostFile(target, dos::Access::Replace, code);
-    if (fd < 0) return;
-    size_t done = 0;
-    while (done < output.size()) {
-        ssize_t n = ::write(fd, output.data() + done, output.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    // asks for.
+    if (target.empty()) return;
+    if (int code = dos::writeWhole(target, output)) raiseError(code);
 }
 
 void setCommandTail(std::string text) { dos::tail = std::move(text); }

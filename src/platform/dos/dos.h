@@ -22,8 +22,12 @@ bool mountDrive(char letter, const std::string& hostDir);
 // The host folder that holds the program's own temporary files (QEL-TMP.$$$, QEL-VPX.$$$
 // and QEL-VEC.$$$ in C:\TMP). Without one, a private folder of the user's is made:
 // $XDG_RUNTIME_DIR/qel, else ~/.cache/qel. A named folder that does not exist counts as a
-// missing C:\TMP.
+// missing C:\TMP; one that is not private is refused (see temporaryFolderProblem).
 void setTempFolder(const std::string& hostDir);
+
+// Why the temporary folder may not be used, as one line; empty when it may. It must be a
+// folder of the user's, not a link, with mode 0700, in folders no other user can change.
+std::string temporaryFolderProblem();
 
 // The command tail the program reads through commandTail().
 void setCommandTail(std::string tail);
@@ -35,7 +39,8 @@ void setCommandTail(std::string tail);
 std::string dosCommandTail(const std::vector<std::string>& args);
 
 // The host path a DOS name resolves to (the path a new file would get when it does not
-// exist yet); empty when it cannot resolve (bad name, absent drive, missing directory).
+// exist yet); empty when it cannot resolve (bad name, absent drive, missing directory, a
+// name whose file is gone while a host file of that name shows under another).
 std::string hostPath(std::string_view dosPath);
 
 // Back to the start: files closed, the default drives and temporary folder, no tail.

@@ -238,6 +238,7 @@ int openHostFile(std::string_view name, Access access, int& code) {
     code = parsePath(name, false, path);
     if (code != 0) return -1;
     std::string host;
+    std::string createdIn;  // the host folder, when the file is made now
     bool temporary = isTemporaryFile(path);
     if (temporary) {
         std::string folder = temporaryFolder();
@@ -264,6 +265,16 @@ int openHostFile(std::string_view name, Access access, int& code) {
             return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         }
         host = joinHost(place.dir, place.leafHost.empty() ? path.leaf.name : place.leafHost);
+        if (place.leafHost.empty()) {
+            // A new file takes the name asked for, on the host too; a host file of that
+            // name shows under another short name and is not the one asked for.
+            struct stat st;
+            if (lstat(host.c_str(), &st) == 0) {
+                code = 75;
+                return -1;
+            }
+            createdIn = place.dir;
+        }
     }
 
     // The read-only attribute is the file's missing write bits, whoever we are.
@@ -282,10 +293,12 @@ int openHostFile(std::string_view name, Access access, int& code) {
         case Access::ReadWrite: flags |= O_RDWR | O_CREAT; break;
         case Access::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
+    if (!createdIn.empty()) flags |= O_EXCL;
     int fd = ::open(host.c_str(), flags, 0666);
     if (fd < 0 && errno == ENOENT && access == Access::ReadOrEmpty) {
         return ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // the temporary files too
     }
+    if (fd >= 0 && !createdIn.empty()) nameCreatedFile(createdIn, path.leaf.name);
     if (fd < 0) {
         int err = errno;
         code = err == ENOENT && !reading ? 76 : codeOfErrno(err);
@@ -503,8 +516,11 @@ bool deleteFile(std::string_view name) {
         if (code == 0 && place.leafHost.empty()) code = 53;
         if (code == 0) {
             host = joinHost(place.dir, place.leafHost);
+            // A link is deleted as the link it is, whatever its target's attribute.
             struct stat st;
-            if (stat(host.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) code = 75;
+            if (lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0) {
+                code = 75;
+            }
         }
     }
     if (code == 0 && unlink(host.c_str()) != 0) code = codeOfErrno(errno);

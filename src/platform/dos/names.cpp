@@ -8,15 +8,25 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <unordered_set>
 
 namespace pc::dos {
 namespace {
 
-// Host directory -> host name -> the made-up 8.3 name it was given.
-std::map<std::string, std::map<std::string, std::string>>& madeUpNames() {
-    static std::map<std::string, std::map<std::string, std::string>> names;
+// The short names given in one host directory, both ways. A name stays given when its
+// file is gone, so that it is never handed to another file.
+struct GivenNames {
+    std::map<std::string, std::string> hostOf;  // short name -> host name
+    std::map<std::string, std::string> dosOf;   // host name -> short name
+};
+
+std::map<std::string, GivenNames>& givenNames() {
+    static std::map<std::string, GivenNames> names;
     return names;
+}
+
+void give(GivenNames& given, const std::string& host, const std::string& dos) {
+    given.hostOf[dos] = host;
+    given.dosOf[host] = dos;
 }
 
 // A name split at its first dot ("CAT.PCX" into CAT and PCX).
@@ -116,52 +126,96 @@ bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
         errno = 0;
         dirent* d = readdir(dir.get());
         if (d == nullptr) break;
-        if (d->d_name[0] != '.') entries.push_back({d->d_name, {}});
+        std::string_view name = d->d_name;
+        if (name == "." || name == "..") continue;
+        entries.push_back({std::string(name), {}, name[0] == '.'});
     }
     if (errno != 0) return false;
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.host < b.host; });
 
-    // First the names that are 8.3 names already, so that a made-up name never takes one.
-    std::unordered_set<std::string> taken;
-    std::vector<Entry*> rest;
-    for (Entry& e : entries) {
-        std::string dos;
-        if (keepsItsName(e.host, dos) && taken.insert(dos).second) {
-            e.dos = std::move(dos);
-        } else {
-            rest.push_back(&e);
-        }
-    }
-    // A made-up name, once shown, keeps naming the same file for the rest of the run,
-    // whatever appears beside it later: a name picked from the list must never open or
-    // delete another file.
-    std::map<std::string, std::string>& remembered = madeUpNames()[hostDir];
+    // Names given before stay; a name once given is never given again, even when its
+    // file is gone: a name picked from a list must never open or delete another file.
+    GivenNames& given = givenNames()[hostDir];
     std::vector<Entry*> fresh;
-    for (Entry* e : rest) {
-        auto known = remembered.find(e->host);
-        if (known != remembered.end() && taken.insert(known->second).second) {
-            e->dos = known->second;
+    for (Entry& e : entries) {
+        auto known = given.dosOf.find(e.host);
+        if (known != given.dosOf.end()) {
+            e.dos = known->second;
         } else {
-            fresh.push_back(e);
+            fresh.push_back(&e);
         }
     }
-    std::map<std::string, int> nextNumber;  // per stem, so that long runs stay linear
+    // Then the names that are 8.3 names already, so that a made-up name never takes one.
+    std::vector<Entry*> madeUp;
     for (Entry* e : fresh) {
+        std::string dos;
+        if (keepsItsName(e->host, dos) && !given.hostOf.contains(dos)) {
+            give(given, e->host, dos);
+            e->dos = std::move(dos);
+        } else {
+            madeUp.push_back(e);
+        }
+    }
+    // Hidden names last, so that a hidden folder never takes the name a visible one would.
+    std::stable_partition(madeUp.begin(), madeUp.end(), [](const Entry* e) { return !e->hidden; });
+    std::map<std::string, int> nextNumber;  // per stem, so that long runs stay linear
+    for (Entry* e : madeUp) {
         std::string base, ext;
         madeUpStem(upperCase(e->host), base, ext);
         int& n = nextNumber.try_emplace(base.substr(0, 6) + "." + ext, 1).first->second;
         std::string dos;
         do {
             dos = numbered(base, ext, n++);
-        } while (!taken.insert(dos).second);
-        remembered[e->host] = dos;
+        } while (given.hostOf.contains(dos));
+        give(given, e->host, dos);
         e->dos = std::move(dos);
     }
     return true;
 }
 
-void forgetMadeUpNames() { madeUpNames().clear(); }
+const std::string* hostOfName(const std::string& hostDir, const std::string& dos) {
+    auto dir = givenNames().find(hostDir);
+    if (dir == givenNames().end()) return nullptr;
+    auto name = dir->second.hostOf.find(dos);
+    return name == dir->second.hostOf.end() ? nullptr : &name->second;
+}
+
+std::string nameOfHost(const std::string& hostDir, const std::string& host) {
+    GivenNames& given = givenNames()[hostDir];
+    if (auto known = given.dosOf.find(host); known != given.dosOf.end()) return known->second;
+    std::vector<Entry> entries;
+    if (listDirectory(hostDir, entries)) {
+        for (const Entry& e : entries) {
+            if (e.host == host) return e.dos;
+        }
+    }
+    // A folder that may be passed through but not read: the name alone, made unique
+    // among the names given there.
+    std::string dos;
+    if (!keepsItsName(host, dos) || given.hostOf.contains(dos)) {
+        std::string base, ext;
+        madeUpStem(upperCase(host), base, ext);
+        int n = 1;
+        do {
+            dos = numbered(base, ext, n++);
+        } while (given.hostOf.contains(dos));
+    }
+    give(given, host, dos);
+    return dos;
+}
+
+void nameCreatedFile(const std::string& hostDir, const std::string& dos) {
+    GivenNames& given = givenNames()[hostDir];
+    // The file the name was given to is gone: should it come back, it gets a name of
+    // its own.
+    if (auto old = given.hostOf.find(dos); old != given.hostOf.end()) given.dosOf.erase(old->second);
+    // A name given before to a file of this host name that is gone stays given, to none.
+    if (auto old = given.dosOf.find(dos); old != given.dosOf.end()) given.hostOf[old->second].clear();
+    give(given, dos, dos);
+}
+
+void forgetGivenNames() { givenNames().clear(); }
 
 std::string dosNameAlone(std::string_view host) {
     std::string dos;

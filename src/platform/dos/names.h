@@ -20,21 +20,36 @@ struct Component {
 // and the like, a control character). With wildcards, * and ? are allowed.
 bool parseComponent(std::string_view text, bool wildcards, Component& out);
 
-// One visible entry of a host directory.
+// One entry of a host directory.
 struct Entry {
-    std::string host;  // the host's name
-    std::string dos;   // the 8.3 name it shows as
+    std::string host;     // the host's name
+    std::string dos;      // the 8.3 name it shows as
+    bool hidden = false;  // starts with ".": kept out of listings, reachable by name
 };
 
-// The entries of a host directory (names starting with "." are hidden), each with its DOS
-// name, in byte order of the host names. Names that are valid 8.3 names keep them, first
-// come first; the rest get base~n names. False when the directory cannot be read (errno
-// tells why).
-// A made-up name stays with its host file for the whole run, even when new names appear
-// beside it.
+// The entries of a host directory, each with its DOS name, in byte order of the host
+// names. False when the directory cannot be read (errno tells why).
+//
+// Within a run a short name, once given, names that host file and no other: a host name
+// keeps the name it was first given, and a name whose file is gone is never handed on.
+// Names that are valid 8.3 names keep them when nothing was given that name before, first
+// come first; the rest get base~n names, visible entries before hidden ones.
 bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries);
-// For a fresh start (tests): the made-up names are forgotten.
-void forgetMadeUpNames();
+
+// The host name a short name of a host directory was given to, or null when the name was
+// never given there. The file may be gone since; empty when it can never come back.
+const std::string* hostOfName(const std::string& hostDir, const std::string& dos);
+
+// The short name of a host entry of a directory, given now when it has none yet (also
+// when the directory cannot be listed, as long as the entry is there).
+std::string nameOfHost(const std::string& hostDir, const std::string& host);
+
+// A file the program creates under a short name takes that name on the host, and the
+// short name now names it.
+void nameCreatedFile(const std::string& hostDir, const std::string& dos);
+
+// For a fresh start (tests): the names given are forgotten.
+void forgetGivenNames();
 
 // The DOS name a host name shows as when nothing else in its directory competes.
 std::string dosNameAlone(std::string_view host);

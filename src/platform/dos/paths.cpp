@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
@@ -49,22 +50,12 @@ std::vector<std::string> hostComponents(std::string_view path) {
     return parts;
 }
 
-std::string dosNameIn(const std::string& dir, const std::string& host) {
-    std::vector<Entry> entries;
-    if (listDirectory(dir, entries)) {
-        for (const Entry& e : entries) {
-            if (e.host == host) return e.dos;
-        }
-    }
-    return dosNameAlone(host);
-}
-
 // The steps of host directories below a root, with the DOS names they show as.
 std::vector<Step> stepsBelow(const std::string& root, const std::vector<std::string>& hosts) {
     std::vector<Step> steps;
     std::string dir = root;
     for (const std::string& host : hosts) {
-        std::string dos = dosNameIn(dir, host);
+        std::string dos = nameOfHost(dir, host);
         steps.push_back({dos, dos, host});
         dir = joinHost(dir, host);
     }
@@ -98,43 +89,77 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Finds a DOS name in a host directory: 0 and the entry, 53 when there is none, or the
-// code of a directory that cannot be read.
-int find(const std::string& dir, const Component& name, Entry& found) {
-    // A host name that is the DOS name itself always keeps it: a cheap first look.
+bool present(const std::string& path) {
     struct stat st;
-    if (name.name == name.full && stat(joinHost(dir, name.name).c_str(), &st) == 0) {
-        found = {name.name, name.name};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Finds a DOS name in a host directory: 0 and the entry, 53 when there is none, or the
+// code of a directory that cannot be read. A name given before resolves to the file it
+// was given to, or to nothing when that file is gone, whatever the folder holds now.
+int find(const std::string& dir, const Component& name, Entry& found) {
+    auto given = [&]() -> int {
+        const std::string* host = hostOfName(dir, name.name);
+        if (host == nullptr) return -1;
+        if (host->empty() || !present(joinHost(dir, *host))) return 53;
+        found = {*host, name.name, (*host)[0] == '.'};
         return 0;
-    }
+    };
+    if (int code = given(); code >= 0) return code;
+    // Not given yet: name what the folder holds now.
     std::vector<Entry> entries;
     if (!listDirectory(dir, entries)) {
         int err = errno;
+        // A folder that may be passed through but not read still opens its 8.3 names.
+        if (err == EACCES && present(joinHost(dir, name.name))) {
+            nameOfHost(dir, name.name);
+            if (int code = given(); code >= 0) return code;
+        }
         if (err == ENOENT || err == ENOTDIR) return 76;
         return codeOfErrno(err);
     }
-    for (const Entry& e : entries) {
-        if (e.dos == name.name) {
-            found = e;
-            return 0;
-        }
-    }
-    for (const Entry& e : entries) {
-        if (upperCase(e.host) == name.full) {
-            found = e;
-            return 0;
+    if (int code = given(); code >= 0) return code;
+    // A long name written out in full names the host file it spells.
+    if (name.full != name.name) {
+        for (const Entry& e : entries) {
+            if (upperCase(e.host) == name.full) {
+                found = e;
+                return 0;
+            }
         }
     }
     return 53;
 }
 
-bool privateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// Why a folder may not hold the program's own files, or empty when it may: it must be a
+// folder (not a link) of the user's with mode 0700, in folders no other user can change
+// (a folder others may write is safe only with its sticky bit, as /tmp has).
+std::string privacyProblem(const std::string& folder) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-        return false;
+    if (lstat(folder.c_str(), &st) != 0) return "cannot be examined";
+    if (S_ISLNK(st.st_mode)) return "is a link";
+    if (!S_ISDIR(st.st_mode)) return "is no folder";
+    if (st.st_uid != geteuid()) return "belongs to another user";
+    if ((st.st_mode & 07777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return std::string("has mode ") + mode + ", not 0700";
     }
-    return (st.st_mode & 0777) == 0700 || chmod(path.c_str(), 0700) == 0;
+    std::string dir = canonical(folder);
+    while (dir.size() > 1) {
+        dir = dir.substr(0, std::max<size_t>(dir.rfind('/'), 1));
+        if (stat(dir.c_str(), &st) != 0) return "lies in " + dir + ", which cannot be examined";
+        bool othersMayWrite = (st.st_mode & 0022) != 0 && (st.st_mode & S_ISVTX) == 0;
+        bool othersOwn = st.st_uid != geteuid() && st.st_uid != 0;
+        if (othersMayWrite || othersOwn) return "lies in " + dir + ", which other users can change";
+    }
+    return {};
+}
+
+// Makes a missing folder private; false when it cannot be made (its parent missing).
+bool makePrivate(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0700) == 0) return chmod(folder.c_str(), 0700) == 0;
+    return errno == EEXIST;
 }
 
 std::string homeDirectory() {
@@ -238,21 +263,42 @@ int locate(DosPath& path, HostPlace& place) {
     return 0;
 }
 
-std::string temporaryFolder() {
+namespace {
+
+// The folder of the program's own files and why it may not be used (empty when it may).
+// No folder at all (a missing --tmp, no home) is a missing C:\TMP, no problem.
+struct TemporaryPlace {
+    std::string folder;
+    std::string problem;
+};
+
+TemporaryPlace temporaryPlace() {
     Drives& state = ready();
-    if (state.tempNamed) return isDirectory(state.tempFolder) ? state.tempFolder : "";
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
-        std::string folder = joinHost(runtime, "qel");
-        if (privateFolder(folder)) return folder;
+    std::string folder;
+    if (state.tempNamed) {
+        struct stat st;
+        if (lstat(state.tempFolder.c_str(), &st) != 0) return {};
+        folder = state.tempFolder;
+    } else {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime != nullptr && runtime[0] == '/' && makePrivate(joinHost(runtime, "qel"))) {
+            folder = joinHost(runtime, "qel");
+        } else {
+            std::string home = homeDirectory();
+            if (home.empty()) return {};
+            std::string cache = joinHost(home, ".cache");
+            if (!makePrivate(cache) || !makePrivate(joinHost(cache, "qel"))) return {};
+            folder = joinHost(cache, "qel");
+        }
     }
-    std::string home = homeDirectory();
-    if (home.empty()) return {};
-    std::string cache = joinHost(home, ".cache");
-    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    std::string folder = joinHost(cache, "qel");
-    return privateFolder(folder) ? folder : "";
+    std::string problem = privacyProblem(folder);
+    if (!problem.empty()) return {{}, "the temporary folder " + folder + " " + problem};
+    return {folder, {}};
 }
+
+}  // namespace
+
+std::string temporaryFolder() { return temporaryPlace().folder; }
 
 int codeOfErrno(int err) {
     switch (err) {
@@ -262,6 +308,7 @@ int codeOfErrno(int err) {
         case EPERM:
         case EROFS:
         case EISDIR:
+        case EEXIST:  // a new file whose name is taken meanwhile
         case ELOOP:  // a link where none may be
         case EBUSY:
         case ETXTBSY: return 75;
@@ -279,8 +326,18 @@ bool dosNameOfHostPath(const std::string& host, std::string& dos) {
     Drives& state = ready();
     std::string absolute =
         !host.empty() && host[0] == '/' ? host : joinHost(currentHostDirectory(), host);
-    std::string real = canonical(absolute);
-    std::vector<std::string> parts = hostComponents(real.empty() ? absolute : real);
+    // The folders are resolved, the last name is kept as the user gave it (a link stays
+    // the link, under its own name).
+    std::vector<std::string> parts = hostComponents(absolute);
+    if (!parts.empty()) {
+        std::string last = parts.back();
+        parts.pop_back();
+        std::string parent = "/";
+        for (const std::string& part : parts) parent = joinHost(parent, part);
+        std::string real = canonical(parent);
+        if (!real.empty()) parts = hostComponents(real);
+        parts.push_back(std::move(last));
+    }
     int best = -1;
     size_t bestDepth = 0;
     for (int d = 0; d < 26; ++d) {
@@ -318,6 +375,8 @@ bool mountDrive(char letter, const std::string& hostDir) {
     return true;
 }
 
+std::string temporaryFolderProblem() { return dos::temporaryPlace().problem; }
+
 void setTempFolder(const std::string& hostDir) {
     dos::Drives& state = dos::ready();
     state.tempNamed = true;
@@ -334,13 +393,16 @@ std::string hostPath(std::string_view dosPath) {
     }
     if (dos::locate(path, place) != 0) return {};
     if (path.leaf.name.empty()) return place.dir;
-    return dos::joinHost(place.dir, place.leafHost.empty() ? path.leaf.name : place.leafHost);
+    if (!place.leafHost.empty()) return dos::joinHost(place.dir, place.leafHost);
+    // A new file's path, unless a host file there shows under another name.
+    std::string fresh = dos::joinHost(place.dir, path.leaf.name);
+    return dos::present(fresh) ? std::string() : fresh;
 }
 
 void resetDos() {
     closeAllFiles();
     dos::drives = dos::Drives{};
-    dos::forgetMadeUpNames();
+    dos::forgetGivenNames();
     setCommandTail({});
 }
 

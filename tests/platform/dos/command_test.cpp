@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -132,17 +136,60 @@ TEST_F(DosDir, OtherCommandsAreUnknownAndNoShellRuns) {
     EXPECT_EQ(run("echo hi; touch " + host("touched") + " > C:\\TMP\\QEL-TMP.$$$"),
               std::vector<std::string>{"Bad command or file name"});
     EXPECT_FALSE(hostExists("touched"));
-    pc::runCommand("DIR D:\\ > D:\\NOPE\\OUT.TXT");  // an unwritable target is no error
     pc::runCommand("DIR D:\\");
     EXPECT_TRUE(takeErrors().empty());
 }
 
-TEST_F(DosDir, TheListingReplacesTheTargetFile) {
-    makeFile("d/old/out.txt", std::string(10000, 'z'));
-    pc::runCommand("DIR D:\\OLD > D:\\OLD\\OUT.TXT");
-    std::string text = readHost("d/old/out.txt");
-    EXPECT_EQ(text.find('z'), std::string::npos);
-    EXPECT_NE(text.find("OUT      TXT"), std::string::npos);
+// Only the program's own files are written: a ">" inside the path is part of it (a name
+// no DOS path holds), and a target outside the temporary folder is refused.
+TEST_F(DosDir, NoCommandWritesOutsideTheTemporaryFolder) {
+    makeFile("d/old/victim.txt", "safe");
+    auto lines = run("DIR D:\\OLD>VICTIM.TXT\\*.* > C:\\TMP\\QEL-TMP.$$$");
+    EXPECT_EQ(lines, std::vector<std::string>{"Invalid path or file name"});
+    pc::runCommand("DIR D:\\ > D:\\OLD\\VICTIM.TXT");
+    pc::runCommand("DIR D:\\ > C:\\TMP\\QEL-TMP.$$$ > D:\\OLD\\VICTIM.TXT");
+    EXPECT_EQ(readHost("d/old/victim.txt"), "safe");
+    EXPECT_EQ(takeErrors(), (std::vector<int>{75, 75}));
+}
+
+TEST_F(DosDir, TheListingReplacesTheTargetFileWhole) {
+    run("DIR D:\\ > C:\\TMP\\QEL-TMP.$$$");
+    // Our own file, made read-only by someone: still replaced, never read as this listing.
+    ASSERT_EQ(chmod(host("run/qel/QEL-TMP.$$$").c_str(), 0444), 0);
+    auto lines = run("DIR D:\\OLD > C:\\TMP\\QEL-TMP.$$$");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], " Directory of D:\\OLD");
+    EXPECT_NE(lines.back().find("bytes free"), std::string::npos);
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+// A listing that cannot be written leaves no listing at all (never the one before), and
+// the failure is raised.
+TEST_F(DosDir, AListingThatCannotBeWrittenLeavesNone) {
+    run("DIR D:\\ > C:\\TMP\\QEL-TMP.$$$");
+    for (int i = 0; i < 200; ++i) makeFile("d/old/picture" + std::to_string(i) + ".pcx", "");
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit limit{}, saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = 4096;  // the disk is full after 4096 bytes
+    setrlimit(RLIMIT_FSIZE, &limit);
+    pc::runCommand("DIR D:\\OLD > C:\\TMP\\QEL-TMP.$$$");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_EQ(takeErrors(), std::vector<int>{61});
+    EXPECT_FALSE(hostExists("run/qel/QEL-TMP.$$$"));
+    std::vector<std::string> left;  // nor a part-written one beside it
+    if (DIR* dir = opendir(host("run/qel").c_str())) {
+        while (dirent* d = readdir(dir)) {
+            std::string name = d->d_name;
+            if (name != "." && name != "..") left.push_back(name);
+        }
+        closedir(dir);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -303,6 +303,13 @@ TEST_F(DosFiles, DeleteRemovesOnlyWhatDosWould) {
     EXPECT_EQ(takeErrors(), (std::vector<int>{53, 76, 75, 75, 64}));
     EXPECT_TRUE(hostExists("d/locked.txt"));
     EXPECT_TRUE(hostExists("d/sub"));
+
+    // A link is deleted as the link it is: its target's attribute is not its own.
+    ASSERT_EQ(symlink("locked.txt", host("d/link.txt").c_str()), 0);
+    EXPECT_TRUE(pc::deleteFile("D:\\LINK.TXT"));
+    EXPECT_TRUE(takeErrors().empty());
+    EXPECT_FALSE(hostExists("d/link.txt"));
+    EXPECT_EQ(readHost("d/locked.txt"), "x");
 }
 
 TEST_F(DosFiles, AResumedErrorLeavesNothingOpen) {

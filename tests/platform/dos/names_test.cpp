@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dos/names.h"
 
+#include <unistd.h>
+
 #include <map>
 #include <set>
 
@@ -103,8 +105,10 @@ TEST_F(DosDirectoryNames, ShortNamesAreUniqueAndStable) {
         {"longfilename.jpeg", "LONGFI~3.JPE"},
         {"photo 1.bmp", "PHOTO1~1.BMP"},
         {"photo 2.bmp", "PHOTO2~1.BMP"},
+        {".hidden", "HIDDEN~1"},
     };
     EXPECT_EQ(dosOf, expected);
+    for (const auto& e : entries) EXPECT_EQ(e.hidden, e.host == ".hidden") << e.host;
 
     std::vector<pc::dos::Entry> again;
     ASSERT_TRUE(pc::dos::listDirectory(host("d"), again));
@@ -124,6 +128,80 @@ TEST_F(DosDirectoryNames, AShownNameKeepsItsFileWhenANewNeighbourSortsFirst) {
     for (const auto& e : entries) dosOf[e.host] = e.dos;
     EXPECT_EQ(dosOf["picture-b.pcx"], "PICTUR~1.PCX");
     EXPECT_EQ(dosOf["picture-a.pcx"], "PICTUR~2.PCX");
+}
+
+// Within a run a name once given names its host file and no other, whatever happens in
+// the folder: when the file is gone, the name gives 53.
+class DosGivenNames : public dostest::DosTest {
+protected:
+    void SetUp() override {
+        DosTest::SetUp();
+        makeFile("d/Cat.v13", "Cat");
+        makeFile("d/cat.v13", "cat");
+        makeFile("d/dog.v13", "dog");
+        makeFile("d/longname1.v13", "long 1");
+        list();
+    }
+    std::map<std::string, std::string> list() {
+        std::vector<pc::dos::Entry> entries;
+        EXPECT_TRUE(pc::dos::listDirectory(host("d"), entries));
+        std::map<std::string, std::string> hostOf;
+        for (const auto& e : entries) hostOf[e.dos] = e.host;
+        return hostOf;
+    }
+};
+
+TEST_F(DosGivenNames, TheNameOfADeletedFileIsNeverHandedOn) {
+    EXPECT_TRUE(pc::deleteFile("D:\\CAT.V13"));
+    EXPECT_FALSE(hostExists("d/Cat.v13"));
+    // cat.v13 would be CAT.V13 in a fresh folder; it keeps the name it was shown under.
+    EXPECT_EQ(readDos("D:\\CAT~1.V13"), "cat");
+    EXPECT_EQ(list().count("CAT.V13"), 0u);
+    EXPECT_EQ(list().at("CAT~1.V13"), "cat.v13");
+    EXPECT_EQ(readDos("D:\\CAT.V13"), "<not opened>");
+    EXPECT_FALSE(pc::deleteFile("D:\\CAT.V13"));
+    EXPECT_EQ(takeErrors(), (std::vector<int>{53, 53}));
+    EXPECT_EQ(readHost("d/cat.v13"), "cat");
+}
+
+TEST_F(DosGivenNames, AnOutsideChangeNeverRedirectsAName) {
+    ASSERT_EQ(unlink(host("d/Cat.v13").c_str()), 0);
+    ASSERT_EQ(rename(host("d/longname1.v13").c_str(), host("d/longname2.v13").c_str()), 0);
+    EXPECT_FALSE(pc::deleteFile("D:\\CAT.V13"));
+    EXPECT_FALSE(pc::deleteFile("D:\\LONGNA~1.V13"));
+    EXPECT_EQ(readDos("D:\\LONGNA~1.V13"), "<not opened>");
+    EXPECT_EQ(takeErrors(), (std::vector<int>{53, 53, 53}));
+    EXPECT_EQ(readHost("d/cat.v13"), "cat");
+    EXPECT_EQ(readHost("d/longname2.v13"), "long 1");
+    auto names = list();
+    EXPECT_EQ(names.at("LONGNA~2.V13"), "longname2.v13");  // a name of its own
+    EXPECT_EQ(names.count("LONGNA~1.V13"), 0u);
+    // The file coming back by its host name is the file the name was shown for.
+    ASSERT_EQ(rename(host("d/longname2.v13").c_str(), host("d/longname1.v13").c_str()), 0);
+    EXPECT_EQ(readDos("D:\\LONGNA~1.V13"), "long 1");
+}
+
+TEST_F(DosGivenNames, AFileTheProgramCreatesTakesTheNameAskedFor) {
+    ASSERT_EQ(unlink(host("d/Cat.v13").c_str()), 0);
+    pc::FileNumber f = pc::openOutput("D:\\CAT.V13");
+    pc::writeText(f, "new");
+    pc::closeFile(f);
+    EXPECT_EQ(readHost("d/CAT.V13"), "new");
+    EXPECT_EQ(readDos("D:\\CAT.V13"), "new");
+    EXPECT_EQ(readHost("d/cat.v13"), "cat");
+    // The old file, back from elsewhere, is another file now.
+    makeFile("d/Cat.v13", "back");
+    auto names = list();
+    EXPECT_EQ(names.at("CAT.V13"), "CAT.V13");
+    EXPECT_EQ(names.at("CAT~2.V13"), "Cat.v13");
+    // A host file that holds the name asked for under another short name is not taken.
+    ASSERT_EQ(unlink(host("d/dog.v13").c_str()), 0);
+    makeFile("d/DOG.V13", "outside");
+    EXPECT_EQ(list().at("DOG~1.V13"), "DOG.V13");
+    EXPECT_EQ(pc::hostPath("D:\\DOG.V13"), "");
+    EXPECT_EQ(pc::openBinary("D:\\DOG.V13"), 0);
+    EXPECT_EQ(takeErrors(), std::vector<int>{75});
+    EXPECT_EQ(readHost("d/DOG.V13"), "outside");
 }
 
 TEST_F(DosDirectoryNames, ManyCollidingNamesCountOn) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dos_fixture.h"
+#include "platform/dos/paths.h"
 
 namespace {
 
@@ -50,11 +51,28 @@ TEST_F(DosPaths, NeverAboveTheRoot) {
     EXPECT_TRUE(takeErrors().empty());
 }
 
-TEST_F(DosPaths, DotNamesAreHidden) {
-    EXPECT_EQ(readDos("D:\\.HIDDEN"), "<not opened>");
-    EXPECT_EQ(readDos("D:\\HIDDEN"), "<not opened>");
-    EXPECT_EQ(readDos("D:\\CONFIG~1\\X.TXT"), "<not opened>");
-    EXPECT_EQ(takeErrors(), (std::vector<int>{64, 53, 76}));
+TEST_F(DosPaths, DotNamesAreHiddenButReachedByName) {
+    EXPECT_EQ(readDos("D:\\.HIDDEN"), "<not opened>");  // no DOS name starts with a dot
+    EXPECT_EQ(readDos("D:\\HIDDEN~1"), "secret");
+    EXPECT_EQ(readDos("D:\\CONFIG~1\\X.TXT"), "x");
+    EXPECT_EQ(takeErrors(), (std::vector<int>{64}));
+    std::string dos;
+    ASSERT_TRUE(pc::dos::dosNameOfHostPath(host("d/.config/x.txt"), dos));
+    EXPECT_EQ(dos, "D:\\CONFIG~1\\X.TXT");
+}
+
+// Beside Pics and pics, .pics takes a name of its own, never one a visible folder has.
+TEST_F(DosPaths, AHiddenFolderBesideItsVisibleNamesakes) {
+    for (const char* dir : {"d/x", "d/x/.pics", "d/x/Pics", "d/x/pics"}) makeDir(dir);
+    makeFile("d/x/.pics/a.v13", "hidden");
+    makeFile("d/x/Pics/a.v13", "upper");
+    makeFile("d/x/pics/a.v13", "lower");
+    std::string dos;
+    ASSERT_TRUE(pc::dos::dosNameOfHostPath(host("d/x/.pics/a.v13"), dos));
+    EXPECT_EQ(dos, "D:\\X\\PICS~2\\A.V13");
+    EXPECT_EQ(readDos(dos), "hidden");
+    EXPECT_EQ(readDos("D:\\X\\PICS\\A.V13"), "upper");
+    EXPECT_EQ(readDos("D:\\X\\PICS~1\\A.V13"), "lower");
 }
 
 TEST_F(DosPaths, HostPathsOfDosNames) {
@@ -84,11 +102,20 @@ TEST_F(DosPaths, HostArgumentsBecomeDosNames) {
     ASSERT_EQ(chdir(host("d").c_str()), 0);
     pc::resetDos();  // C:'s current directory follows the host's
     ASSERT_TRUE(pc::mountDrive('D', host("d")));
+    makeFile("d/picture.data", "");
+    ASSERT_EQ(symlink("picture.data", host("d/pic.v13").c_str()), 0);
+    ASSERT_EQ(symlink("My Pictures", host("d/album").c_str()), 0);
     struct Case {
         std::vector<std::string> args;
         std::string tail;
     };
     const Case cases[] = {
+        // The names the user gave, links not followed to the end; dot names get their own.
+        {{"pic.v13"}, "D:\\PIC.V13"},
+        {{host("d/album/cat.pcx")}, "D:\\MYPICT~1\\CAT~1.PCX"},
+        {{"album"}, "D:\\ALBUM\\"},
+        {{".config/"}, "D:\\CONFIG~1\\"},
+        {{host("d/.config/x.txt")}, "D:\\CONFIG~1\\X.TXT"},
         {{host("d/My Pictures/Long File Name.jpeg")}, "D:\\MYPICT~1\\LONGFI~1.JPE"},
         {{"My Pictures"}, "D:\\MYPICT~1\\"},
         {{"My Pictures/cat.pcx"}, "D:\\MYPICT~1\\CAT~1.PCX"},

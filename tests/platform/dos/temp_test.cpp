@@ -40,10 +40,52 @@ TEST_F(DosTemp, OwnFilesLiveInAPrivateFolder) {
     EXPECT_EQ(takeErrors(), std::vector<int>{53});
 }
 
-TEST_F(DosTemp, AnExistingFolderIsMadePrivate) {
+// A folder others could read, write or swap holds none of our files: the run is refused
+// with one line that says why.
+TEST_F(DosTemp, AFolderThatIsNotPrivateIsRefused) {
+    makeDir("elsewhere");
+    makeDir("open");
+    ASSERT_EQ(chmod(host("open").c_str(), 0777), 0);
+    makeDir("open/qel");
+    ASSERT_EQ(chmod(host("open/qel").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(host("wide").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(host("elsewhere").c_str(), host("link").c_str()), 0);
+    struct Case {
+        const char* folder;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"wide", "has mode 0755, not 0700"},
+        {"link", "is a link"},
+        {"open/qel", "lies in " /* the open folder */},
+    };
+    for (const Case& c : cases) {
+        pc::setTempFolder(host(c.folder));
+        std::string problem = pc::temporaryFolderProblem();
+        EXPECT_EQ(problem.rfind("the temporary folder " + host(c.folder) + " " + c.problem, 0), 0u)
+            << problem;
+        writeDos("C:\\TMP\\QEL-TMP.$$$", "x");
+        EXPECT_EQ(takeErrors(), std::vector<int>{76}) << c.folder;
+    }
+    EXPECT_NE(pc::temporaryFolderProblem().find(host("open") + ", which other users can change"),
+              std::string::npos);
+    EXPECT_FALSE(hostExists("elsewhere/QEL-TMP.$$$"));
+    EXPECT_FALSE(hostExists("wide/QEL-TMP.$$$"));
+    EXPECT_FALSE(hostExists("open/qel/QEL-TMP.$$$"));
+    EXPECT_EQ(modeOf("wide"), 0755u);  // left as it is
+}
+
+TEST_F(DosTemp, TheDefaultFolderIsRefusedWhenNotPrivate) {
     ASSERT_EQ(mkdir(host("run/qel").c_str(), 0755), 0);
-    writeDos("C:\\TMP\\QEL-TMP.$$$", "x");
-    EXPECT_EQ(modeOf("run/qel"), 0700u);
+    EXPECT_NE(pc::temporaryFolderProblem().find("run/qel has mode 0755"), std::string::npos);
+    // Without a runtime folder, ~/.cache must be safe too.
+    unsetenv("XDG_RUNTIME_DIR");
+    makeDir("home/.cache");
+    ASSERT_EQ(chmod(host("home/.cache").c_str(), 0777), 0);
+    EXPECT_NE(pc::temporaryFolderProblem().find("which other users can change"), std::string::npos);
+    ASSERT_EQ(chmod(host("home/.cache").c_str(), 0755), 0);
+    EXPECT_EQ(pc::temporaryFolderProblem(), "");
+    EXPECT_EQ(modeOf("home/.cache/qel"), 0700u);
 }
 
 TEST_F(DosTemp, APlantedLinkIsNeverFollowed) {
@@ -55,23 +97,14 @@ TEST_F(DosTemp, APlantedLinkIsNeverFollowed) {
     pc::openBinary("C:\\TMP\\QEL-VEC.$$$");
     pc::openInput("C:\\TMP\\QEL-VEC.$$$");
     pc::runCommand("DIR D:\\ > C:\\TMP\\QEL-VEC.$$$");
-    EXPECT_EQ(takeErrors(), (std::vector<int>{75, 75, 75}));
+    EXPECT_EQ(takeErrors(), (std::vector<int>{75, 75, 75, 75}));
     EXPECT_EQ(readHost("victim"), "safe");
 }
 
-TEST_F(DosTemp, AFolderThatIsALinkIsPassedOver) {
-    makeDir("elsewhere");
-    ASSERT_EQ(symlink(host("elsewhere").c_str(), host("run/qel").c_str()), 0);
-    writeDos("C:\\TMP\\QEL-TMP.$$$", "x");
-    EXPECT_TRUE(takeErrors().empty());
-    EXPECT_FALSE(hostExists("elsewhere/QEL-TMP.$$$"));
-    EXPECT_EQ(readHost("home/.cache/qel/QEL-TMP.$$$"), "x");
-    EXPECT_EQ(modeOf("home/.cache/qel"), 0700u);
-}
-
-TEST_F(DosTemp, ANamedFolderIsUsedAsItIs) {
-    makeDir("mine");
+TEST_F(DosTemp, APrivateNamedFolderIsUsedAsItIs) {
+    ASSERT_EQ(mkdir(host("mine").c_str(), 0700), 0);
     pc::setTempFolder(host("mine"));
+    EXPECT_EQ(pc::temporaryFolderProblem(), "");
     writeDos("C:\\TMP\\QEL-TMP.$$$", "x");
     EXPECT_EQ(readHost("mine/QEL-TMP.$$$"), "x");
     EXPECT_FALSE(hostExists("run/qel"));
@@ -84,7 +117,8 @@ TEST_F(DosTemp, AMissingNamedFolderIsAMissingTmp) {
     // The listing cannot be written, and reading it fails as a missing folder does.
     pc::runCommand("DIR D:\\ > C:\\TMP\\QEL-TMP.$$$");
     pc::openInput("C:\\TMP\\QEL-TMP.$$$");
-    EXPECT_EQ(takeErrors(), (std::vector<int>{76, 76, 76}));
+    EXPECT_EQ(takeErrors(), (std::vector<int>{76, 76, 76, 76}));
+    EXPECT_EQ(pc::temporaryFolderProblem(), "");  // a missing C:\\TMP, with its consequences
     EXPECT_FALSE(hostExists("missing"));
 }
 

@@ -1,0 +1,360 @@
+// SPDX-License-Identifier: MIT
+#include "batch/batch.h"
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/convert.h"
+#include "batch/file_list.h"
+#include "batch/job.h"
+#include "batch/report.h"
+#include "batch/workers.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
+#include "saving/save_picture.h"
+
+namespace batch {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: qel --save TYPE [OPTION]... [FILE]...
+
+Converts each picture FILE as the browser's S command saves it, without a screen and
+without waiting for keys. Each saved name goes to standard output, each problem to
+standard error with its file.
+
+TYPE is one of the output types bmp, rgb, v13, v11, v02, v01, or png: the picture
+as it is shown, at its own resolution, with the pixel aspect of its screen mode
+recorded in the file.
+
+Options:
+  --save TYPE            the type to save as
+  --out DIR              put the results in DIR (default: beside each picture)
+  -j N, --jobs N         convert in N processes at once (default: one a core)
+  --files-from FILE      also convert the files named in FILE, one a line ("-":
+                         standard input)
+  -0, --null             the names in --files-from are separated by NUL bytes
+  --report FILE          write a line a file: status (saved, warning or failed),
+                         source, output and message, separated by tabs
+  --aspect               png: stretch to the 4:3 of the screen instead of recording
+                         the pixel aspect
+  --help                 show this help and end
+
+Exit status: 0 when every file was saved, 1 when one was not, 2 for a bad command
+line.
+)";
+
+struct UsageError {
+    std::string message;
+};
+
+struct Options {
+    int16_t outputType = 0;
+    std::string outDir;
+    bool outGiven = false;
+    int processes = 0;
+    std::vector<std::string> listFiles;
+    bool nulSeparated = false;
+    std::optional<std::string> report;
+    bool aspect = false;
+    bool help = false;
+    std::vector<std::string> files;
+};
+
+int16_t outputTypeNamed(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static constexpr std::pair<std::string_view, int16_t> kTypes[] = {
+        {"bmp", OutputType::Bmp}, {"rgb", OutputType::Rgb}, {"v13", OutputType::V13}, {"v11", OutputType::V11},
+        {"v02", OutputType::V02}, {"v01", OutputType::V01}, {"png", kPngType},
+    };
+    for (const auto& [typeName, type] : kTypes) {
+        if (name == typeName) return type;
+    }
+    return 0;
+}
+
+int processCount(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > 4096) {
+        throw UsageError{"-j takes a number of processes from 1 to 4096, not \"" + text + "\""};
+    }
+    return static_cast<int>(n);
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    int i = 1;
+    auto valueOf = [&](const std::string& name, std::optional<std::string>& inline_) {
+        if (inline_) return *inline_;
+        if (i + 1 >= argc) throw UsageError{name + " needs a value"};
+        return std::string(argv[++i]);
+    };
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') break;
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (arg.starts_with("--")) {
+            if (size_t eq = arg.find('='); eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+            }
+        } else if (arg.starts_with("-j") && arg.size() > 2) {
+            name = "-j";
+            value = arg.substr(2);
+        }
+        if (name == "--help" || name == "--aspect" || name == "-0" || name == "--null") {
+            if (value) throw UsageError{name + " takes no value"};
+            if (name == "--help") options.help = true;
+            if (name == "--aspect") options.aspect = true;
+            if (name == "-0" || name == "--null") options.nulSeparated = true;
+        } else if (name == "--save") {
+            std::string type = valueOf(name, value);
+            options.outputType = outputTypeNamed(type);
+            if (options.outputType == 0) {
+                throw UsageError{"--save takes bmp, rgb, v13, v11, v02, v01 or png, not \"" + type + "\""};
+            }
+        } else if (name == "--out") {
+            options.outDir = valueOf(name, value);
+            options.outGiven = true;
+        } else if (name == "-j" || name == "--jobs") {
+            options.processes = processCount(valueOf(name, value));
+        } else if (name == "--files-from") {
+            options.listFiles.push_back(valueOf(name, value));
+        } else if (name == "--report") {
+            options.report = valueOf(name, value);
+            if (options.report->empty()) throw UsageError{"--report needs a file name"};
+        } else {
+            throw UsageError{"unknown option " + name + " (with --save)"};
+        }
+    }
+    for (; i < argc; ++i) options.files.emplace_back(argv[i]);
+    return options;
+}
+
+int coreCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+std::string absolutePath(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+    return path;
+}
+
+// The directory part of a host name with its final "/", or empty.
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string leafOf(const std::string& path, char separator) {
+    size_t at = path.rfind(separator);
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+struct Plan {
+    Options options;
+    std::string outDos;    // the DOS form of --out, ending in "\"
+    std::string outShown;  // --out as given, ending in "/"
+    std::map<std::string, std::string> absoluteDirs;  // realpath of each directory seen
+    // The DOS names of the files of each directory of the list, by host name.
+    std::map<std::string, std::map<std::string, std::string>> dosNames;
+};
+
+std::string absoluteDirectory(Plan& plan, const std::string& dir) {
+    auto [at, added] = plan.absoluteDirs.try_emplace(dir);
+    if (added) at->second = absolutePath(dir.empty() ? "." : dir);
+    return at->second;
+}
+
+// A directory is read once for all the files of the list in it. The made-up short names
+// it gives are those the workers will find: they keep them for the whole run.
+const std::string& dosNameOf(Plan& plan, const std::string& dir, const std::string& leaf) {
+    auto [names, added] = plan.dosNames.try_emplace(dir);
+    if (added) {
+        std::vector<pc::dos::Entry> entries;
+        if (pc::dos::listDirectory(dir, entries)) {
+            for (pc::dos::Entry& e : entries) names->second.emplace(std::move(e.host), std::move(e.dos));
+        }
+    }
+    auto [at, missing] = names->second.try_emplace(leaf);
+    if (missing) at->second = pc::dos::dosNameAlone(leaf);
+    return at->second;
+}
+
+// Where a file's result goes, as the user sees it, and keys that name the result and the
+// source, for finding clashes: host names for a PNG, DOS names for the six types, whose
+// writers name their files from the picture's DOS name.
+void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey) {
+    const Options& options = plan.options;
+    struct stat st;
+    if (stat(job.source.c_str(), &st) != 0) {
+        job.problem = std::strerror(errno);
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        job.problem = "is a directory";
+        return;
+    }
+    std::string shownDir = options.outGiven ? plan.outShown : directoryOf(job.source);
+    std::string sourceDir = absoluteDirectory(plan, directoryOf(job.source));
+    std::string leaf = leafOf(job.source, '/');
+    if (options.outputType == kPngType) {
+        std::string stem = leaf;
+        if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+        job.output = shownDir + stem + ".png";
+        outputKey = absoluteDirectory(plan, shownDir) + "/" + stem + ".png";
+        sourceKey = sourceDir + "/" + leaf;
+        return;
+    }
+    std::string dosLeaf = dosNameOf(plan, sourceDir, leaf);
+    std::string outputLeaf = dosLeaf;
+    ApplyOutputExtension(outputLeaf, outputExtension(options.outputType));
+    job.output = shownDir;
+    outputKey = absoluteDirectory(plan, shownDir) + "/" + outputLeaf;
+    sourceKey = sourceDir + "/" + dosLeaf;
+}
+
+// Two files with one result would overwrite each other in an order that depends on the
+// workers, and a result that replaces a picture of the list would change it under
+// another worker: such files are refused, all of them.
+void refuseClashes(std::vector<Job>& jobs, const std::vector<std::string>& outputKeys,
+                   const std::vector<std::string>& sourceKeys) {
+    std::map<std::string, std::vector<size_t>> byOutput;
+    std::map<std::string, size_t> bySource;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!jobs[i].problem.empty()) continue;
+        byOutput[outputKeys[i]].push_back(i);
+        bySource.emplace(sourceKeys[i], i);
+    }
+    for (const auto& [key, users] : byOutput) {
+        if (users.size() > 1) {
+            for (size_t i : users) {
+                size_t other = users[i == users[0] ? 1 : 0];
+                jobs[i].problem = "its result would also be that of " + jobs[other].source;
+            }
+        }
+        if (auto source = bySource.find(key); source != bySource.end()) {
+            for (size_t i : users) {
+                if (!jobs[i].problem.empty()) continue;
+                jobs[i].problem = source->second == i ? "its result would replace the picture itself"
+                                                      : "its result would replace " + jobs[source->second].source;
+            }
+        }
+    }
+}
+
+std::vector<std::string> allNames(const Options& options) {
+    std::vector<std::string> names = options.files;
+    for (const std::string& list : options.listFiles) {
+        bool standardInput = list == "-";
+        FILE* in = standardInput ? stdin : std::fopen(list.c_str(), "rb");
+        if (in == nullptr) throw UsageError{"cannot read the list " + list + ": " + std::strerror(errno)};
+        bool ok = readNames(in, options.nulSeparated, names);
+        int error = errno;
+        if (!standardInput) std::fclose(in);
+        if (!ok) throw UsageError{"cannot read the list " + list + ": " + std::strerror(error)};
+    }
+    return names;
+}
+
+}  // namespace
+
+bool isBatchCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") return false;
+        if (arg == "--save" || arg.starts_with("--save=")) return true;
+    }
+    return false;
+}
+
+int runBatch(int argc, char** argv) {
+    Plan plan;
+    std::vector<Job> jobs;
+    FILE* report = nullptr;
+    try {
+        for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+            if (std::string_view(argv[i]) == "--help") {
+                std::fputs(kHelp, stdout);
+                return 0;
+            }
+        }
+        plan.options = parseOptions(argc, argv);
+        const Options& options = plan.options;
+        if (options.help) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (options.outputType == 0) throw UsageError{"--save needs a type"};
+        if (options.aspect && options.outputType != kPngType) throw UsageError{"--aspect is for --save png"};
+        if (options.outGiven) {
+            struct stat st;
+            if (options.outDir.empty() || stat(options.outDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                throw UsageError{"--out needs an existing directory, not \"" + options.outDir + "\""};
+            }
+            plan.outShown = options.outDir.back() == '/' ? options.outDir : options.outDir + "/";
+            plan.outDos = pc::dosCommandTail({plan.outShown});
+            if (plan.outDos.empty() || plan.outDos.back() != '\\') {
+                throw UsageError{"--out " + options.outDir + " has no DOS name"};
+            }
+        }
+        std::vector<std::string> names = allNames(options);
+        if (names.empty()) throw UsageError{"--save needs the files to convert"};
+        if (options.report) {
+            report = std::fopen(options.report->c_str(), "w");
+            if (report == nullptr) throw UsageError{"cannot write the report " + *options.report + ": " + std::strerror(errno)};
+        }
+        jobs.resize(names.size());
+        std::vector<std::string> outputKeys(names.size()), sourceKeys(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            jobs[i].source = std::move(names[i]);
+            planJob(plan, jobs[i], outputKeys[i], sourceKeys[i]);
+        }
+        refuseClashes(jobs, outputKeys, sourceKeys);
+    } catch (const UsageError& error) {
+        if (report != nullptr) std::fclose(report);
+        std::fprintf(stderr, "qel: %s\nTry 'qel --save --help' for more information.\n", error.message.c_str());
+        return 2;
+    }
+
+    const Options& options = plan.options;
+    ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
+    Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0);
+    bool complete = runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
+                               [&](size_t index, const Result& result) { reporter.add(index, result); });
+    bool allSaved = reporter.finish();
+    if (!complete) {
+        std::fprintf(stderr, "qel: interrupted; %zu of %zu files were not converted\n", jobs.size() - reporter.told(),
+                     jobs.size());
+    }
+    if (report != nullptr && std::fclose(report) != 0) {
+        std::fprintf(stderr, "qel: cannot write the report %s: %s\n", options.report->c_str(), std::strerror(errno));
+        allSaved = false;
+    }
+    if (!complete) return 130;
+    return allSaved ? 0 : 1;
+}
+
+}  // namespace batch

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "batch/batch_frontend.h"
+
+#include "platform/platform.h"
+
+namespace batch {
+
+void BatchFrontend::poll(pc::PollKind kind) {
+    if (kind == pc::PollKind::Busy || pc::keyWaiting()) {
+        idlePolls_ = 0;
+        return;
+    }
+    if (kind == pc::PollKind::Idle && ++idlePolls_ < kIdlePollsOfAWait) return;
+    idlePolls_ = 0;
+    if (++keysHanded_ > kMostKeys) pc::endProgram(1, "it keeps waiting for keys");
+    pc::pushKey({'\r', 28});
+}
+
+}  // namespace batch

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+#include "batch/convert.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "batch/batch_frontend.h"
+#include "batch/png_export.h"
+#include "loading/show_picture.h"
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+#include "saving/save_picture.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+namespace batch {
+namespace {
+
+// Any error ends the file's conversion: a file access error, which the browser reports
+// and steps over, would leave a missing or partial result reported as saved.
+void failOnError(int code) {
+    state.lastError = static_cast<int16_t>(code);
+    pc::endProgram(1, "error " + std::to_string(code) + " (" + pc::errorDescription(code) + ")");
+}
+
+std::string folder;
+
+std::string leafOf(const std::string& path, char separator) {
+    size_t at = path.rfind(separator);
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
+    pc::Frame frame;
+    pc::captureFrame(frame);
+    const PictureState& pic = state.picture;
+    IndexedImage image;
+    if (!pictureImage(frame, pic.minX, pic.minY, pic.maxX, pic.maxY, image)) {
+        result.message = "the picture lies outside the screen";
+        return;
+    }
+    if (settings.aspect) {
+        int width = frame.text ? frame.width * 8 : frame.width, height = frame.text ? frame.height * 16 : frame.height;
+        image = stretchToFourThirds(image, width, height);
+    }
+    std::string error = pc::writeIndexedPng(image, job.output);
+    if (!error.empty()) {
+        result.message = "cannot write " + job.output + ": " + error;
+        return;
+    }
+    result.output = job.output;
+}
+
+// The browser hands SavePicture the picture's own name; with --out the same file name
+// in the other directory.
+void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings,
+                        time_t started, Result& result) {
+    std::string name = settings.outDos.empty() ? dosSource : settings.outDos + leafOf(dosSource, '\\');
+    // A DOS name that reaches a file of another host name (a made-up short name, or a
+    // name in other case) finds a file that no writer made: the user's, never replaced.
+    std::string predicted = name;
+    ApplyOutputExtension(predicted, outputExtension(settings.outputType));
+    std::string target = pc::hostPath(predicted);
+    struct stat st;
+    if (!target.empty() && stat(target.c_str(), &st) == 0 && leafOf(target, '/') != leafOf(predicted, '\\')) {
+        result.message = "its result " + leafOf(predicted, '\\') + " would replace " + job.output + leafOf(target, '/');
+        return;
+    }
+    SavePicture(name, settings.outputType);
+    pc::closeAllFiles();
+    std::string host = pc::hostPath(name);
+    struct stat written;
+    if (host.empty() || stat(host.c_str(), &written) != 0) {
+        result.message = "no file was written (" + name + ")";
+    } else if (written.st_mtime < started) {
+        result.message = "the file " + name + " was left as it was";
+    } else {
+        // The directory as the user named it, the file name as the writer made it.
+        result.output = job.output + leafOf(host, '/');
+    }
+}
+
+}  // namespace
+
+std::string prepareConverter() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qel-batch-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return "cannot make a temporary folder in " + pattern;
+    folder = pattern;
+    pc::setTempFolder(folder);
+    return {};
+}
+
+void finishConverter() {
+    if (folder.empty()) return;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") unlink((folder + "/" + name).c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(folder.c_str());
+    folder.clear();
+}
+
+Result convertFile(const Job& job, const ConvertSettings& settings) {
+    Result result;
+    if (!job.problem.empty()) {
+        result.message = job.problem;
+        return result;
+    }
+    // Every file starts from a machine just switched on and a program just started, so
+    // that no result depends on the files converted before it.
+    pc::resetMachine();
+    ResetState();
+    BatchFrontend frontend;
+    pc::setFrontend(&frontend);
+    pc::setErrorHandler(failOnError);
+    InitialiseState();
+    const time_t started = time(nullptr);
+    // Host names become DOS names here, in the workers: finding a made-up short name
+    // reads the file's directory.
+    std::string dosSource = pc::dosCommandTail({job.source});
+    if (dosSource.find('\\') == std::string::npos) {
+        result.message = "has no DOS name";
+        pc::setFrontend(nullptr);
+        return result;
+    }
+    try {
+        ShowPicture(dosSource);
+        std::string note = state.statusText;
+        if (state.picture.maxX < 0 || note.find("ERROR") != std::string::npos) {
+            result.message = note.empty() ? "not a picture qel reads" : note;
+        } else {
+            if (settings.outputType == kPngType) {
+                writePng(job, settings, result);
+            } else {
+                saveThroughProgram(job, dosSource, settings, started, result);
+            }
+            if (!result.output.empty()) {
+                result.status = note.empty() ? Status::Saved : Status::Warned;
+                result.message = note;
+            }
+        }
+    } catch (const pc::ProgramEnd& end) {
+        result = Result{Status::Failed, {}, end.message.empty() ? "the conversion ended early" : end.message};
+    } catch (const std::exception& e) {
+        result = Result{Status::Failed, {}, e.what()};
+    }
+    try {
+        pc::closeAllFiles();
+    } catch (const pc::ProgramEnd&) {
+        // A close that fails after the result is known changes nothing of it.
+    }
+    pc::setFrontend(nullptr);
+    return result;
+}
+
+}  // namespace batch

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// One file of a batch: where it comes from, where its result goes, and how it went.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace batch {
+
+// The output types: those of the output-type menu (1-6, as SavePicture numbers them)
+// and the PNG export.
+constexpr int16_t kPngType = 7;
+
+// The extension each writer gives its file (".png" for the PNG export).
+inline const char* outputExtension(int16_t type) {
+    static constexpr const char* kExtensions[] = {"", ".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01", ".png"};
+    return type >= 1 && type <= kPngType ? kExtensions[type] : "";
+}
+
+struct Job {
+    std::string source;   // the host name as given
+    // PNG: the host name of the result, as shown to the user. The six types: the
+    // directory part of it, with its "/" (the writer makes the file name).
+    std::string output;
+    std::string problem;  // set when the file cannot be converted at all
+};
+
+enum class Status : uint8_t {
+    Saved,   // written, nothing to report
+    Warned,  // written; the reader left a warning or note
+    Failed,  // not written
+};
+
+struct Result {
+    Status status = Status::Failed;
+    std::string output;   // the host name of the file written
+    std::string message;  // the warning or the reason of the failure
+};
+
+}  // namespace batch

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "batch/png_export.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/frontends/screenshot.h"
+
+namespace batch {
+namespace {
+
+// The colours a mode can show; the palette of the PNG has that many entries.
+int modeColours(int mode) {
+    switch (mode) {
+        case 2:
+        case 11: return 2;
+        case 1: return 4;
+        case 13: return 256;
+        default: return 16;  // text mode and the 16-colour planar modes
+    }
+}
+
+void appendColour(std::vector<uint8_t>& palette, const pc::Rgb6& c) {
+    palette.push_back(pc::widen6(c.red));
+    palette.push_back(pc::widen6(c.green));
+    palette.push_back(pc::widen6(c.blue));
+}
+
+// Text mode: the rendered cells, each pixel the first of the 16 text colours it shows.
+void textImage(const pc::Frame& frame, IndexedImage& image) {
+    pc::RgbImage rgb = pc::renderFrame(frame);
+    image.width = rgb.width;
+    image.height = rgb.height;
+    for (int i = 0; i < 16; ++i) appendColour(image.palette, frame.palette[i]);
+    image.pixels.resize(static_cast<size_t>(rgb.width) * static_cast<size_t>(rgb.height));
+    uint8_t last = 0;
+    for (size_t p = 0; p < image.pixels.size(); ++p) {
+        const uint8_t* c = rgb.rgb.data() + p * 3;
+        if (std::memcmp(c, image.palette.data() + last * 3, 3) != 0) {
+            for (uint8_t i = 0; i < 16; ++i) {
+                if (std::memcmp(c, image.palette.data() + i * 3, 3) == 0) {
+                    last = i;
+                    break;
+                }
+            }
+        }
+        image.pixels[p] = last;
+    }
+}
+
+}  // namespace
+
+bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY, IndexedImage& image) {
+    image = IndexedImage{};
+    if (frame.text) {
+        textImage(frame, image);
+        pc::pixelAspect(image.width, image.height, image.aspectWidth, image.aspectHeight);
+        return image.width > 0 && image.height > 0;
+    }
+    const int width = frame.width, height = frame.height;
+    if (width <= 0 || height <= 0 || frame.pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        return false;
+    }
+    int x0 = minX < 0 ? 0 : minX, y0 = minY < 0 ? 0 : minY;
+    int x1 = maxX >= width ? width - 1 : maxX, y1 = maxY >= height ? height - 1 : maxY;
+    if (x0 > x1 || y0 > y1) return false;
+    image.width = x1 - x0 + 1;
+    image.height = y1 - y0 + 1;
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    int highest = 0;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* in = frame.pixels.data() + static_cast<size_t>(y0 + y) * width + x0;
+        uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * image.width;
+        std::memcpy(out, in, static_cast<size_t>(image.width));
+        highest = std::max<int>(highest, *std::max_element(out, out + image.width));
+    }
+    int colours = modeColours(frame.mode);
+    if (highest >= colours) colours = highest + 1;
+    for (int i = 0; i < colours; ++i) appendColour(image.palette, frame.palette[static_cast<size_t>(i)]);
+    pc::pixelAspect(width, height, image.aspectWidth, image.aspectHeight);
+    return true;
+}
+
+IndexedImage stretchToFourThirds(const IndexedImage& image, int screenWidth, int screenHeight) {
+    IndexedImage out = image;
+    out.aspectWidth = out.aspectHeight = 1;
+    if (screenWidth <= 0 || screenHeight <= 0 || image.height <= 0) return out;
+    // The screen's rows become 3/4 of its width; the picture's rows in proportion.
+    long long rows = (2LL * image.height * 3 * screenWidth + 4LL * screenHeight) / (8LL * screenHeight);
+    out.height = static_cast<int>(rows < 1 ? 1 : rows);
+    const size_t stride = static_cast<size_t>(image.width);
+    out.pixels.resize(stride * static_cast<size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        // The source row under the middle of the output row.
+        int from = static_cast<int>((2LL * y + 1) * image.height / (2LL * out.height));
+        std::memcpy(out.pixels.data() + static_cast<size_t>(y) * stride, image.pixels.data() + static_cast<size_t>(from) * stride,
+                    stride);
+    }
+    return out;
+}
+
+}  // namespace batch

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// The picture on the screen as a PNG file: its rectangle, in its shown colours, at its
+// own resolution, with the pixel aspect of its mode recorded (or stretched to 4:3).
+#pragma once
+
+#include "platform/frontend.h"
+#include "platform/frontends/indexed_png.h"
+
+namespace batch {
+
+using pc::IndexedImage;
+
+// The rectangle (inclusive, clipped to the screen) of a frame as an indexed image.
+// Text mode is the whole screen in 8x16 cells. False when nothing of it is on the screen.
+bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY, IndexedImage& image);
+
+// Rows repeated so that the picture has the proportions a 4:3 screen gave it; the
+// pixels are then square.
+IndexedImage stretchToFourThirds(const IndexedImage& image, int screenWidth, int screenHeight);
+
+}  // namespace batch

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "batch/report.h"
+
+#include <unistd.h>
+
+namespace batch {
+
+std::string reportField(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+const char* statusWord(Status status) {
+    switch (status) {
+        case Status::Saved: return "saved";
+        case Status::Warned: return "warning";
+        case Status::Failed: break;
+    }
+    return "failed";
+}
+
+std::string reportLine(const std::string& source, const Result& result) {
+    return std::string(statusWord(result.status)) + '\t' + reportField(source) + '\t' + reportField(result.output) +
+           '\t' + reportField(result.message) + '\n';
+}
+
+Reporter::Reporter(const std::vector<Job>& jobs, FILE* report, bool progress)
+    : jobs_(jobs), report_(report), progress_(progress), namesOnTerminal_(isatty(STDOUT_FILENO) != 0),
+      waiting_(jobs.size()) {}
+
+void Reporter::add(size_t index, const Result& result) {
+    if (index >= waiting_.size() || waiting_[index]) return;
+    waiting_[index] = result;
+    ++done_;
+    while (next_ < waiting_.size() && waiting_[next_]) {
+        emit(next_, *waiting_[next_]);
+        waiting_[next_].reset();
+        ++next_;
+    }
+    drawBar();
+}
+
+void Reporter::emit(size_t index, const Result& result) {
+    const std::string& source = jobs_[index].source;
+    if (result.status == Status::Failed) ++failed_;
+    // A name for the terminal that shows the bar goes on a line of its own.
+    if (result.status != Status::Saved || (result.status != Status::Failed && namesOnTerminal_)) clearBar();
+    if (result.status != Status::Saved) {
+        std::fprintf(stderr, "qel: %s: %s%s\n", source.c_str(), result.status == Status::Warned ? "" : "not saved: ",
+                     result.message.c_str());
+    }
+    if (result.status != Status::Failed) std::fprintf(stdout, "%s\n", result.output.c_str());
+    if (report_ != nullptr) std::fputs(reportLine(source, result).c_str(), report_);
+}
+
+void Reporter::drawBar() {
+    if (!progress_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastDraw_ < std::chrono::milliseconds(100)) return;
+    lastDraw_ = now;
+    // The names go to standard output first, so that a terminal shows them above the bar.
+    std::fflush(stdout);
+    constexpr int kWidth = 30;
+    size_t total = jobs_.size();
+    int filled = total == 0 ? kWidth : static_cast<int>(done_ * kWidth / total);
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.resize(kWidth, '.');
+    std::fprintf(stderr, "\r\033[K[%s] %zu/%zu", bar.c_str(), done_, total);
+    if (failed_ > 0) std::fprintf(stderr, ", %zu not saved", failed_);
+    std::fflush(stderr);
+    barShown_ = true;
+}
+
+void Reporter::clearBar() {
+    if (!barShown_) return;
+    std::fflush(stdout);
+    std::fputs("\r\033[K", stderr);
+    barShown_ = false;
+}
+
+bool Reporter::finish() {
+    clearBar();
+    std::fflush(stdout);
+    if (report_ != nullptr) std::fflush(report_);
+    return failed_ == 0 && next_ == jobs_.size();
+}
+
+}  // namespace batch

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// What a batch tells: each saved name on standard output, each problem on standard
+// error with its file, a line a file in the report, and a progress bar on a terminal.
+// Everything comes out in the order of the list, whatever order the workers finish in.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/job.h"
+
+namespace batch {
+
+// A name in a report field: backslash, tab, line feed and carriage return written as
+// \\ \t \n \r, so that every line has its four fields whatever the names hold.
+std::string reportField(const std::string& text);
+// status, source, output and message, tab-separated, with a line end.
+std::string reportLine(const std::string& source, const Result& result);
+const char* statusWord(Status status);
+
+class Reporter {
+public:
+    // report: the open report file or nullptr; progress: draw the bar on standard error.
+    Reporter(const std::vector<Job>& jobs, FILE* report, bool progress);
+
+    void add(size_t index, const Result& result);
+    // Clears the bar. True when every file was saved.
+    bool finish();
+    size_t failures() const { return failed_; }
+    size_t told() const { return next_; }
+
+private:
+    void emit(size_t index, const Result& result);
+    void drawBar();
+    void clearBar();
+
+    const std::vector<Job>& jobs_;
+    FILE* report_;
+    bool progress_;
+    bool namesOnTerminal_;
+    bool barShown_ = false;
+    std::vector<std::optional<Result>> waiting_;
+    size_t next_ = 0;   // the first result not yet told
+    size_t done_ = 0;   // results in, told or not
+    size_t failed_ = 0;
+    std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+}  // namespace batch

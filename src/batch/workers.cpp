@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+#include "batch/workers.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace batch {
+namespace {
+
+// A conversion takes milliseconds; one that takes this long is stuck in its picture.
+constexpr std::chrono::seconds kLongest{60};
+
+// Interrupts (Ctrl+C, a termination request) seen by this process: the first lets the
+// workers finish the files they are on, the second stops them at once.
+volatile std::sig_atomic_t interrupts = 0;
+void onInterrupt(int) { interrupts = interrupts + 1; }
+
+// The handlers for the time of the run, without restarting calls, so that poll wakes.
+class InterruptHandlers {
+public:
+    InterruptHandlers() {
+        interrupts = 0;
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptHandlers() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptHandlers(const InterruptHandlers&) = delete;
+    InterruptHandlers& operator=(const InterruptHandlers&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// A task is the job's index (4 bytes). A result is the index, the status byte, then the
+// output and the message, each a 4-byte length and its bytes.
+void putNumber(std::string& out, uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
+
+uint32_t takeNumber(const std::string& in, size_t& at) {
+    uint32_t value;
+    std::memcpy(&value, in.data() + at, 4);
+    at += 4;
+    return value;
+}
+
+std::string encodeResult(size_t index, const Result& result) {
+    std::string out;
+    putNumber(out, static_cast<uint32_t>(index));
+    out += static_cast<char>(result.status);
+    putNumber(out, static_cast<uint32_t>(result.output.size()));
+    out += result.output;
+    putNumber(out, static_cast<uint32_t>(result.message.size()));
+    out += result.message;
+    return out;
+}
+
+// A complete result at the start of the buffer is taken out of it.
+bool decodeResult(std::string& buffer, size_t& index, Result& result) {
+    size_t at = 0;
+    if (buffer.size() < 9) return false;
+    index = takeNumber(buffer, at);
+    uint8_t status = static_cast<uint8_t>(buffer[at++]);
+    uint32_t outputLength = takeNumber(buffer, at);
+    if (buffer.size() < at + outputLength + 4) return false;
+    result.output = buffer.substr(at, outputLength);
+    at += outputLength;
+    uint32_t messageLength = takeNumber(buffer, at);
+    if (buffer.size() < at + messageLength) return false;
+    result.message = buffer.substr(at, messageLength);
+    result.status = status <= static_cast<uint8_t>(Status::Failed) ? static_cast<Status>(status) : Status::Failed;
+    buffer.erase(0, at + messageLength);
+    return true;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+[[noreturn]] void workerMain(int tasks, int results, const std::vector<Job>& jobs, const ConvertSettings& settings) {
+    signal(SIGPIPE, SIG_IGN);  // a parent gone is seen as a failed write
+    // Ctrl+C reaches the whole process group; the parent decides what it means.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
+    std::string problem = prepareConverter();
+    uint32_t index;
+    while (readAll(tasks, reinterpret_cast<char*>(&index), 4) && index < jobs.size()) {
+        Result result = problem.empty() ? convertFile(jobs[index], settings) : Result{Status::Failed, {}, problem};
+        std::string record = encodeResult(index, result);
+        if (!writeAll(results, record.data(), record.size())) break;
+    }
+    finishConverter();
+    // No exit handlers and no flushing: the stdio buffers are the parent's.
+    _exit(0);
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int tasks = -1;    // our end of the worker's task pipe
+    int results = -1;  // our end of its result pipe
+    long job = -1;     // the job it works on
+    std::string buffer;
+    std::chrono::steady_clock::time_point since{};  // when it got the job
+    bool killed = false;                            // stopped by us, not by its picture
+};
+
+class Pool {
+public:
+    Pool(const std::vector<Job>& jobs, const ConvertSettings& settings, const ResultSink& done)
+        : jobs_(jobs), settings_(settings), done_(done) {}
+
+    ~Pool() {
+        for (Worker& w : workers_) stop(w);
+    }
+
+    bool start(Worker& w) {
+        int tasks[2], results[2];
+        if (pipe(tasks) != 0) return false;
+        if (pipe(results) != 0) {
+            close(tasks[0]);
+            close(tasks[1]);
+            return false;
+        }
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid < 0) {
+            for (int fd : {tasks[0], tasks[1], results[0], results[1]}) close(fd);
+            return false;
+        }
+        if (pid == 0) {
+            // Another worker's pipe left open here would keep it from seeing its end.
+            for (Worker& other : workers_) {
+                if (other.tasks >= 0) close(other.tasks);
+                if (other.results >= 0) close(other.results);
+            }
+            close(tasks[1]);
+            close(results[0]);
+            workerMain(tasks[0], results[1], jobs_, settings_);
+        }
+        close(tasks[0]);
+        close(results[1]);
+        w = Worker{pid, tasks[1], results[0], -1, {}, {}, false};
+        return true;
+    }
+
+    // The next job to the worker, or the end of its work when none is left.
+    void feed(Worker& w) {
+        w.job = -1;
+        if (next_ < jobs_.size() && interrupts == 0) {
+            uint32_t index = static_cast<uint32_t>(next_);
+            if (writeAll(w.tasks, reinterpret_cast<const char*>(&index), 4)) {
+                w.job = static_cast<long>(next_++);
+                w.since = std::chrono::steady_clock::now();
+                return;
+            }
+        }
+        if (w.tasks >= 0) close(w.tasks);
+        w.tasks = -1;
+    }
+
+    void stop(Worker& w) {
+        if (w.tasks >= 0) close(w.tasks);
+        if (w.results >= 0) close(w.results);
+        w.tasks = w.results = -1;
+        if (w.pid > 0) {
+            int status;
+            while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            lastStatus_ = status;
+        }
+        w.pid = -1;
+    }
+
+    // Reads what the worker has sent; false when it has ended.
+    bool take(Worker& w) {
+        char chunk[65536];
+        ssize_t n = read(w.results, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) return true;
+        if (n <= 0) return false;
+        w.buffer.append(chunk, static_cast<size_t>(n));
+        size_t index;
+        Result result;
+        while (decodeResult(w.buffer, index, result)) {
+            if (static_cast<long>(index) == w.job) {
+                done_(index, result);
+                feed(w);
+            }
+        }
+        return true;
+    }
+
+    std::string endText(const Worker& w) const {
+        if (w.killed) {
+            return interrupts > 0 ? "interrupted"
+                                  : "given up after " + std::to_string(kLongest.count()) + " seconds";
+        }
+        if (WIFSIGNALED(lastStatus_)) {
+            int sig = WTERMSIG(lastStatus_);
+            return "the conversion crashed (signal " + std::to_string(sig) + ", " + strsignal(sig) + ")";
+        }
+        return "the conversion ended early (status " + std::to_string(WEXITSTATUS(lastStatus_)) + ")";
+    }
+
+    // False when not one worker could start.
+    bool run(int processes) {
+        size_t wanted = static_cast<size_t>(processes < 1 ? 1 : processes);
+        if (wanted > jobs_.size()) wanted = jobs_.size();
+        workers_.reserve(wanted);
+        for (size_t i = 0; i < wanted; ++i) {
+            Worker w;
+            if (!start(w)) break;
+            workers_.push_back(w);
+            feed(workers_.back());
+        }
+        if (workers_.empty()) return false;
+        std::vector<pollfd> fds;
+        for (;;) {
+            fds.clear();
+            for (Worker& w : workers_) {
+                if (w.results >= 0) fds.push_back({w.results, POLLIN, 0});
+            }
+            if (fds.empty()) return true;
+            int ready = poll(fds.data(), fds.size(), 1000);
+            if (ready < 0 && errno != EINTR) return true;
+            watch();
+            if (ready <= 0) continue;
+            for (Worker& w : workers_) {
+                if (w.results < 0) continue;
+                bool ready = false;
+                for (const pollfd& p : fds) ready = ready || (p.fd == w.results && p.revents != 0);
+                if (!ready || take(w)) continue;
+                long lost = w.job;
+                stop(w);
+                if (lost >= 0) {
+                    done_(static_cast<size_t>(lost), Result{Status::Failed, {}, endText(w)});
+                    // The rest goes on in a fresh worker.
+                    if (next_ < jobs_.size() && start(w)) feed(w);
+                }
+            }
+        }
+    }
+
+    size_t next() const { return next_; }
+
+private:
+    // Workers stuck on one picture, and all of them at a second interrupt, are killed;
+    // their end is then seen as that of any lost worker.
+    void watch() {
+        auto now = std::chrono::steady_clock::now();
+        for (Worker& w : workers_) {
+            if (w.pid <= 0 || w.job < 0 || w.killed) continue;
+            if (interrupts > 1 || now - w.since > kLongest) {
+                kill(w.pid, SIGKILL);
+                w.killed = true;
+            }
+        }
+        // After the first interrupt no worker gets more work; an idle one ends now.
+        if (interrupts > 0) {
+            for (Worker& w : workers_) {
+                if (w.job < 0 && w.tasks >= 0) {
+                    close(w.tasks);
+                    w.tasks = -1;
+                }
+            }
+        }
+    }
+
+    const std::vector<Job>& jobs_;
+    const ConvertSettings& settings_;
+    const ResultSink& done_;
+    std::vector<Worker> workers_;
+    size_t next_ = 0;
+    int lastStatus_ = 0;
+};
+
+}  // namespace
+
+bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, int processes, const ResultSink& done) {
+    if (jobs.empty()) return true;
+    InterruptHandlers handlers;
+    size_t next = 0;
+    // A single file is converted here: a worker would cost more than the file.
+    if (jobs.size() > 1) {
+        Pool pool(jobs, settings, done);
+        if (pool.run(processes)) next = pool.next();
+    }
+    if (interrupts > 0) return false;
+    if (next >= jobs.size()) return true;
+    // Workers could not start, or all of them were lost: the rest here.
+    std::string problem = prepareConverter();
+    for (; next < jobs.size() && interrupts == 0; ++next) {
+        done(next, problem.empty() ? convertFile(jobs[next], settings) : Result{Status::Failed, {}, problem});
+    }
+    finishConverter();
+    return next == jobs.size();
+}
+
+}  // namespace batch

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "platform/frontends/indexed_png.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+namespace pc {
+namespace {
+
+int bitDepth(size_t colours) { return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8; }
+
+// One row of one-byte indices packed at the depth, leftmost pixel in the high bits.
+void packRow(const uint8_t* in, int width, int depth, std::vector<uint8_t>& out) {
+    if (depth == 8) {
+        out.assign(in, in + width);
+        return;
+    }
+    const int perByte = 8 / depth;
+    const uint8_t mask = static_cast<uint8_t>((1 << depth) - 1);
+    out.assign((static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8, 0);
+    uint8_t* to = out.data();
+    int x = 0;
+    for (; x + perByte <= width; x += perByte) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k) byte = (byte << depth) | (in[x + k] & mask);
+        *to++ = static_cast<uint8_t>(byte);
+    }
+    if (x < width) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k) byte = (byte << depth) | (x + k < width ? in[x + k] & mask : 0);
+        *to = static_cast<uint8_t>(byte);
+    }
+}
+
+struct PngFailure {
+    char message[200] = "";
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// The PNG stream into an open file; an error text, empty on success. Kept apart from
+// the file handling because setjmp does not mix with objects that have destructors.
+std::string encode(const IndexedImage& image, const std::vector<std::vector<uint8_t>>& rows, int depth, FILE* file) {
+    PngFailure failure;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+    if (png == nullptr) return "out of memory";
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return failure.message[0] != '\0' ? failure.message : "cannot write the PNG";
+    }
+    png_init_io(png, file);
+    // Flat pixel art at 1 to 8 bits a pixel: runs of one colour, which filters would
+    // only turn into noise. Level 5 costs two thirds of zlib's default 6 for files a
+    // few per cent larger; below 4 they grow by a quarter or more.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 5);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), depth,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    std::vector<png_color> colours(image.palette.size() / 3);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = {image.palette[i * 3], image.palette[i * 3 + 1], image.palette[i * 3 + 2]};
+    }
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    // Pixels a unit: a pixel aspectWidth wide and aspectHeight high has the inverse counts.
+    png_set_pHYs(png, info, image.aspectHeight, image.aspectWidth, PNG_RESOLUTION_UNKNOWN);
+    std::vector<png_bytep> pointers(rows.size());
+    for (size_t y = 0; y < rows.size(); ++y) pointers[y] = const_cast<png_bytep>(rows[y].data());
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return {};
+}
+
+}  // namespace
+
+void pixelAspect(int width, int height, uint32_t& aspectWidth, uint32_t& aspectHeight) {
+    // A pixel is (4 / width) wide and (3 / height) high: 4 * height against 3 * width.
+    uint32_t w = 4u * static_cast<uint32_t>(height > 0 ? height : 1);
+    uint32_t h = 3u * static_cast<uint32_t>(width > 0 ? width : 1);
+    uint32_t g = std::gcd(w, h);
+    aspectWidth = w / g;
+    aspectHeight = h / g;
+}
+
+std::string writeIndexedPng(const IndexedImage& image, const std::string& path) {
+    const size_t entries = image.palette.size() / 3;
+    if (image.width <= 0 || image.height <= 0 || entries == 0 || entries > 256 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+        return "no picture to write";
+    }
+    const int depth = bitDepth(entries);
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        packRow(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width, depth, rows[static_cast<size_t>(y)]);
+    }
+
+    size_t slash = path.rfind('/');
+    std::string partial = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".qel-png-XXXXXX";
+    int fd = mkstemp(partial.data());
+    if (fd < 0) return std::strerror(errno);
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        unlink(partial.c_str());
+        return std::strerror(errno);
+    }
+    std::string error = encode(image, rows, depth, file);
+    if (std::fclose(file) != 0 && error.empty()) error = std::strerror(errno);
+    // mkstemp makes the file 0600; a picture is as readable as any other new file.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (error.empty() && chmod(partial.c_str(), 0666 & ~mask) != 0) error = std::strerror(errno);
+    if (error.empty() && std::rename(partial.c_str(), path.c_str()) != 0) error = std::strerror(errno);
+    if (!error.empty()) unlink(partial.c_str());
+    return error;
+}
+
+}  // namespace pc

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// An indexed image and its PNG file: the fewest bits a pixel its palette needs, the pixel
+// aspect in pHYs, compression tuned for flat pixel art.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// One byte a pixel, and the colours of its indices (8-bit RGB).
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> palette;  // 3 bytes an entry; at most 256 entries
+    // How wide a pixel is against its height, as a CRT showed it (320x200: 5 to 6).
+    uint32_t aspectWidth = 1;
+    uint32_t aspectHeight = 1;
+};
+
+// A pixel's shape on a 4:3 screen of width x height pixels, reduced: 5:6 for 320x200,
+// 5:12 for 640x200, 35:48 for 640x350, 1:1 for 640x480.
+void pixelAspect(int width, int height, uint32_t& aspectWidth, uint32_t& aspectHeight);
+
+// Written through a file beside the target that is renamed over it when complete, so
+// that no half-written file ever has the name. An error text, empty on success.
+std::string writeIndexedPng(const IndexedImage& image, const std::string& path);
+
+}  // namespace pc

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// The window front-end for the program: the module beside the executable, opened the
+// first time a window is asked for. Without it there is no window, as without a display.
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/frontends/frontends.h"
+
+namespace pc {
+namespace {
+
+std::string moduleBesideExecutable() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + "qel-window.so";
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> makeWindowFrontend() {
+    std::string module = moduleBesideExecutable();
+    // Never closed: the front-end's code lives in it until the program ends.
+    void* handle = module.empty() ? nullptr : dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        // A module that is there but does not load is a broken installation: say why.
+        if (!module.empty() && access(module.c_str(), F_OK) == 0) std::fprintf(stderr, "qel: %s\n", dlerror());
+        return nullptr;
+    }
+    using Open = Frontend* (*)();
+    auto open = reinterpret_cast<Open>(dlsym(handle, "qelOpenWindowFrontend"));
+    return std::unique_ptr<Frontend>(open != nullptr ? open() : nullptr);
+}
+
+}  // namespace pc

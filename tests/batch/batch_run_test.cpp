@@ -1,0 +1,462 @@
+// SPDX-License-Identifier: MIT
+// qel --save end to end: the list of files, the workers, what is told where, and the
+// results against the screen and against the browser's own S.
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "support/qel_run.h"
+
+namespace {
+
+using testing_support::HostFileExists;
+using testing_support::ReadHostFile;
+using testing_support::ReadPng;
+using testing_support::RunQel;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteHostFile;
+
+std::vector<uint8_t> ScreenImage(uint16_t segment, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> file(7 + data.size());
+    const uint8_t header[7] = {0xFD, uint8_t(segment & 0xFF), uint8_t(segment >> 8), 0, 0,
+                               uint8_t(data.size() & 0xFF), uint8_t(data.size() >> 8)};
+    std::copy(header, header + 7, file.begin());
+    std::copy(data.begin(), data.end(), file.begin() + 7);
+    return file;
+}
+
+// A pattern in every type of screen image: distinct colours along rows and columns.
+std::vector<uint8_t> Pattern(size_t size, int step) {
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = uint8_t((i * step) ^ (i >> 7));
+    return data;
+}
+
+struct Fixture {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int width, height;
+    int depth;                    // bits a pixel of the PNG
+    uint32_t ppuX, ppuY;          // its pHYs
+};
+
+std::vector<Fixture> Fixtures() {
+    return {
+        {"CGA4.V01", ScreenImage(0xB800, Pattern(16192, 3)), 320, 200, 2, 6, 5},
+        {"CGA2.V02", ScreenImage(0xB800, Pattern(16192, 5)), 640, 200, 1, 12, 5},
+        {"VGA2.V11", ScreenImage(0xA000, Pattern(38400, 7)), 640, 480, 1, 1, 1},
+        {"VGA256.V13", ScreenImage(0xA000, Pattern(64000, 1)), 320, 200, 8, 6, 5},
+    };
+}
+
+// An uncompressed 8-bit Windows BMP, 64x40, a grey ramp palette and a diagonal pattern.
+std::vector<uint8_t> Bmp8() {
+    const int width = 64, height = 40, offset = 54 + 256 * 4;
+    std::vector<uint8_t> file(offset + width * height, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1;
+    file[28] = 8;
+    put32(46, 256);
+    for (int i = 0; i < 256; ++i) file[54 + i * 4] = file[55 + i * 4] = file[56 + i * 4] = uint8_t(i);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) file[offset + y * width + x] = uint8_t((x + y) * 3);
+    return file;
+}
+
+struct PngFacts {
+    int width = 0, height = 0, depth = 0, colourType = -1;
+    uint32_t ppuX = 0, ppuY = 0;
+};
+
+PngFacts ReadFacts(const std::string& path) {
+    PngFacts facts;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return facts;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        facts.width = static_cast<int>(png_get_image_width(png, info));
+        facts.height = static_cast<int>(png_get_image_height(png, info));
+        facts.depth = png_get_bit_depth(png, info);
+        facts.colourType = png_get_color_type(png, info);
+        int unit = 0;
+        png_get_pHYs(png, info, &facts.ppuX, &facts.ppuY, &unit);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return facts;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The binary with standard input from a file.
+RunResult RunWithInput(const std::vector<std::string>& args, const std::string& input) {
+    TempDir io;
+    WriteHostFile(io / "in", input);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open((io / "in").c_str(), O_RDONLY);
+        int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        const char* binary = std::getenv("QEL_BINARY");
+        std::vector<char*> argv = {const_cast<char*>(binary)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, ReadHostFile(io / "out"), ReadHostFile(io / "err")};
+}
+
+std::vector<std::string> Entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// The binary with TMPDIR set, interrupted (SIGINT, as Ctrl+C sends it to the process
+// group) once it has told its first saved name.
+RunResult RunInterrupted(const std::vector<std::string>& args, const std::string& tmp) {
+    TempDir io;
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out[1], 1);
+        dup2(err, 2);
+        close(out[0]);
+        const char* binary = std::getenv("QEL_BINARY");
+        std::vector<char*> argv = {const_cast<char*>(binary)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char c;
+    bool sent = false;
+    while (read(out[0], &c, 1) == 1) {
+        text += c;
+        if (c == '\n' && !sent) {
+            kill(-pid, SIGINT);
+            sent = true;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text, ReadHostFile(io / "err")};
+}
+
+class Batch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir((dir / "pics").c_str(), 0755);
+        mkdir((dir / "out").c_str(), 0755);
+        for (const Fixture& f : Fixtures()) WriteHostFile(Pic(f.name), f.bytes);
+    }
+    std::string Pic(const std::string& name) { return dir / ("pics/" + name); }
+    TempDir dir;
+};
+
+TEST_F(Batch, PngOfEachModeAtItsResolutionWithItsPixelAspect) {
+    for (const Fixture& f : Fixtures()) {
+        auto run = RunQel({"--save", "png", "--out", dir / "out", Pic(f.name)});
+        ASSERT_EQ(run.status, 0) << f.name << run.err;
+        std::string stem = std::string(f.name).substr(0, std::string(f.name).find('.'));
+        std::string png = dir / ("out/" + stem + ".png");
+        EXPECT_EQ(run.out, png + "\n");
+        PngFacts facts = ReadFacts(png);
+        EXPECT_EQ(facts.width, f.width) << f.name;
+        EXPECT_EQ(facts.height, f.height) << f.name;
+        EXPECT_EQ(facts.colourType, PNG_COLOR_TYPE_PALETTE) << f.name;
+        EXPECT_EQ(facts.depth, f.depth) << f.name;
+        EXPECT_EQ(facts.ppuX, f.ppuX) << f.name;
+        EXPECT_EQ(facts.ppuY, f.ppuY) << f.name;
+    }
+}
+
+// The PNG holds the colours the screen showed, pixel for pixel.
+TEST_F(Batch, PngShowsWhatTheViewShows) {
+    for (const Fixture& f : Fixtures()) {
+        auto view = RunQel({"--frontend", "headless", "--tmp", dir.path(), "--keys",
+                            "{Shot:" + (dir / "shot.png") + "}x", Pic(f.name)});
+        ASSERT_EQ(view.status, 0) << view.err;
+        auto run = RunQel({"--save", "png", "--out", dir / "out", Pic(f.name)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto shot = ReadPng(dir / "shot.png");
+        auto png = ReadPng(Lines(run.out).at(0));
+        EXPECT_EQ(png.width, shot.width) << f.name;
+        EXPECT_EQ(png.height, shot.height) << f.name;
+        EXPECT_TRUE(png.rgb == shot.rgb) << f.name;
+    }
+}
+
+TEST_F(Batch, AspectStretchesToFourThirdsWithSquarePixels) {
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {{"CGA4.V01", 320, 240}, {"CGA2.V02", 640, 480}, {"VGA2.V11", 640, 480}};
+    for (const auto& c : cases) {
+        auto run = RunQel({"--save", "png", "--aspect", "--out", dir / "out", Pic(c.name)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        PngFacts facts = ReadFacts(Lines(run.out).at(0));
+        EXPECT_EQ(facts.width, c.width) << c.name;
+        EXPECT_EQ(facts.height, c.height) << c.name;
+        EXPECT_EQ(facts.ppuX, facts.ppuY) << c.name;
+    }
+    // Rows are repeated, never mixed: each output row is one of the picture's rows.
+    auto plain = ReadPng(dir / "out/CGA2.png");
+    auto view = RunQel({"--save", "png", "--out", dir / "out", Pic("CGA2.V02")});
+    auto source = ReadPng(dir / "out/CGA2.png");
+    ASSERT_EQ(plain.height, 480);
+    for (int y = 0; y < 480; ++y) {
+        int from = (2 * y + 1) * 200 / 960;
+        EXPECT_TRUE(std::equal(plain.rgb.begin() + y * 640 * 3, plain.rgb.begin() + (y + 1) * 640 * 3,
+                               source.rgb.begin() + from * 640 * 3))
+            << y;
+    }
+}
+
+// Names in list order on standard output, problems on standard error with their file,
+// a four-field line a file in the report, status 1 when one file was not saved.
+TEST_F(Batch, ToldInListOrderWhateverTheWorkers) {
+    WriteHostFile(Pic("NOTES.TXT"), std::string("notes"));
+    std::vector<std::string> files = {Pic("CGA4.V01"), Pic("MISSING.V13"), Pic("NOTES.TXT"), Pic("VGA2.V11"),
+                                      Pic("VGA256.V13")};
+    std::string firstReport, firstPictures;
+    for (const char* jobs : {"1", "3"}) {
+        std::vector<std::string> args = {"--save", "png", "-j", jobs, "--out", dir / "out", "--report", dir / "r.tsv"};
+        args.insert(args.end(), files.begin(), files.end());
+        auto run = RunQel(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Lines(run.out), (std::vector<std::string>{dir / "out/CGA4.png", dir / "out/VGA2.png",
+                                                             dir / "out/VGA256.png"}));
+        auto errors = Lines(run.err);
+        ASSERT_EQ(errors.size(), 2u) << run.err;
+        EXPECT_EQ(errors[0], "qel: " + Pic("MISSING.V13") + ": not saved: No such file or directory");
+        EXPECT_EQ(errors[1].rfind("qel: " + Pic("NOTES.TXT") + ": not saved: ", 0), 0u) << errors[1];
+        auto report = Lines(ReadHostFile(dir / "r.tsv"));
+        ASSERT_EQ(report.size(), 5u);
+        EXPECT_EQ(report[0], "saved\t" + Pic("CGA4.V01") + "\t" + dir / "out/CGA4.png\t");
+        EXPECT_EQ(report[1].rfind("failed\t" + Pic("MISSING.V13") + "\t\t", 0), 0u);
+        EXPECT_EQ(report[4], "saved\t" + Pic("VGA256.V13") + "\t" + dir / "out/VGA256.png\t");
+        std::string pictures = ReadHostFile(dir / "out/CGA4.png") + ReadHostFile(dir / "out/VGA2.png") +
+                               ReadHostFile(dir / "out/VGA256.png");
+        if (firstReport.empty()) {
+            firstReport = ReadHostFile(dir / "r.tsv");
+            firstPictures = pictures;
+        } else {
+            EXPECT_EQ(ReadHostFile(dir / "r.tsv"), firstReport);
+            EXPECT_TRUE(pictures == firstPictures);
+        }
+    }
+}
+
+TEST_F(Batch, ResultsBesideTheSourcesWithoutOut) {
+    auto run = RunQel({"--save", "png", Pic("VGA256.V13")}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Pic("VGA256.png") + "\n");
+    EXPECT_TRUE(HostFileExists(Pic("VGA256.png")));
+    // A relative name gives a relative result.
+    run = RunQel({"--save", "png", "pics/CGA4.V01"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "pics/CGA4.png\n");
+}
+
+TEST_F(Batch, ListsFromStandardInputByLineOrByNul) {
+    auto lines = RunWithInput({"--save", "png", "--out", dir / "out", "--files-from", "-"},
+                              Pic("CGA4.V01") + "\r\n\n" + Pic("VGA2.V11") + "\n");
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    EXPECT_EQ(Lines(lines.out), (std::vector<std::string>{dir / "out/CGA4.png", dir / "out/VGA2.png"}));
+    // A name with a line end in it is still one name.
+    WriteHostFile(Pic("TWO\nLINES.V13"), Fixtures()[3].bytes);
+    auto nul = RunWithInput({"--save", "png", "--out", dir / "out", "-0", "--files-from", "-", "--report", dir / "r.tsv"},
+                            Pic("TWO\nLINES.V13") + std::string(1, '\0') + Pic("CGA2.V02") + std::string(1, '\0'));
+    ASSERT_EQ(nul.status, 0) << nul.err;
+    EXPECT_TRUE(HostFileExists(dir / "out/TWO\nLINES.png"));
+    auto report = Lines(ReadHostFile(dir / "r.tsv"));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0], "saved\t" + Pic("TWO\\nLINES.V13") + "\t" + dir / "out/TWO\\nLINES.png\t");
+}
+
+// Two files with one result, or a result over a picture of the list, would make the
+// outcome depend on which worker is first: refused, all of them.
+TEST_F(Batch, RefusesResultsThatClash) {
+    WriteHostFile(Pic("CGA4.PCX"), std::string("x"));
+    auto run = RunQel({"--save", "png", "--out", dir / "out", Pic("CGA4.V01"), Pic("CGA4.PCX"), Pic("VGA2.V11")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, dir / "out/VGA2.png\n");
+    EXPECT_NE(run.err.find(Pic("CGA4.V01") + ": not saved: its result would also be that of " + Pic("CGA4.PCX")),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(HostFileExists(dir / "out/CGA4.png"));
+
+    auto itself = RunQel({"--save", "v13", Pic("VGA256.V13")});
+    EXPECT_EQ(itself.status, 1);
+    EXPECT_NE(itself.err.find("its result would replace the picture itself"), std::string::npos) << itself.err;
+}
+
+// The six types are named from the DOS names, made-up short names included: two long
+// names with one short result clash, and a short name never reaches a file of another
+// name (the user's own) to replace it.
+TEST_F(Batch, DosNamesOfResultsNeitherClashNorReplaceOtherFiles) {
+    WriteHostFile(Pic("long name cat.v01"), Fixtures()[0].bytes);  // LONGNA~1.V01
+    WriteHostFile(Pic("long name dog.v02"), Fixtures()[1].bytes);  // LONGNA~1.V02
+    auto clash = RunQel({"--save", "v11", "--out", dir / "out", Pic("long name cat.v01"), Pic("long name dog.v02")});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_NE(clash.err.find(Pic("long name cat.v01") + ": not saved: its result would also be that of " +
+                             Pic("long name dog.v02")),
+              std::string::npos)
+        << clash.err;
+
+    WriteHostFile(Pic("long name owl.v13"), std::string("mine"));  // LONGNA~1.V13
+    auto replace = RunQel({"--save", "v13", Pic("long name cat.v01")});
+    EXPECT_EQ(replace.status, 1);
+    EXPECT_NE(replace.err.find(": not saved: its result LONGNA~1.V13 would replace " + Pic("long name owl.v13")),
+              std::string::npos)
+        << replace.err;
+    EXPECT_EQ(ReadHostFile(Pic("long name owl.v13")), "mine");
+}
+
+TEST_F(Batch, CommandLineMistakesAreUsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--save", "gif", Pic("CGA4.V01")},
+        {"--save", "png"},
+        {"--save", "png", "-j", "0", Pic("CGA4.V01")},
+        {"--save", "png", "--out", dir / "nowhere", Pic("CGA4.V01")},
+        {"--save", "v13", "--aspect", Pic("CGA4.V01")},
+        {"--save", "png", "--files-from", dir / "no-list"},
+        {"--save", "png", "--frobnicate", Pic("CGA4.V01")},
+    };
+    for (const auto& args : cases) {
+        auto run = RunQel(args);
+        EXPECT_EQ(run.status, 2) << args[1] << " " << args.back();
+        EXPECT_EQ(run.err.rfind("qel: ", 0), 0u) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    auto help = RunQel({"--save", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: qel --save TYPE"), std::string::npos);
+}
+
+// The six types go through the program's own writers: the result is the file the
+// browser's S writes for the same picture, byte for byte.
+TEST_F(Batch, SameBytesAsTheBrowsersSave) {
+    const char* types[] = {"bmp", "rgb", "v13", "v11", "v02", "v01"};
+    std::vector<Fixture> fixtures = Fixtures();
+    fixtures.push_back({"GREY.BMP", Bmp8(), 64, 40, 8, 6, 5});
+    WriteHostFile(Pic("GREY.BMP"), fixtures.back().bytes);
+    for (const Fixture& f : fixtures) {
+        for (int type = 1; type <= 6; ++type) {
+            TempDir browser;
+            mkdir((browser / "PICS").c_str(), 0755);
+            mkdir((browser / "tmp").c_str(), 0700);
+            WriteHostFile(browser / ("PICS/" + std::string(f.name)), f.bytes);
+            std::string keys = "{Down}S";
+            for (int i = 1; i < type; ++i) keys += "{Down}";
+            auto interactive = RunQel({"--frontend", "headless", "--tmp", browser / "tmp", "--drive",
+                                       "D=" + browser.path(), "--keys", keys + "{Enter}{Esc}", "D:\\PICS\\"});
+            ASSERT_EQ(interactive.status, 0) << interactive.err;
+            std::string stem = std::string(f.name).substr(0, std::string(f.name).find('.'));
+            std::string extension = "." + std::string(types[type - 1]);
+            for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::string saved = browser / ("PICS/" + stem + extension);
+            // Saved over itself, or a writer the program has not got yet: nothing to compare.
+            if (std::string(f.name) == stem + extension || !HostFileExists(saved)) continue;
+
+            TempDir out;
+            auto run = RunQel({"--save", types[type - 1], "--out", out.path(), Pic(f.name)});
+            ASSERT_EQ(run.status, 0) << f.name << " " << types[type - 1] << ": " << run.err;
+            EXPECT_EQ(run.out, out / (stem + extension) + "\n");
+            EXPECT_TRUE(ReadHostFile(out / (stem + extension)) == ReadHostFile(saved)) << f.name << " " << types[type - 1];
+        }
+    }
+}
+
+// Nobody is at the keys: a writer's pause or a wait for a key ends at once, and a
+// writer that writes nothing is no success.
+TEST_F(Batch, NeverWaitsAndNeverClaimsWhatWasNotWritten) {
+    std::vector<uint8_t> text(4000, 0x07);
+    WriteHostFile(Pic("TEXT.V00"), ScreenImage(0xB800, text));
+    auto started = std::chrono::steady_clock::now();
+    // Text mode has no mode 1 conversion: the converter says so and pauses 2 seconds.
+    auto run = RunQel({"--save", "v01", "--out", dir / "out", Pic("TEXT.V00")});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+    if (run.status == 0) {
+        EXPECT_TRUE(HostFileExists(dir / "out/TEXT.V01"));
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(HostFileExists(dir / "out/TEXT.V01"));
+        EXPECT_NE(run.err.find(Pic("TEXT.V00") + ": not saved: "), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+C lets the workers finish the files they are on: every file told is complete and
+// in the report, nothing half-written or temporary is left, and the status says so.
+TEST_F(Batch, AnInterruptEndsTheRunCleanly) {
+    mkdir((dir / "tmp").c_str(), 0700);
+    std::vector<std::string> args = {"--save", "png", "-j", "2", "--out", dir / "out", "--report", dir / "r.tsv"};
+    for (int i = 0; i < 400; ++i) {
+        std::string name = "P" + std::to_string(i) + ".V11";
+        WriteHostFile(Pic(name), Fixtures()[2].bytes);
+        args.push_back(Pic(name));
+    }
+    auto run = RunInterrupted(args, dir / "tmp");
+    if (run.status == 0) GTEST_SKIP() << "the run ended before the interrupt";
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_NE(run.err.find("qel: interrupted; "), std::string::npos) << run.err;
+    auto told = Lines(run.out);
+    EXPECT_LT(told.size(), 400u);
+    EXPECT_EQ(Lines(ReadHostFile(dir / "r.tsv")).size(), told.size());
+    EXPECT_EQ(Entries(dir / "out").size(), told.size());
+    for (const std::string& name : told) EXPECT_EQ(ReadFacts(name).width, 640) << name;
+    EXPECT_TRUE(Entries(dir / "tmp").empty());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// The PNG export's arithmetic: the rectangle clipped to the screen, the stretch to 4:3;
+// and the report's fields.
+#include <gtest/gtest.h>
+
+#include "batch/png_export.h"
+#include "batch/report.h"
+
+namespace {
+
+pc::Frame Mode13Frame() {
+    pc::Frame frame;
+    frame.mode = 13;
+    frame.text = false;
+    frame.width = 320;
+    frame.height = 200;
+    frame.pixels.resize(320 * 200);
+    for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = static_cast<uint8_t>(i % 251);
+    return frame;
+}
+
+TEST(PngExport, RectangleIsClippedToTheScreen) {
+    pc::Frame frame = Mode13Frame();
+    batch::IndexedImage image;
+    ASSERT_TRUE(batch::pictureImage(frame, 300, -5, 400, 9, image));
+    EXPECT_EQ(image.width, 20);
+    EXPECT_EQ(image.height, 10);
+    EXPECT_EQ(image.pixels[0], frame.pixels[300]);
+    EXPECT_EQ(image.pixels[9 * 20 + 19], frame.pixels[9 * 320 + 319]);
+    EXPECT_EQ(image.palette.size(), 256u * 3);
+    // The aspect is the screen's, whatever part of it the picture covers.
+    EXPECT_EQ(image.aspectWidth, 5u);
+    EXPECT_EQ(image.aspectHeight, 6u);
+    EXPECT_FALSE(batch::pictureImage(frame, 320, 0, 400, 10, image));
+    EXPECT_FALSE(batch::pictureImage(frame, 10, 10, 5, 20, image));
+}
+
+TEST(PngExport, StretchRepeatsRowsInProportion) {
+    batch::IndexedImage image;
+    image.width = 1;
+    image.height = 200;
+    for (int y = 0; y < 200; ++y) image.pixels.push_back(static_cast<uint8_t>(y));
+    image.palette.assign(256 * 3, 0);
+    batch::IndexedImage tall = batch::stretchToFourThirds(image, 320, 200);
+    ASSERT_EQ(tall.height, 240);
+    EXPECT_EQ(tall.aspectWidth, tall.aspectHeight);
+    // Every row of the picture is there, in order, one in five twice.
+    int previous = -1, doubled = 0;
+    for (uint8_t row : tall.pixels) {
+        EXPECT_TRUE(row == previous || row == previous + 1);
+        doubled += row == previous;
+        previous = row;
+    }
+    EXPECT_EQ(previous, 199);
+    EXPECT_EQ(doubled, 40);
+}
+
+TEST(Report, FieldsKeepTheirLineAndColumns) {
+    batch::Result result{batch::Status::Warned, "out/A\tB.png", "INFO: note"};
+    EXPECT_EQ(batch::reportLine("pics/A\tB\\C\nD.BMP", result),
+              "warning\tpics/A\\tB\\\\C\\nD.BMP\tout/A\\tB.png\tINFO: note\n");
+}
+
+}  // namespace

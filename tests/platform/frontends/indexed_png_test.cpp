@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The indexed PNG encoder: the pixel aspect of each screen, and a file that cannot be
+// written leaves nothing behind.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/frontends/indexed_png.h"
+#include "support/qel_run.h"
+
+namespace {
+
+TEST(IndexedPng, PixelAspectOfEachScreen) {
+    const struct {
+        int width, height;
+        uint32_t aspectWidth, aspectHeight;
+    } cases[] = {{320, 200, 5, 6}, {640, 200, 5, 12}, {640, 350, 35, 48}, {640, 480, 1, 1}, {640, 400, 5, 6}};
+    for (const auto& c : cases) {
+        uint32_t w = 0, h = 0;
+        pc::pixelAspect(c.width, c.height, w, h);
+        EXPECT_EQ(w, c.aspectWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.aspectHeight) << c.width << "x" << c.height;
+    }
+}
+
+TEST(IndexedPng, AFailedWriteLeavesNoFile) {
+    testing_support::TempDir dir;
+    pc::IndexedImage image;
+    image.width = 2;
+    image.height = 1;
+    image.pixels = {0, 1};
+    image.palette = {0, 0, 0, 255, 255, 255};
+    EXPECT_FALSE(pc::writeIndexedPng(image, dir / "missing/x.png").empty());
+    ASSERT_EQ(pc::writeIndexedPng(image, dir / "x.png"), "");
+    auto back = testing_support::ReadPng(dir / "x.png");
+    EXPECT_EQ(back.width, 2);
+    EXPECT_EQ(back.at(1, 0), 0xFFFFFFu);
+    // Over a directory the rename fails; the file beside it is taken away.
+    mkdir((dir / "taken.png").c_str(), 0755);
+    EXPECT_FALSE(pc::writeIndexedPng(image, dir / "taken.png").empty());
+    DIR* listing = opendir(dir.path().c_str());
+    int entries = 0;
+    while (dirent* e = readdir(listing)) entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(listing);
+    EXPECT_EQ(entries, 2);  // x.png and taken.png; no partial file
+    image.palette.clear();
+    EXPECT_FALSE(pc::writeIndexedPng(image, dir / "y.png").empty());
+}
+
+}  // namespace

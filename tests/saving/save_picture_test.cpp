@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// The save dispatcher, the naming rule of the writers and the time-stamp names.
+#include "saving/save_picture.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/frontend.h"
+#include "saving/conversion_fixture.h"
+#include "shell/error_handler.h"
+#include "ui/directory_loader.h"
+
+namespace {
+
+using testing_support::HostFileExists;
+using testing_support::WriteHostFile;
+
+class SavePictureTest : public conversion_test::SavingTest {
+protected:
+    // The quiet front-end's clock, local time counted like UTC.
+    static void SetClock(double localSeconds) {
+        auto* quiet = dynamic_cast<pc::QuietFrontend*>(&pc::frontend());
+        ASSERT_NE(quiet, nullptr);
+        quiet->setClock(localSeconds);
+    }
+    std::string Host(const std::string& relative) const { return tree_->hostRoot() + "/" + relative; }
+};
+
+TEST(OutputExtension, ReplacesTheWholeExtensionOfTheFilesOwnName) {
+    struct Case {
+        const char* name;
+        const char* result;
+    } cases[] = {
+        {"C:\\PICS\\CAT.PCX", "C:\\PICS\\CAT.V13"},
+        {"C:\\PICS\\CAT.PC", "C:\\PICS\\CAT.V13"},  // a short extension is written whole
+        {"C:\\PICS\\CAT.", "C:\\PICS\\CAT.V13"},    // so is one after a final dot
+        {"C:\\PICS\\CAT", "C:\\PICS\\CAT.V13"},
+        {"C:\\PIC.DIR\\IMAGE", "C:\\PIC.DIR\\IMAGE.V13"},  // a dot of a directory is left alone
+        {"C:\\PIC.DIR\\IMAGE.BMP", "C:\\PIC.DIR\\IMAGE.V13"},
+        {"D:CAT.PCX", "D:CAT.V13"},
+        {"CAT.TAR.GZ", "CAT.TAR.V13"},
+        {"C:\\PICS\\CAT.V13", "C:\\PICS\\CAT.V13"},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        ApplyOutputExtension(name, ".V13");
+        EXPECT_EQ(name, c.result) << c.name;
+    }
+}
+
+TEST_F(SavePictureTest, TimeStampNameIsDayHourAndMinute) {
+    SetClock(1797863700);  // 2026-12-21 14:35:00
+    EXPECT_EQ(TimeStampName("FX"), "FX211435");
+    SetClock(1796461620 + 59.4);  // 2026-12-05 09:07:59.4
+    EXPECT_EQ(TimeStampName("FX"), "FX050907");
+}
+
+TEST_F(SavePictureTest, AnEffectPictureIsNamedInTheSourcesDirectory) {
+    tree_->AddDirectory("PIC.DIR");
+    SetClock(1796461620);  // the 5th at 09:07
+    ShowBlank(13);
+    std::string name = DirectoryPart("D:\\PIC.DIR\\CAT.PCX") + TimeStampName("FX");
+    SavePicture(name, OutputType::V01);
+    EXPECT_EQ(name, "D:\\PIC.DIR\\FX050907.V01");
+    EXPECT_TRUE(HostFileExists(Host("PIC.DIR/FX050907.V01")));
+}
+
+TEST_F(SavePictureTest, EachScreenImageTypeGoesToItsModeAndIsReported) {
+    struct Case {
+        int16_t type;
+        const char* file;
+        int16_t mode;
+    } cases[] = {{OutputType::V13, "CAT.V13", 13}, {OutputType::V11, "CAT.V11", 11},
+                 {OutputType::V02, "CAT.V02", 2}, {OutputType::V01, "CAT.V01", 1}};
+    tree_->AddDirectory("PICS");
+    for (const Case& c : cases) {
+        ShowBlank(12);
+        std::string name = "D:\\PICS\\CAT.PCX";
+        SavePicture(name, c.type);
+        EXPECT_EQ(name, std::string("D:\\PICS\\") + c.file);
+        EXPECT_EQ(state.statusText, "Last file was saved as " + name);
+        EXPECT_EQ(state.picture.screenMode, c.mode);
+        EXPECT_TRUE(HostFileExists(Host(std::string("PICS/") + c.file))) << c.file;
+    }
+}
+
+TEST_F(SavePictureTest, AFileThatCouldNotBeWrittenIsNotReportedAsSaved) {
+    pc::setErrorHandler(HandleError);
+    state.lastError = 53;  // an earlier error, kept when a save goes well
+    ShowBlank(13);
+    std::string name = "D:\\CAT.V13";
+    SavePicture(name, OutputType::V13);
+    EXPECT_EQ(state.statusText, "Last file was saved as D:\\CAT.V13");
+    EXPECT_EQ(state.lastError, 53);
+
+    chmod(Host("CAT.V13").c_str(), 0444);
+    pc::pushKey({'x', 0});  // for the yellow box
+    SavePicture(name, OutputType::V13);
+    EXPECT_EQ(state.statusText, "Could not save D:\\CAT.V13");
+    EXPECT_EQ(state.lastError, 75);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// S in the browser, end to end: the output-type menu, the file written beside the
+// source, the status line and the new file in the list.
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "support/qel_run.h"
+
+namespace {
+
+using testing_support::Columns;
+using testing_support::HostFileExists;
+using testing_support::ReadHostFile;
+using testing_support::ReadTextDump;
+using testing_support::RunQel;
+using testing_support::TempDir;
+using testing_support::TrimmedColumns;
+using testing_support::WriteHostFile;
+
+std::string Mode13Image(int (*colour)(int)) {
+    std::string file = {'\xFD', 0, '\xA0', 0, 0, 0, '\xFA'};
+    for (int i = 0; i < 64000; ++i) file += static_cast<char>(colour(i));
+    return file;
+}
+
+// D:\PICS holds CAT.V13; the first {Down} puts the bar on it.
+class SaveRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir((dir / "root").c_str(), 0755);
+        mkdir((dir / "root/PICS").c_str(), 0755);
+        mkdir((dir / "tmp").c_str(), 0700);
+    }
+    // S on CAT.V13 and the menu's item `item`; the main screen afterwards.
+    std::vector<std::string> Save(int item) {
+        std::string keys = "{Down}S";
+        for (int i = 1; i < item; ++i) keys += "{Down}";
+        keys += "{Enter}{Text:" + (dir / "after.txt") + "}{Esc}";
+        auto run = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--drive", "D=" + (dir / "root"),
+                           "--keys", keys, "D:\\PICS\\"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_FALSE(HostFileExists(dir / "tmp/QEL-VPX.$$$"));
+        return ReadTextDump(dir / "after.txt");
+    }
+    TempDir dir;
+};
+
+TEST_F(SaveRun, EachScreenImageTypeIsWrittenBesideTheSourceAndListed) {
+    std::string picture = Mode13Image([](int i) { return i % 256; });
+    WriteHostFile(dir / "root/PICS/CAT.V13", picture);
+    struct Case {
+        int item;
+        const char* file;
+        size_t size;
+    } cases[] = {{3, "CAT.V13", 7 + 64000}, {4, "CAT.V11", 7 + 38400}, {5, "CAT.V02", 7 + 16192},
+                 {6, "CAT.V01", 7 + 16192}};
+    for (const Case& c : cases) {
+        auto screen = Save(c.item);
+        ASSERT_GE(screen.size(), 21u);
+        EXPECT_EQ(TrimmedColumns(screen[20], 1, 64), std::string("  Last file was saved as D:\\PICS\\") + c.file);
+        EXPECT_EQ(ReadHostFile(dir / (std::string("root/PICS/") + c.file)).size(), c.size) << c.file;
+        bool listed = false;
+        for (const std::string& row : screen) listed |= Columns(row, 65, 79).find(c.file) != std::string::npos;
+        EXPECT_TRUE(listed) << c.file;
+        // Saved in its own mode, a screen image is written back unchanged.
+        EXPECT_TRUE(ReadHostFile(dir / "root/PICS/CAT.V13") == picture) << c.file;
+        // Only CAT.V13 again, so that the first entry after ".." stays the one saved.
+        if (c.item != 3) std::remove((dir / (std::string("root/PICS/") + c.file)).c_str());
+    }
+}
+
+TEST_F(SaveRun, TheRandomPixelsRepeatFromOneRunToTheNext) {
+    // Colour 8 is brightness class 1: one pixel of each pair, lit at random.
+    WriteHostFile(dir / "root/PICS/CAT.V13", Mode13Image([](int) { return 8; }));
+    Save(5);
+    std::string first = ReadHostFile(dir / "root/PICS/CAT.V02");
+    Save(5);
+    EXPECT_EQ(first.size(), 7u + 16192);
+    EXPECT_TRUE(ReadHostFile(dir / "root/PICS/CAT.V02") == first);
+}
+
+}  // namespace
