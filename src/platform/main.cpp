@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -50,6 +51,8 @@ Options:
                          key over at once. A script that runs out while the program
                          waits ends the run with status 3.
                            e.g. --keys '{Down}{Enter}{Shot:cat.png} {Esc}'
+  --keys-file FILE       (headless) the same script read from a file, for scripts
+                         longer than a command line holds
   --clock TIME           (headless) the clock starts at TIME, local, and moves only by
                          pauses (which return at once)
                            e.g. --clock 2026-12-22T09:40:00
@@ -107,7 +110,8 @@ Options parseOptions(int argc, char** argv) {
             (name == "help" ? options.help : options.version) = true;
             continue;
         }
-        static constexpr std::string_view kValued[] = {"frontend", "keys", "clock", "screenshot", "drive", "tmp"};
+        static constexpr std::string_view kValued[] = {"frontend", "keys", "keys-file", "clock",
+                                                       "screenshot", "drive", "tmp"};
         bool known = false;
         for (std::string_view k : kValued) known = known || name == k;
         if (!known) throw UsageError{"unknown option --" + name};
@@ -122,6 +126,10 @@ Options parseOptions(int argc, char** argv) {
             options.frontend = *value;
         } else if (name == "keys") {
             options.keys = *value;
+        } else if (name == "keys-file") {
+            std::ifstream file(*value, std::ios::binary);
+            if (!file) throw UsageError{"--keys-file: cannot read \"" + *value + "\""};
+            options.keys = std::string(std::istreambuf_iterator<char>(file), {});
         } else if (name == "clock") {
             options.clock = *value;
         } else if (name == "screenshot") {
