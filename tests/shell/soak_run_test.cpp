@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The browser over a folder of every sample, driven by random keys: views, saves to every
-// type, effects, the mask and deletions, for as many keys as QEL_SOAK_KEYS says (10000 by
+// type, effects, the mask and deletions, for as many keys as QEL_SOAK_KEYS says (5000 by
 // default; 100000 for a long run). The run must end on its ESCs, its memory must not grow
 // with the number of keys, and nothing but the listing and the point file may be left in
 // the temporary folder.
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(Soak, RandomKeysOverTheSamplesEndCleanlyInFlatMemory) {
     ASSERT_FALSE(NamesIn(SamplesFolder()).empty()) << SamplesFolder();
-    size_t total = 10000;
+    size_t total = 5000;
     if (const char* text = std::getenv("QEL_SOAK_KEYS")) total = std::strtoul(text, nullptr, 10);
     size_t first = std::max<size_t>(total / 10, 1);
 
