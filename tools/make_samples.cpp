@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "platform/pc/fonts.h"
 
 namespace {
@@ -546,6 +548,171 @@ std::vector<uint8_t> rgbPicture() {
     return file;
 }
 
+// ---- PNG (palette and true colour, through libpng), GIF and JPEG (written by hand) --------
+
+std::vector<uint8_t> pngFile(int width, int height, uint32_t format, const uint8_t* pixels,
+                             const std::vector<uint8_t>& colourMap = {}) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(width);
+    image.height = uint32_t(height);
+    image.format = format;
+    image.colormap_entries = uint32_t(colourMap.size() / 3);
+    png_alloc_size_t size = 0;
+    const void* map = colourMap.empty() ? nullptr : colourMap.data();
+    std::vector<uint8_t> file;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, map)) {
+        file.resize(size);
+        if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels, 0, map)) size = 0;
+    }
+    if (size == 0) {
+        std::fprintf(stderr, "make_samples: libpng: %s\n", image.message);
+        writeFailed = true;
+    }
+    file.resize(size);
+    return file;
+}
+
+std::vector<uint8_t> colourMap8(const std::vector<std::array<uint8_t, 3>>& palette) {
+    std::vector<uint8_t> map;
+    for (const auto& c : palette) map.insert(map.end(), {eightBit(c[0]), eightBit(c[1]), eightBit(c[2])});
+    return map;
+}
+
+std::vector<uint8_t> png16() {
+    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: 16-colour .PNG", "640 x 480, mode 12");
+    return pngFile(640, 480, PNG_FORMAT_RGB_COLORMAP, card.pixels.data(),
+                   colourMap8({kEgaColours.begin(), kEgaColours.end()}));
+}
+
+// True colour, 320 x 200: a sky over hills under a sun, far more than 256 colours.
+std::vector<uint8_t> pngPhoto() {
+    const int width = 320, height = 200;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double t = y / double(height - 1);
+            double r = 40 + 200 * t, g = 90 + 100 * t, b = 220 - 120 * t;
+            double sun = std::hypot((x - 220.0) * 0.83, y - 67.0);
+            if (sun < 30) r = 255, g = 230 - 1.6 * sun, b = 90;
+            double hill = 140 + 18 * std::sin(x / 27.0) + 9 * std::sin(x / 9.0);
+            if (y > hill) r = 30 + (y - hill) / 2, g = 110 + 20 * std::sin((x + y) / 6.0), b = 40;
+            for (double v : {r, g, b}) rgb.push_back(uint8_t(std::clamp(v, 0.0, 255.0)));
+        }
+    return pngFile(width, height, PNG_FORMAT_RGB, rgb.data());
+}
+
+// A GIF of 8-bit codes without compression: every pixel is its own code of 9 bits, and a
+// clear code comes before the table would grow past 9 bits.
+std::vector<uint8_t> gifFile(const Canvas& c, const std::vector<std::array<uint8_t, 3>>& palette) {
+    std::vector<uint8_t> file = {'G', 'I', 'F', '8', '9', 'a'};
+    auto word = [&](int v) { file.insert(file.end(), {uint8_t(v & 0xFF), uint8_t(v >> 8)}); };
+    word(c.width);
+    word(c.height);
+    file.insert(file.end(), {0xF7, 0, 0});  // global table of 256 entries
+    for (int i = 0; i < 256; ++i) {
+        const auto& e = i < int(palette.size()) ? palette[i] : std::array<uint8_t, 3>{};
+        file.insert(file.end(), {eightBit(e[0]), eightBit(e[1]), eightBit(e[2])});
+    }
+    file.push_back(0x2C);
+    word(0);
+    word(0);
+    word(c.width);
+    word(c.height);
+    file.insert(file.end(), {0, 8});  // no local table; minimum code size 8
+    std::vector<uint8_t> data;
+    uint32_t bits = 0;
+    int count = 0;
+    auto code = [&](int v) {
+        bits |= uint32_t(v) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8) data.push_back(uint8_t(bits));
+    };
+    const int kClear = 256, kEnd = 257;
+    for (size_t i = 0; i < c.pixels.size(); ++i) {
+        if (i % 254 == 0) code(kClear);  // 258 + 253 entries: still 9-bit codes
+        code(c.pixels[i]);
+    }
+    code(kEnd);
+    if (count > 0) data.push_back(uint8_t(bits));
+    for (size_t i = 0; i < data.size(); i += 255) {
+        size_t n = std::min<size_t>(255, data.size() - i);
+        file.push_back(uint8_t(n));
+        file.insert(file.end(), data.begin() + long(i), data.begin() + long(i + n));
+    }
+    file.insert(file.end(), {0, 0x3B});
+    return file;
+}
+
+std::vector<uint8_t> gifCard() {
+    Canvas card = testCard(320, 200, Colours::Ega16, 200.0 / 320 * 4 / 3, kFont8, "qel sample: .GIF", "320 x 200, 16 colours");
+    return gifFile(card, {kEgaColours.begin(), kEgaColours.end()});
+}
+
+// A baseline JPEG of flat 8 x 8 blocks, written by hand: each block's colour is its DC
+// coefficient alone (quantiser 8, so a level v codes as v - 128), every AC run an EOB.
+std::vector<uint8_t> jpegMosaic() {
+    const int width = 320, height = 200, blocksX = width / 8, blocksY = height / 8;
+    std::vector<uint8_t> file = {0xFF, 0xD8,  // SOI, and a JFIF header: YCbCr
+                                 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+    auto marker = [&](uint8_t code, const std::vector<uint8_t>& body) {
+        file.insert(file.end(), {0xFF, code, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)});
+        file.insert(file.end(), body.begin(), body.end());
+    };
+    std::vector<uint8_t> quantiser(65, 8);
+    quantiser[0] = 0;  // 8-bit table 0
+    marker(0xDB, quantiser);
+    marker(0xC0, {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 3,
+                  1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+    // The usual DC table (categories 0 to 11), and an AC table that holds only EOB.
+    std::vector<uint8_t> dc = {0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    marker(0xC4, dc);
+    marker(0xC4, {0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
+    marker(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
+
+    const int dcLength[12] = {2, 3, 3, 3, 3, 3, 4, 5, 6, 7, 8, 9};
+    const int dcCode[12] = {0, 2, 3, 4, 5, 6, 14, 30, 62, 126, 254, 510};
+    uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](uint32_t value, int length) {
+        for (int i = length - 1; i >= 0; --i) {
+            bits = (bits << 1) | ((value >> i) & 1);
+            if (++count == 8) {
+                file.push_back(uint8_t(bits));
+                if (uint8_t(bits) == 0xFF) file.push_back(0);  // stuffed
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    int previous[3] = {0, 0, 0};
+    for (int by = 0; by < blocksY; ++by)
+        for (int bx = 0; bx < blocksX; ++bx) {
+            // The hue chart of the RGB sample, one colour a block.
+            double h = (bx + 0.5) * 6.0 / blocksX, sat = 1 - by / double(blocksY - 1);
+            int sector = std::min(int(h), 5);
+            double f = h - sector, q = 1 - f;
+            double hues[6][3] = {{1, f, 0}, {q, 1, 0}, {0, 1, f}, {0, q, 1}, {f, 0, 1}, {1, 0, q}};
+            double r = 255 * (hues[sector][0] * sat + 0.6 * (1 - sat));
+            double g = 255 * (hues[sector][1] * sat + 0.6 * (1 - sat));
+            double b = 255 * (hues[sector][2] * sat + 0.6 * (1 - sat));
+            double ycc[3] = {0.299 * r + 0.587 * g + 0.114 * b, 128 - 0.168736 * r - 0.331264 * g + 0.5 * b,
+                             128 + 0.5 * r - 0.418688 * g - 0.081312 * b};
+            for (int c = 0; c < 3; ++c) {
+                int level = std::clamp(int(std::lround(ycc[c])), 0, 255) - 128;
+                int diff = level - previous[c];
+                previous[c] = level;
+                int magnitude = std::abs(diff), category = 0;
+                while (magnitude >> category) ++category;
+                put(uint32_t(dcCode[category]), dcLength[category]);
+                if (category > 0) put(uint32_t(diff < 0 ? diff + (1 << category) - 1 : diff), category);
+                put(0, 1);  // EOB
+            }
+        }
+    if (count > 0) put(0xFF, 8 - count);  // pad with ones
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -572,5 +739,9 @@ int main(int argc, char** argv) {
     writeFile(dir / "PLASMA8.BMP", bmp8());
     writeFile(dir / "CARD.PCX", pcxPicture());
     writeFile(dir / "SPECTRUM.RGB", rgbPicture());
+    writeFile(dir / "CARD16.PNG", png16());
+    writeFile(dir / "SUNSET.PNG", pngPhoto());
+    writeFile(dir / "CARD.GIF", gifCard());
+    writeFile(dir / "MOSAIC.JPG", jpegMosaic());
     return writeFailed ? 1 : 0;
 }

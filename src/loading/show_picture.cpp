@@ -4,10 +4,13 @@
 #include "loading/alb_reader.h"
 #include "loading/bld_reader.h"
 #include "loading/bmp_reader.h"
+#include "loading/gif_reader.h"
+#include "loading/jpeg_reader.h"
 #include "loading/palette_tables.h"
 #include "loading/pcs_reader.h"
 #include "loading/pcx_reader.h"
 #include "loading/pix_reader.h"
+#include "loading/png_reader.h"
 #include "loading/rgb_reader.h"
 #include "loading/screen_image.h"
 #include "loading/vid_reader.h"
@@ -62,6 +65,13 @@ void ShowPicture(const std::string& fileName) {
         ReadVidPicture(name);
     } else if (extension == ".RGB") {
         ReadRgbPicture(name);
+    } else if (extension == ".PNG") {
+        ReadPngPicture(name);
+    } else if (extension == ".GIF") {
+        ReadGifPicture(name);
+    } else if (extension == ".JPG" || extension == ".JPEG" || extension == ".JPE") {
+        // A host photo.jpeg has the DOS name PHOTO~1.JPE; the long name opens it too.
+        ReadJpegPicture(name);
     } else {
         pc::beep();
         pc::print(extension + " Not supported. Press any key");

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The host entry: options, the front-end, DOS set up, then the program.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -24,57 +22,71 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-constexpr const char* kHelp = R"(Usage: qel [OPTION]... [PICTURE | DIRECTORY\]
+constexpr const char* kUsage = "Usage: qel [OPTION]... [PICTURE | FOLDER/]\n";
 
-A picture browser, viewer and converter for the pictures of CGA, EGA and VGA PCs.
+constexpr const char* kHelp = R"(
+A picture browser, viewer and converter for the pictures of CGA, EGA and VGA
+PCs.
 
-Kinds of run:
-  qel                    the browser on the root of the current drive
-  qel build/samples/     the browser on a directory: a host directory, or a DOS
-  qel 'C:\PICS\'         directory ending in "\"
-  qel CAT.PCX            one picture, shown until a key is pressed
+  qel                     the browser on the root of the current drive
+  qel build/samples/      the browser on a folder (a host path, or a DOS name
+  qel 'C:\PICS\'          ending in a backslash)
+  qel CAT.PCX             one picture, shown until a key is pressed
 
-Host paths among the arguments become DOS names (C: is the host's /, its current
-directory the host's); DOS names pass unchanged.
+Host paths become DOS names: C: is the host's /, the current folder the host's.
 
 Options:
-  --frontend KIND        where the screen is shown: window, terminal or headless
-                         (default: the window when there is a display, else the
-                         terminal when standard input and output are one, else
-                         headless; --keys or --clock alone choose headless)
-                           e.g. --frontend terminal
-  --keys SCRIPT          (headless) keys to type: characters, {Enter} {Esc} {Tab}
-                         {Backspace} {Up} {Down} {Left} {Right} {Home} {End} {PgUp}
-                         {PgDn} {Ins} {Del} {F1}..{F12}, {Ctrl+X} {Alt+X} {Shift+Tab},
-                         {{ and }} for braces; {Shot:FILE.png} and {Text:FILE.txt} write
-                         the screen when the program has settled; {Now} hands the next
-                         key over at once. A script that runs out while the program
-                         waits ends the run with status 3.
-                           e.g. --keys '{Down}{Enter}{Shot:cat.png} {Esc}'
-  --keys-file FILE       (headless) the same script read from a file, for scripts
-                         longer than a command line holds
-  --clock TIME           (headless) the clock starts at TIME, local, and moves only by
-                         pauses (which return at once)
-                           e.g. --clock 2026-12-22T09:40:00
-  --screenshot FILE.png  write the screen as the program ends, whatever the status
-                           e.g. --screenshot last.png
-  --drive X=DIR          mount a host directory as drive X: (repeatable)
-                           e.g. --drive D=$HOME/pictures
-  --tmp DIR              the folder of the program's own temporary files in C:\TMP
-                         (default: $XDG_RUNTIME_DIR/qel, else ~/.cache/qel); it must
-                         be a folder of yours with mode 0700, not a link
-                           e.g. --tmp /var/tmp/qel
-  --save TYPE FILE...    convert pictures without a screen (qel --save --help)
-  --help                 show this help and end
-  --version              show the version and end
+  --frontend KIND         window, terminal or headless. The default is the
+                          window where a display opens, else the terminal
+                          when standard input and output are one; --keys or
+                          --clock alone choose headless
+  --scale HOW             (window) integer: whole multiples of the picture's
+                          width, 4:3 kept; fit: the largest 4:3 picture that
+                          fits, kept sharp (default: integer in a window, fit
+                          in full screen)
+  --fullscreen            (window) start in full screen
+  --keys SCRIPT           (headless) the keys to type: characters, {Enter}
+                          {Esc} {Tab} {Backspace} {Up} {Down} {Left} {Right}
+                          {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}
+                          {Ctrl+X} {Alt+X} {Shift+Tab}, {{ and }} for braces;
+                          {Shot:FILE.png} and {Text:FILE.txt} write the screen
+                          once the program has settled; {Now} hands the next
+                          key over at once
+  --keys-file FILE        (headless) the same script read from a file, for
+                          scripts longer than a command line holds
+  --clock TIME            (headless) the clock starts at TIME (local) and moves
+                          only by pauses, which return at once
+  --screenshot FILE.png   write the screen as the program ends, at its own
+                          pixels, their shape on a 4:3 screen recorded
+  --drive X=DIR           mount a host folder as drive X: (repeatable)
+  --tmp DIR               the folder behind C:\TMP (default:
+                          $XDG_RUNTIME_DIR/qel, else ~/.cache/qel); it must be
+                          a folder of yours with mode 0700, not a link
+  --save TYPE FILE...     convert pictures without a screen (qel --save --help)
+  -h, --help              show this help and end
+  --version               show the version and end
 
-Options come before the arguments; "--" ends them. Exit status: 0 normally, 1 after
-a fatal error, 2 for a bad command line or a front-end that cannot start, 3 when
-the key script runs out.
+Keys of the window and the terminal, which the program never sees:
+  F12                     save what is shown as a 4:3 PNG in the current
+                          folder, named by the date and time (Print Screen too,
+                          in the window)
+  Alt+Enter               (window) full screen and back
+
+Examples:
+  qel ~/pictures/                        browse a folder
+  qel --frontend terminal CAT.PCX        view one picture in the terminal
+  qel --drive D=$HOME/pics 'D:\'         browse a folder as drive D:
+  qel --frontend headless --keys '{Down}{Enter}{Shot:cat.png}{Esc}' pics/
+                                         run without a screen, from a script
+
+Options come before the arguments; "--" ends them. Exit status: 0 normally,
+1 after a fatal error, 2 for a bad command line or a front-end that cannot
+start, 3 when the key script runs out while the program waits.
 )";
 
 struct Options {
     std::string frontend;
+    pc::WindowOptions window;
     std::optional<std::string> keys;
     std::optional<std::string> clock;
     std::string screenshot;
@@ -98,6 +110,10 @@ Options parseOptions(int argc, char** argv) {
             ++i;
             break;
         }
+        if (arg == "-h") {
+            options.help = true;
+            continue;
+        }
         if (!arg.starts_with("--")) break;
         std::string name(arg.substr(2));
         std::optional<std::string> value;
@@ -105,13 +121,13 @@ Options parseOptions(int argc, char** argv) {
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        if (name == "help" || name == "version") {
+        if (name == "help" || name == "version" || name == "fullscreen") {
             if (value) throw UsageError{"--" + name + " takes no value"};
-            (name == "help" ? options.help : options.version) = true;
+            (name == "help" ? options.help : name == "version" ? options.version : options.window.fullScreen) = true;
             continue;
         }
-        static constexpr std::string_view kValued[] = {"frontend", "keys", "keys-file", "clock",
-                                                       "screenshot", "drive", "tmp"};
+        static constexpr std::string_view kValued[] = {"frontend", "scale", "keys", "keys-file",
+                                                       "clock", "screenshot", "drive", "tmp"};
         bool known = false;
         for (std::string_view k : kValued) known = known || name == k;
         if (!known) throw UsageError{"unknown option --" + name};
@@ -124,6 +140,11 @@ Options parseOptions(int argc, char** argv) {
                 throw UsageError{"--frontend takes window, terminal or headless, not \"" + *value + "\""};
             }
             options.frontend = *value;
+        } else if (name == "scale") {
+            if (*value != "integer" && *value != "fit") {
+                throw UsageError{"--scale takes integer or fit, not \"" + *value + "\""};
+            }
+            options.window.scale = *value == "fit" ? pc::WindowScale::Fit : pc::WindowScale::Integer;
         } else if (name == "keys") {
             options.keys = *value;
         } else if (name == "keys-file") {
@@ -144,14 +165,6 @@ Options parseOptions(int argc, char** argv) {
     }
     for (; i < argc; ++i) options.arguments.emplace_back(argv[i]);
     return options;
-}
-
-bool hasDisplay() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v != nullptr && *v != '\0';
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 struct Headless {
@@ -175,21 +188,35 @@ Headless parseHeadless(const Options& options) {
     return headless;
 }
 
+// A front-end that was asked for, or that every choice needs, cannot start: one line
+// on standard error and status 2, before anything is shown.
+struct FrontendError {
+    std::string message;
+};
+
 std::unique_ptr<pc::Frontend> makeFrontend(const Options& options, Headless headless) {
     std::string kind = options.frontend;
     // A script or a fixed clock only makes sense without a person at the keys.
     if (kind.empty() && (options.keys || options.clock)) kind = "headless";
-    if (kind == "window" || (kind.empty() && hasDisplay())) {
-        if (auto window = pc::makeWindowFrontend()) return window;
-        if (kind == "window") throw UsageError{"the window cannot open (is there a display?)"};
+    if (kind == "headless") return std::make_unique<pc::HeadlessFrontend>(std::move(headless.script), headless.clock);
+    std::string windowProblem, terminalProblem;
+    if (kind == "window" || kind.empty()) {
+        if (auto window = pc::makeWindowFrontend(options.window, &windowProblem)) return window;
+        if (kind == "window") throw FrontendError{"the window cannot open: " + windowProblem};
     }
-    if (kind == "terminal" || (kind.empty() && isatty(0) && isatty(1))) {
-        if (auto terminal = pc::makeTerminalFrontend()) return terminal;
-        if (kind == "terminal") {
-            throw UsageError{"the terminal cannot be used (standard input and output must be a terminal)"};
-        }
+    if (auto terminal = pc::makeTerminalFrontend(&terminalProblem)) return terminal;
+    if (kind == "terminal") throw FrontendError{"the terminal cannot be used: " + terminalProblem};
+    throw FrontendError{"there is nothing to show the screen on (" + windowProblem + "; " + terminalProblem +
+                        "); run it where there is a display or a terminal, or without a screen: "
+                        "--frontend headless --keys SCRIPT, or --save to convert in batch"};
+}
+
+// One picture or one folder: more would be the program's own DOS error, which says
+// less than the usage line.
+void checkArguments(const Options& options) {
+    if (options.arguments.size() > 1) {
+        throw UsageError{"one picture or folder at a time, not " + std::to_string(options.arguments.size())};
     }
-    return std::make_unique<pc::HeadlessFrontend>(std::move(headless.script), headless.clock);
 }
 
 void setUpDos(const Options& options) {
@@ -232,7 +259,7 @@ int main(int argc, char** argv) {
     try {
         options = parseOptions(argc, argv);
         if (options.help) {
-            std::cout << kHelp;
+            std::cout << kUsage << kHelp;
             return 0;
         }
         if (options.version) {
@@ -242,6 +269,7 @@ int main(int argc, char** argv) {
         if ((options.keys || options.clock) && !options.frontend.empty() && options.frontend != "headless") {
             throw UsageError{"--keys and --clock need the headless front-end"};
         }
+        checkArguments(options);
         Headless headless = parseHeadless(options);
         // Drives first: a front-end may take over the terminal, and a bad mount should
         // be reported on a plain one.
@@ -252,7 +280,10 @@ int main(int argc, char** argv) {
         }
         frontend = makeFrontend(options, std::move(headless));
     } catch (const UsageError& error) {
-        std::cerr << "qel: " << error.message << "\nTry 'qel --help' for more information.\n";
+        std::cerr << "qel: " << error.message << '\n' << kUsage << "Try 'qel --help' for more information.\n";
+        return kUsageStatus;
+    } catch (const FrontendError& error) {
+        std::cerr << "qel: " << error.message << '\n';
         return kUsageStatus;
     }
 

@@ -96,6 +96,9 @@ void outPort(uint16_t port, uint8_t value);  // 3C4h/3C5h: sequencer index and d
 
 // "" when no key waits, one character, or NUL and the scan code of an extended key.
 std::string inkey();
+// The same check between working steps of a program that reads no file meanwhile (a
+// picture drawn from memory, row by row): it never counts as the program waiting.
+std::string inkeyWhileWorking();
 // Wait for one character. An extended key gives NUL and keeps its scan code back for
 // the next call of this function only.
 char waitCharacter();

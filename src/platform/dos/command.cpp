@@ -17,6 +17,10 @@
 #include "platform/platform.h"
 
 namespace pc::dos {
+
+std::string lastListed;
+extern std::string lastRead;
+
 namespace {
 
 std::string tail;
@@ -227,7 +231,9 @@ void runCommand(std::string_view command) {
     std::string word = dos::upperCase(dos::firstWord(line));
     std::string output;
     if (word == "DIR") {
-        output = dos::listing(dos::firstWord(dos::trimmed(line.substr(word.size()))));
+        std::string argument = dos::firstWord(dos::trimmed(line.substr(word.size())));
+        dos::lastListed = dos::upperCase(argument);
+        output = dos::listing(argument);
     } else if (!line.empty()) {
         output = "Bad command or file name\r\n";
     }
@@ -238,6 +244,9 @@ void runCommand(std::string_view command) {
 }
 
 void setCommandTail(std::string text) { dos::tail = std::move(text); }
+
+std::string lastFileRead() { return dos::lastRead; }
+std::string lastListing() { return dos::lastListed; }
 
 std::string commandTail() {
     std::string_view text = dos::tail;
@@ -262,7 +271,10 @@ std::string dosCommandTail(const std::vector<std::string>& args) {
             out += arg;
             continue;
         }
-        if (exists && S_ISDIR(st.st_mode) && name.back() != '\\') name += '\\';
+        // A final "/" says folder even when there is none by that name: its listing
+        // then reports it missing, rather than a file of no known type.
+        bool folder = exists ? S_ISDIR(st.st_mode) : arg.back() == '/';
+        if (folder && name.back() != '\\') name += '\\';
         out += name;
     }
     return out;

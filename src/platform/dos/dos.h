@@ -43,6 +43,12 @@ std::string dosCommandTail(const std::vector<std::string>& args);
 // name whose file is gone while a host file of that name shows under another).
 std::string hostPath(std::string_view dosPath);
 
+// What the program works on, for a front-end's window title: the DOS name of the file
+// it last opened to read (its own temporary files left out), and the argument of the
+// last listing it asked for; empty until then.
+std::string lastFileRead();
+std::string lastListing();
+
 // Back to the start: files closed, the default drives and temporary folder, no tail.
 void resetDos();
 

@@ -21,6 +21,9 @@
 #include "platform/platform.h"
 
 namespace pc::dos {
+
+std::string lastRead;
+
 namespace {
 
 enum class Mode { Closed, Binary, Read, Input, Output };
@@ -192,6 +195,7 @@ FileNumber openAs(std::string_view name, Access access, Mode mode) {
     *slot = OpenFile{};
     slot->fd = fd;
     slot->mode = mode;
+    if (access != Access::Replace && !name.ends_with(".$$$")) lastRead = upperCase(name);
     return static_cast<FileNumber>(slot - files.begin()) + 1;
 }
 

@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontends/screenshot.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <ctime>
+#include <numeric>
+#include <vector>
 
+#include "platform/frontends/picture_scaler.h"
 #include "platform/pc/fonts.h"
 
 namespace pc {
@@ -60,6 +70,42 @@ void renderText(const Frame& frame, const Palette8& colours, RgbImage& image) {
     }
 }
 
+void putBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// A pHYs chunk after the header (always the first chunk, 33 bytes in): on a 4:3
+// screen a pixel is 4/width wide and 3/height high, so there are 3 * width pixels
+// across for every 4 * height down, in units of no particular size.
+void insertAspect(std::vector<uint8_t>& png, int width, int height) {
+    constexpr size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;
+    if (png.size() < kAfterHeader) return;
+    uint32_t across = 3u * static_cast<uint32_t>(width), down = 4u * static_cast<uint32_t>(height);
+    uint32_t divisor = std::gcd(across, down);
+    std::vector<uint8_t> chunk;
+    putBigEndian(chunk, 9);
+    for (char c : {'p', 'H', 'Y', 's'}) chunk.push_back(static_cast<uint8_t>(c));
+    putBigEndian(chunk, across / divisor);
+    putBigEndian(chunk, down / divisor);
+    chunk.push_back(0);  // unit unknown: an aspect only
+    uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    putBigEndian(chunk, static_cast<uint32_t>(crc));
+    png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
 }  // namespace
 
 void renderFrame(const Frame& frame, RgbImage& image) {
@@ -85,7 +131,7 @@ RgbImage renderFrame(const Frame& frame) {
     return image;
 }
 
-bool writePng(const RgbImage& image, const std::string& path) {
+bool writePng(const RgbImage& image, const std::string& path, bool screenAspect) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3) {
         return false;
@@ -95,15 +141,57 @@ bool writePng(const RgbImage& image, const std::string& path) {
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> bytes;
+    bool ok = png_image_write_get_memory_size(png, size, 0, image.rgb.data(), 0, nullptr) != 0;
+    if (ok) {
+        bytes.resize(size);
+        ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), 0, nullptr) != 0;
+        bytes.resize(size);
+    }
     png_image_free(&png);
-    return ok;
+    if (!ok) return false;
+    if (screenAspect) insertAspect(bytes, image.width, image.height);
+    return writeFile(path, bytes);
 }
 
 bool writeScreenPng(const std::string& path) {
     Frame frame;
     captureFrame(frame);
-    return writePng(renderFrame(frame), path);
+    return writePng(renderFrame(frame), path, true);
+}
+
+RgbImage fourThirds(const RgbImage& image) {
+    RgbImage out;
+    if (image.width <= 0 || image.height <= 0) return out;
+    out.width = image.width * std::max(1, (640 + image.width - 1) / image.width);
+    out.height = out.width * 3 / 4;
+    PictureScaler scaler;
+    scaler.setSizes(image.width, image.height, out.width, out.height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    scaler.scale(image, {0, 0, image.width, image.height}, pixels.data(), out.width);
+    out.rgb.reserve(pixels.size() * 3);
+    for (uint32_t p : pixels) {
+        out.rgb.push_back(static_cast<uint8_t>(p >> 16));
+        out.rgb.push_back(static_cast<uint8_t>(p >> 8));
+        out.rgb.push_back(static_cast<uint8_t>(p));
+    }
+    return out;
+}
+
+std::string saveScreenshot(double localSeconds) {
+    std::time_t t = static_cast<std::time_t>(std::floor(localSeconds));
+    std::tm when{};
+    gmtime_r(&t, &when);  // local time counted like UTC
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "qel-%Y%m%d-%H%M%S", &when);
+    std::string name = std::string(stamp) + ".png";
+    for (int n = 2; ::access(name.c_str(), F_OK) == 0 && n < 100; ++n) {
+        name = std::string(stamp) + "-" + std::to_string(n) + ".png";
+    }
+    Frame frame;
+    captureFrame(frame);
+    return writePng(fourThirds(renderFrame(frame)), name) ? name : std::string();
 }
 
 }  // namespace pc

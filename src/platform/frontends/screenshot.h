@@ -26,10 +26,23 @@ constexpr uint8_t widen6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v 
 void renderFrame(const Frame& frame, RgbImage& image);
 RgbImage renderFrame(const Frame& frame);
 
-// 8-bit RGB PNG. False when the file cannot be written.
-bool writePng(const RgbImage& image, const std::string& path);
+// 8-bit RGB PNG. False when the file cannot be written. With screenAspect, a pHYs
+// chunk gives the pixels the shape they have on the PC's 4:3 screen (320x200 pixels
+// are taller than wide), so that viewers that honour it show the picture as the PC did.
+bool writePng(const RgbImage& image, const std::string& path, bool screenAspect = false);
 
-// The current screen (captureFrame, renderFrame) written as a PNG.
+// The current screen (captureFrame, renderFrame) written as a PNG at its own pixels,
+// their aspect recorded.
 bool writeScreenPng(const std::string& path);
+
+// The image as a 4:3 monitor shows it: as wide as the least whole multiple of its
+// width that reaches 640, three quarters of that high, scaled sharp.
+RgbImage fourThirds(const RgbImage& image);
+
+// The screenshot key: the current screen as the user sees it (4:3), written in the
+// current folder as qel-YYYYMMDD-HHMMSS.png (-2, -3, ... when that name is taken) at
+// this local time (see Frontend::localSeconds). The name, or empty when it cannot be
+// written.
+std::string saveScreenshot(double localSeconds);
 
 }  // namespace pc

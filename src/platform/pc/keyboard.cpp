@@ -123,6 +123,11 @@ std::string inkey() {
     return std::string{'\0', static_cast<char>(key.scan)};
 }
 
+std::string inkeyWhileWorking() {
+    noteFileRead();  // busy, as a poll between file reads is
+    return inkey();
+}
+
 char waitCharacter() {
     if (keptScan >= 0) {
         char scan = static_cast<char>(keptScan);

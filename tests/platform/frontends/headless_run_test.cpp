@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The qel binary run headless: the command line, a single picture view driven by a key
 // script, the final screenshot and the exit status of each way out.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "support/qel_run.h"
@@ -27,6 +29,17 @@ TEST(QelCommandLine, HelpNamesEveryOptionAndVersionAnswers) {
     for (const char* option : {"--frontend", "--keys", "--clock", "--screenshot", "--drive", "--tmp", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+    // Short enough for an 80-column terminal, with examples, and -h as its short name.
+    EXPECT_NE(help.out.find("Examples:"), std::string::npos);
+    EXPECT_EQ(help.out.find("\\]"), std::string::npos) << "a stray backslash";
+    size_t lineStart = 0;
+    while (lineStart < help.out.size()) {
+        size_t end = help.out.find('\n', lineStart);
+        if (end == std::string::npos) end = help.out.size();
+        EXPECT_LE(end - lineStart, 79u) << help.out.substr(lineStart, end - lineStart);
+        lineStart = end + 1;
+    }
+    EXPECT_EQ(RunQel({"-h"}).out, help.out);
     auto version = RunQel({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("qel ", 0), 0u) << version.out;
@@ -38,6 +51,7 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
         std::vector<std::string> args;
         std::string inMessage;
     };
+    // Two arguments end with the usage error, not the program's own error 64.
     const Case cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"--keys"}, "needs a value"},
@@ -49,6 +63,8 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
         {{"--drive", "?=" + dir.path()}, "cannot mount"},
         {{"--frontend", "terminal"}, "terminal"},  // standard input is /dev/null
         {{"--frontend=terminal", "--keys", "x"}, "headless"},
+        {{"--frontend", "headless", "--keys", "x", "A.PCX", "B.PCX"}, "one picture or folder at a time"},
+        {{"A.PCX", dir.path() + "/"}, "Usage"},
     };
     for (const Case& c : cases) {
         auto run = RunQel(c.args);
@@ -57,6 +73,21 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
         EXPECT_EQ(run.status, 2) << shown;
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << shown << "gave: " << run.err;
     }
+}
+
+// A folder named with a final "/" is a folder even when it is not there: its
+// listing is shown, not a file of no known type.
+TEST(QelCommandLine, MissingFolderWithAFinalSlashIsAFolder) {
+    TempDir dir;
+    mkdir((dir / "tmp").c_str(), 0700);
+    auto run = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:" + (dir / "t.txt") + "}{Esc}",
+                       "absent/"},
+                      dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string screen;
+    for (const std::string& line : testing_support::ReadTextDump(dir / "t.txt")) screen += line + "\n";
+    EXPECT_NE(screen.find("\\ABSENT\\"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Not supported"), std::string::npos) << screen;
 }
 
 class PictureRun : public ::testing::Test {

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include <array>
 #include <png.h>
 
 #include "platform/frontends/screenshot.h"
@@ -205,6 +207,55 @@ TEST_F(PngFile, PixelsSetInEveryGraphicsModeShowInTheScreenshot) {
         EXPECT_EQ(At(back, c.width - 2, c.height - 1), 0u);
     }
     pc::resetMachine();
+}
+
+}  // namespace
+
+namespace {
+
+// The pHYs chunk of a PNG file as (across, down, unit); zeros when there is none.
+std::array<uint32_t, 3> Aspect(const std::string& path) {
+    std::string bytes = testing_support::ReadHostFile(path);
+    size_t at = bytes.find("pHYs");
+    if (at == std::string::npos || at + 13 > bytes.size()) return {};
+    auto word = [&](size_t i) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<uint8_t>(bytes[i + k]);
+        return v;
+    };
+    return {word(at + 4), word(at + 8), static_cast<uint8_t>(bytes[at + 12])};
+}
+
+// --screenshot keeps the native pixels and says what shape they have on the screen:
+// 320x200 pixels are 6 across for every 5 down, 640x480 ones square.
+TEST_F(PngFile, ScreenshotRecordsThePixelAspect) {
+    struct Case {
+        int mode;
+        std::array<uint32_t, 3> aspect;
+    } cases[] = {{13, {6, 5, 0}}, {12, {1, 1, 0}}, {9, {48, 35, 0}}, {0, {6, 5, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        pc::resetMachine();
+        pc::setScreenMode(c.mode);
+        std::string path = dir_ + "/aspect.png";
+        ASSERT_TRUE(pc::writeScreenPng(path));
+        EXPECT_EQ(Aspect(path), c.aspect);
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        EXPECT_TRUE(png_image_begin_read_from_file(&png, path.c_str())) << "the chunk broke the file";
+        png_image_free(&png);
+    }
+    pc::resetMachine();
+}
+
+TEST(FourThirds, PicturesAsTheMonitorShowsThem) {
+    for (auto [width, height] : {std::pair{320, 200}, {640, 400}, {640, 350}, {640, 480}}) {
+        RgbImage seen = pc::fourThirds(RgbImage{width, height, std::vector<uint8_t>(size_t(width * height * 3), 7)});
+        EXPECT_EQ(seen.width, 640);
+        EXPECT_EQ(seen.height, 480);
+        EXPECT_EQ(seen.rgb, std::vector<uint8_t>(640 * 480 * 3, 7));
+    }
+    EXPECT_EQ(pc::fourThirds(RgbImage{}).width, 0);
 }
 
 }  // namespace

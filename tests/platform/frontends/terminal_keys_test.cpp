@@ -153,6 +153,27 @@ TEST(TerminalProbe, ReadsReplies) {
     EXPECT_FALSE(readProbeAnswer("\x1b[?62;4").attributes);  // not finished yet
 }
 
+TEST(TerminalProbe, ColourCountFromTheTerminalItsEntryOrItsName) {
+    EXPECT_EQ(readProbeAnswer("\x1bP1+r636F6C6F7273=323536\x1b\\\x1b[?62c").colours, 256);
+    EXPECT_EQ(readProbeAnswer("\x1bP1+r636f6c6f7273=3136\x1b\\\x1b[?62c").colours, 16);
+    EXPECT_EQ(readProbeAnswer("\x1bP0+r636F6C6F7273\x1b\\\x1b[?62c").colours, 0);  // not known
+
+    // A legacy entry: header, names "x|y\0", two booleans, numbers from an even byte.
+    std::string entry = {'\x1a', '\x01', 4, 0, 2, 0, 14, 0, 0, 0, 0, 0, 'x', '|', 'y', '\0', 1, 0};
+    for (int i = 0; i < 14; ++i) entry += i == 13 ? std::string("\x08\x00", 2) : std::string("\xff\xff", 2);
+    EXPECT_EQ(terminfoColours(entry), 8);
+    EXPECT_EQ(terminfoColours(entry.substr(0, entry.size() - 1)), -1);  // cut short
+    EXPECT_EQ(terminfoColours("not an entry"), -1);
+
+    using D = ColourDepth;
+    EXPECT_EQ(colourDepthFrom(true, 16, 8, "xterm"), D::TrueColour);
+    EXPECT_EQ(colourDepthFrom(false, 256, 8, "xterm"), D::Palette256);  // the terminal knows best
+    EXPECT_EQ(colourDepthFrom(false, 0, 8, "xterm"), D::Ansi16);
+    EXPECT_EQ(colourDepthFrom(false, 0, 256, "xterm-256color"), D::Palette256);
+    EXPECT_EQ(colourDepthFrom(false, 0, -1, "linux"), D::Ansi16);
+    EXPECT_EQ(colourDepthFrom(false, 0, -1, "foot"), D::Palette256);  // nothing known
+}
+
 TEST(TerminalProbe, Environment) {
     EXPECT_TRUE(trueColourFrom("truecolor"));
     EXPECT_TRUE(trueColourFrom("24bit"));

@@ -193,7 +193,44 @@ TEST(TerminalScreen, SmallTerminalGetsAMessageUntilEnlarged) {
     writer.draw(f, {100, 30, 0, 0}, out);
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(visible(out).substr(0, 1), "A");
-    EXPECT_EQ(writer.rowBelow(), 26);
+    EXPECT_EQ(writer.rowBelow(), 28);  // centred: two rows above, three below
+}
+
+// A larger terminal shows the screen in its middle, on black, not on the terminal's
+// own (perhaps white) background.
+TEST(TerminalScreen, LargerTerminalCentresTheScreenOnBlack) {
+    ScreenWriter writer(ColourDepth::Palette256, ImageProtocol::None);
+    Frame f = textFrame();
+    f.characters[0] = 'A';
+    f.cursorVisible = true;
+    f.cursorRow = 24;
+    f.cursorColumn = 79;
+    std::string out;
+    writer.draw(f, {120, 40, 0, 0}, out);
+    EXPECT_NE(out.find("\x1b[0;48;5;16m\x1b[H\x1b[2J"), std::string::npos) << "not erased in black";
+    std::vector<std::string> at = moves(out);
+    ASSERT_FALSE(at.empty());
+    EXPECT_EQ(at.front(), "8;21");  // (40 - 25) / 2 rows and (120 - 80) / 2 columns before it
+    EXPECT_EQ(at.back(), "32;100");  // the cursor in the screen's last cell
+    EXPECT_EQ(writer.rowBelow(), 33);
+}
+
+// With 16 colours, the PC's text colours are the ANSI colours of the same names.
+TEST(TerminalScreen, SixteenColoursAreTheAnsiOnes) {
+    ScreenWriter writer(ColourDepth::Ansi16, ImageProtocol::None);
+    Frame f = textFrame();
+    f.attributes[0] = 0x1E;  // yellow on blue
+    f.attributes[1] = 0x4F;  // white on red
+    f.attributes[2] = 0x06;  // brown on black
+    std::string out;
+    writer.draw(f, kShape, out);
+    EXPECT_NE(out.find("\x1b[25;93;44m"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[25;97;41m"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[25;33;40m"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[25;37;40m"), std::string::npos);  // the rest: light grey on black
+    EXPECT_EQ(out.find(";5;"), std::string::npos);
+    EXPECT_EQ(nearestAnsi16({90, 90, 255}), 12);  // light blue
+    EXPECT_EQ(nearestAnsi16({200, 10, 10}), 1);   // red
 }
 
 TEST(TerminalImages, FitAndScale) {

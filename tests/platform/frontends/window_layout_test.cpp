@@ -44,6 +44,29 @@ TEST(WindowLayout, NothingToShowGivesAnEmptyRectangle) {
     EXPECT_EQ(pictureRect(640, 480, 0), Rect{});
 }
 
+TEST(WindowLayout, FitIsTheLargestFourThirdsRectangle) {
+    EXPECT_EQ(fitRect(1920, 1080), (Rect{240, 0, 1440, 1080}));  // where whole multiples give 1280x960
+    EXPECT_EQ(fitRect(1000, 700), (Rect{33, 0, 933, 700}));
+    EXPECT_EQ(fitRect(800, 1000), (Rect{0, 200, 800, 600}));
+    EXPECT_EQ(fitRect(0, 480), Rect{});
+}
+
+TEST(WindowLayout, TitleSaysWhatIsShown) {
+    Frame picture;
+    picture.text = false;
+    picture.mode = 12;
+    picture.width = 640;
+    picture.height = 480;
+    EXPECT_EQ(windowTitle(picture, "C:\\PICS\\CAT.PCX", "C:\\PICS\\*.*"), "qel - C:\\PICS\\CAT.PCX (640 x 480, 16 colours)");
+    picture.mode = 13;
+    picture.width = 320;
+    picture.height = 200;
+    EXPECT_EQ(windowTitle(picture, "", ""), "qel - 320 x 200, 256 colours");
+    Frame text;
+    EXPECT_EQ(windowTitle(text, "C:\\PICS\\CAT.PCX", "C:\\PICS\\*.*"), "qel - C:\\PICS\\");
+    EXPECT_EQ(windowTitle(text, "", ""), "qel");
+}
+
 TEST(WindowLayout, RowsAreRepeatedUpToThePictureHeight) {
     EXPECT_EQ(rowRepeat(480, 400), 2);  // text
     EXPECT_EQ(rowRepeat(720, 200), 4);

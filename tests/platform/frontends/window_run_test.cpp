@@ -2,6 +2,7 @@
 // The window front-end for real: qel on a private X server, typed at with real X key
 // events, its window read back from the server. Skipped where Xvfb or xdotool is not
 // installed (they come from Debian's xvfb, xdotool and x11-apps packages).
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,11 +38,13 @@ bool Installed(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts a program with these extra environment entries and its output in files.
+// Starts a program with these extra environment entries and its output in files, in
+// the folder cwd (empty: the test's own).
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out,
-            const std::string& err) {
+            const std::string& err, const std::string& cwd = {}) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     int in = open("/dev/null", O_RDONLY);
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -184,6 +188,40 @@ Image ReadXwd(const std::string& data) {
     return image;
 }
 
+// Without a display that opens, a run asked to use the window ends at once with one
+// line and status 2; the automatic choice, with no terminal either, says that there is
+// nothing to show the screen on. Display :4093 has no server.
+TEST(WindowStart, WithoutADisplayTheRunEndsAtOnceAndSaysWhy) {
+    if (std::getenv("QEL_BINARY") == nullptr) GTEST_SKIP() << "QEL_BINARY is not set";
+    TempDir out;
+    struct Case {
+        std::vector<std::string> args, env;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--frontend", "window"}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "qel: the window cannot open: there is no display"},
+        {{"--frontend", "window"}, {"DISPLAY=:4093", "WAYLAND_DISPLAY="}, "qel: the window cannot open: the display :4093"},
+        {{}, {"DISPLAY=:4093", "WAYLAND_DISPLAY="}, "qel: there is nothing to show the screen on"},
+        {{}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "--frontend headless"},
+    };
+    // D-Bus's allocations, kept to the end of the process, are not ours.
+    std::string suppressions = out / "leaks.supp";
+    testing_support::WriteHostFile(suppressions, std::string("leak:libdbus-1.so\n"));
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {std::getenv("QEL_BINARY")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(out.path());
+        std::vector<std::string> env = c.env;
+        env.push_back("SDL_VIDEODRIVER=");
+        env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
+        pid_t pid = Spawn(args, env, out / "out", out / "err");
+        EXPECT_EQ(WaitFor(pid, 20), 2) << c.says;
+        std::string err = testing_support::ReadHostFile(out / "err");
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
 class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -199,17 +237,19 @@ protected:
 
     // qel in the window on the test's directory (as D:, so that its name on the screen
     // does not hang on the host's temporary names); the window's X id once it is shown.
-    std::string start(const std::string& screenshot) {
+    std::string start(const std::string& screenshot, const std::vector<std::string>& options = {}) {
         // SDL's own drawing, not a software OpenGL, and D-Bus's allocations kept to the
         // end of the process: what the leak checker then finds is ours.
         std::string suppressions = out_ / "leaks.supp";
         testing_support::WriteHostFile(suppressions, std::string("leak:libdbus-1.so\n"));
-        pid_ = Spawn({std::getenv("QEL_BINARY"), "--frontend", "window", "--screenshot", screenshot, "--drive",
-                      "D=" + dir_.path(), "D:\\"},
+        std::vector<std::string> args = {std::getenv("QEL_BINARY"), "--frontend", "window", "--screenshot", screenshot};
+        args.insert(args.end(), options.begin(), options.end());
+        for (const std::string& a : {std::string("--drive"), "D=" + dir_.path(), std::string("D:\\")}) args.push_back(a);
+        pid_ = Spawn(args,
                      {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                       "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" + suppressions},
-                     out_ / "out", out_ / "err");
-        std::string id = x_->output("xdotool search --sync --onlyvisible --name '^qel$'");
+                     out_ / "out", out_ / "err", out_.path());
+        std::string id = x_->output("xdotool search --sync --onlyvisible --name '^qel'");
         if (id.find('\n') != std::string::npos) id.resize(id.find('\n'));
         if (!id.empty()) x_->run("xdotool windowfocus --sync " + id);
         return id;
@@ -310,20 +350,26 @@ TEST_F(WindowRun, LetterboxesTheFourThirdsPictureInAWideWindow) {
     ASSERT_FALSE(id.empty()) << "no window appeared";
     // At the screen's corner, so that all of it can be read back.
     x_->run("xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " 1000 480");
+    // The picture is 640 wide in the middle: black bars of 180 on each side, and the
+    // title bar (cyan) across the picture's top. Until the program has drawn the new
+    // size, the window may still hold the old picture at its left edge (the X server
+    // keeps it when the window grows), which has colour at 181 too: only the whole
+    // layout tells that the redraw has come.
+    auto letterboxed = [](const Image& shown) {
+        return shown.width == 1000 && shown.height == 480 && shown.at(10, 5) == 0 && shown.at(179, 5) == 0 &&
+               shown.at(181, 5) != 0 && shown.at(818, 5) != 0 && shown.at(820, 5) == 0 && shown.at(990, 5) == 0;
+    };
     Image shown;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);;) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);;) {
         shown = grab(id);
-        bool redrawn = shown.width == 1000 && shown.height == 480 && shown.at(181, 5) != 0 && shown.at(990, 5) == 0;
-        if (redrawn || std::chrono::steady_clock::now() > until) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (letterboxed(shown) || std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     x_->run("xdotool key Escape");
     ASSERT_EQ(WaitFor(pid_, 30), 0);
     pid_ = -1;
     ASSERT_EQ(shown.width, 1000);
     ASSERT_EQ(shown.height, 480);
-    // The picture is 640 wide in the middle: black bars of 180 on each side, and the
-    // title bar (cyan) across the picture's top.
     for (int y : {0, 100, 479}) {
         EXPECT_EQ(shown.at(10, y), 0u);
         EXPECT_EQ(shown.at(179, y), 0u);
@@ -332,6 +378,99 @@ TEST_F(WindowRun, LetterboxesTheFourThirdsPictureInAWideWindow) {
     }
     EXPECT_NE(shown.at(181, 5), 0u);
     EXPECT_NE(shown.at(818, 5), 0u);
+}
+
+// Waits until the window shows what `shows` looks for, for up to 30 s.
+template <typename F>
+Image GrabUntil(const std::function<Image()>& grab, F shows) {
+    Image shown;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);;) {
+        shown = grab();
+        if (shows(shown) || std::chrono::steady_clock::now() > until) return shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// --scale fit fills the height of a window too small for a second whole multiple:
+// 1000x700 shows a 933x700 picture where whole multiples give 640x480.
+TEST_F(WindowRun, FitScaleFillsTheWindowWithTheLargestFourThirdsPicture) {
+    std::string id = start(out_ / "end.png", {"--scale", "fit"});
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    x_->run("xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " 1000 700");
+    auto fitted = [](const Image& shown) {
+        return shown.width == 1000 && shown.height == 700 && shown.at(20, 5) == 0 && shown.at(40, 5) != 0 &&
+               shown.at(960, 5) != 0 && shown.at(975, 5) == 0;
+    };
+    Image shown = GrabUntil([&] { return grab(id); }, fitted);
+    x_->run("xdotool key Escape");
+    ASSERT_EQ(WaitFor(pid_, 30), 0) << testing_support::ReadHostFile(out_ / "err");
+    pid_ = -1;
+    EXPECT_TRUE(fitted(shown)) << shown.width << "x" << shown.height;
+}
+
+// --fullscreen starts at the screen's size (1280x1024), the picture fitted: 1280x960
+// between bars of 32.
+TEST_F(WindowRun, FullScreenStartsFullAndFitted) {
+    std::string id = start(out_ / "end.png", {"--fullscreen"});
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    auto full = [](const Image& shown) {
+        return shown.width == 1280 && shown.height == 1024 && shown.at(640, 20) == 0 && shown.at(640, 40) != 0 &&
+               shown.at(640, 1000) == 0;
+    };
+    Image shown = GrabUntil([&] { return grab(id); }, full);
+    x_->run("xdotool key Escape");
+    ASSERT_EQ(WaitFor(pid_, 30), 0) << testing_support::ReadHostFile(out_ / "err");
+    pid_ = -1;
+    EXPECT_TRUE(full(shown)) << shown.width << "x" << shown.height;
+}
+
+// The title names the program and the browser's folder.
+TEST_F(WindowRun, TitleNamesTheBrowsersFolder) {
+    std::string id = start(out_ / "end.png");
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    std::string title;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);;) {
+        title = x_->output("xdotool getwindowname " + id);
+        if (title == "qel - D:\\" || std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    x_->run("xdotool key Escape");
+    ASSERT_EQ(WaitFor(pid_, 30), 0);
+    pid_ = -1;
+    EXPECT_EQ(title, "qel - D:\\");
+}
+
+// The names in a folder that start with a prefix.
+std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.emplace_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// F12 writes what is shown, at 4:3, in the current folder; the program never sees it.
+TEST_F(WindowRun, ScreenshotKeyWritesTheScreenInTheCurrentFolder) {
+    std::string id = start(out_ / "end.png");
+    ASSERT_FALSE(id.empty()) << "no window appeared";
+    x_->run("xdotool key F12");
+    std::vector<std::string> shots;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);;) {
+        shots = FilesStartingWith(out_.path(), "qel-");
+        if (!shots.empty() || std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    x_->run("xdotool key Escape");
+    ASSERT_EQ(WaitFor(pid_, 30), 0) << testing_support::ReadHostFile(out_ / "err");
+    pid_ = -1;
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].size(), std::string("qel-20261222-094000.png").size()) << shots[0];
+    Image shot = ReadPng(out_ / shots[0]);
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 480);
 }
 
 // The front-end in a child process (SDL's threads and allocations stay there), with
@@ -383,6 +522,34 @@ TEST_F(WindowRun, BeepIsOneShortTonePauseWaitsOrEndsAtAKey) {
     int crossings = 0;
     for (size_t i = first + 1; i < last; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0);
     EXPECT_NEAR(crossings / 2 / seconds, 800, 20);
+}
+
+// Where there is no sound, the beep is silent, and so is standard error: no sound
+// library reports what it cannot find. (No sound server runs in the empty runtime
+// folder; a machine with a sound card plays the tone, and says nothing either.)
+TEST_F(WindowRun, BeepWithoutSoundSaysNothing) {
+    std::string err = out_ / "stderr";
+    TempDir runtime;
+    pid_t child = fork();
+    if (child == 0) {
+        int to = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(to, 2);
+        setenv("DISPLAY", x_->display().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("PULSE_SERVER");
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        {
+            auto window = pc::makeWindowFrontend();
+            if (!window) _exit(10);
+            window->beep();
+            window->pause(0.3);
+        }
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(WaitFor(child, 60), 0) << "10: no window";
+    EXPECT_EQ(testing_support::ReadHostFile(err), "");
 }
 
 }  // namespace

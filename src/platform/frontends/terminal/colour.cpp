@@ -20,6 +20,14 @@ int distance(Rgb8 a, int r, int g, int b) {
     return dr * dr + dg * dg + db * db;
 }
 
+// The PC's 16 colours in ANSI order (ANSI is RGB where the PC is BGR, and its
+// yellow is the PC's brown).
+constexpr Rgb8 kAnsi[16] = {
+    {0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},   {0, 0, 170},    {170, 0, 170},
+    {0, 170, 170}, {170, 170, 170}, {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
+    {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255},
+};
+
 }  // namespace
 
 Rgb8 toRgb8(Rgb6 colour) {
@@ -40,6 +48,18 @@ int nearestXterm256(Rgb8 colour) {
     int level = 8 + 10 * step;
     int greyDistance = distance(colour, level, level, level);
     return greyDistance < cubeDistance ? 232 + step : cube;
+}
+
+int nearestAnsi16(Rgb8 colour) {
+    int best = 0;
+    for (int i = 1; i < 16; ++i) {
+        const Rgb8& c = kAnsi[i];
+        if (distance(colour, c.red, c.green, c.blue) < distance(colour, kAnsi[best].red, kAnsi[best].green,
+                                                               kAnsi[best].blue)) {
+            best = i;
+        }
+    }
+    return best;
 }
 
 }  // namespace pc::term

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontends/terminal/probe.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,33 @@ std::vector<long> numbers(std::string_view text) {
         }
     }
     return values;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "1+r636F6C6F7273=323536": the capability "colors" is "256".
+int colorsReply(std::string_view body) {
+    constexpr std::string_view kName = "1+r636F6C6F7273=";
+    if (body.size() <= kName.size()) return 0;
+    for (size_t i = 0; i < kName.size(); ++i) {
+        char a = body[i], b = kName[i];
+        if (a != b && !(a >= 'a' && a <= 'f' && a - 'a' + 'A' == b)) return 0;
+    }
+    std::string_view hex = body.substr(kName.size());
+    int value = 0;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return 0;
+        char c = static_cast<char>(high * 16 + low);
+        if (c < '0' || c > '9' || value > 100000000) return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 }  // namespace
@@ -37,6 +66,13 @@ ProbeAnswer readProbeAnswer(std::string_view bytes) {
                 body.find(";OK") != std::string_view::npos) {
                 answer.kitty = true;
             }
+            i = end + 2;
+            continue;
+        }
+        if (bytes[i + 1] == 'P') {  // DCS: a capability reply
+            size_t end = bytes.find("\x1b\\", i + 2);
+            if (end == std::string_view::npos) break;
+            if (int colours = colorsReply(bytes.substr(i + 2, end - i - 2)); colours > 0) answer.colours = colours;
             i = end + 2;
             continue;
         }
@@ -77,6 +113,37 @@ bool trueColourFrom(const char* colorterm) {
 bool kittyFrom(const char* term, const char* kittyWindowId) {
     if (kittyWindowId != nullptr && *kittyWindowId != '\0') return true;
     return term != nullptr && std::string_view(term) == "xterm-kitty";
+}
+
+int terminfoColours(std::string_view entry) {
+    auto u8 = [&](size_t at) { return at < entry.size() ? static_cast<uint8_t>(entry[at]) : 0u; };
+    auto u16 = [&](size_t at) { return static_cast<int>(u8(at) | (u8(at + 1) << 8)); };
+    if (entry.size() < 12) return -1;
+    // The legacy format has 16-bit numbers, the extended one 32-bit.
+    int magic = u16(0);
+    size_t numberSize = magic == 0432 ? 2 : magic == 01036 ? 4 : 0;
+    if (numberSize == 0) return -1;
+    size_t names = static_cast<size_t>(u16(2)), booleans = static_cast<size_t>(u16(4));
+    size_t numbers = static_cast<size_t>(u16(6));
+    constexpr size_t kColors = 13;  // the place of "colors" among the numbers
+    if (numbers <= kColors || names > 0x7FFF || booleans > 0x7FFF) return -1;
+    size_t at = 12 + names + booleans;
+    at += at % 2;  // numbers start on an even byte
+    at += kColors * numberSize;
+    if (at + numberSize > entry.size()) return -1;
+    long value = numberSize == 2 ? static_cast<int16_t>(u16(at))
+                                 : static_cast<int32_t>(u16(at) | (static_cast<uint32_t>(u16(at + 2)) << 16));
+    return value > 0 ? static_cast<int>(std::min(value, 1L << 24)) : -1;
+}
+
+ColourDepth colourDepthFrom(bool trueColour, int probedColours, int terminfoColours, const char* term) {
+    if (trueColour) return ColourDepth::TrueColour;
+    int colours = probedColours > 0 ? probedColours : terminfoColours;
+    if (colours > 0) return colours >= 256 ? ColourDepth::Palette256 : ColourDepth::Ansi16;
+    std::string_view name = term != nullptr ? term : "";
+    bool plain = name == "xterm" || name == "linux" || name == "screen" || name == "tmux" || name == "vt100" ||
+                 name == "vt220" || name == "rxvt" || name == "xterm-color" || name == "xterm-16color";
+    return plain ? ColourDepth::Ansi16 : ColourDepth::Palette256;
 }
 
 }  // namespace pc::term

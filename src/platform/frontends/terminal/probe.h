@@ -5,14 +5,18 @@
 
 #include <string_view>
 
+#include "platform/frontends/terminal/screen_writer.h"
+
 namespace pc::term {
 
 // Asked once at start: the kitty graphics query (a 1x1 image that is only checked),
-// the cell size in pixels, and last the primary device attributes, which every
-// terminal answers, so their reply ends the wait.
+// the cell size in pixels, the terminal's own count of colours (its "colors"
+// capability, in hex), and last the primary device attributes, which every terminal
+// answers, so their reply ends the wait.
 inline constexpr std::string_view kProbeQueries =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
+    "\x1bP+q636F6C6F7273\x1b\\"
     "\x1b[c";
 
 struct ProbeAnswer {
@@ -21,6 +25,7 @@ struct ProbeAnswer {
     bool kitty = false;       // the kitty query was answered OK
     int cellWidth = 0;        // pixels, 0 when not told
     int cellHeight = 0;
+    int colours = 0;          // the terminal's count of colours, 0 when not told
 };
 
 // Reads the replies among the bytes (keys typed meanwhile are skipped).
@@ -30,5 +35,14 @@ ProbeAnswer readProbeAnswer(std::string_view bytes);
 bool trueColourFrom(const char* colorterm);
 // Kitty announces itself by its TERM or its window variable.
 bool kittyFrom(const char* term, const char* kittyWindowId);
+
+// The "colors" number of a compiled terminfo entry; -1 when it has none or the bytes
+// are not an entry.
+int terminfoColours(std::string_view entry);
+
+// The colours to use, from what the terminal says: 24-bit when COLORTERM says so (or
+// the terminal is kitty); else its own answer, else its terminfo count, else its
+// name: 16 colours for a terminal that has fewer than 256, 256 when nothing is known.
+ColourDepth colourDepthFrom(bool trueColour, int probedColours, int terminfoColours, const char* term);
 
 }  // namespace pc::term

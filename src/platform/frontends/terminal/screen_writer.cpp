@@ -23,7 +23,7 @@ constexpr int kGuessCellHeight = 20;
 
 constexpr const char* kUpperHalfBlock = "\xE2\x96\x80";
 
-void moveTo(std::string& out, int row, int column) {  // 0-based
+void moveToCell(std::string& out, int row, int column) {  // 0-based
     out += "\x1b[";
     out += std::to_string(row + 1);
     out += ';';
@@ -79,6 +79,10 @@ std::vector<std::string> wrap(const std::string& text, int width) {
 
 ScreenWriter::ScreenWriter(ColourDepth depth, ImageProtocol images) : depth_(depth), images_(images) {}
 
+void ScreenWriter::moveTo(std::string& out, int row, int column) const {
+    moveToCell(out, originRow_ + row, originColumn_ + column);
+}
+
 void ScreenWriter::draw(const Frame& frame, const TerminalShape& shape, std::string& out) {
     if (!(shape == shape_)) {
         shape_ = shape;
@@ -93,6 +97,8 @@ void ScreenWriter::draw(const Frame& frame, const TerminalShape& shape, std::str
         shown_ = Shown::Message;
         return;
     }
+    originRow_ = frame.text ? (shape.rows - neededRows) / 2 : 0;
+    originColumn_ = frame.text ? (shape.columns - std::max(frame.width * cellColumns, 0)) / 2 : 0;
     bool full = !valid_ || shown_ == Shown::Message || frame.text != last_.text ||
                 frame.mode != last_.mode || frame.width != last_.width || frame.height != last_.height;
     if (!full && frame == last_) return;
@@ -128,8 +134,11 @@ void ScreenWriter::clear(std::string& out) {
         appendKittyDelete(out, 0);
         kittyId_ = 0;
     }
-    // Default colours first, so the erased screen takes the terminal's own background.
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    // Erased in black, not in the terminal's own background: the area around the
+    // screen is the monitor's dark border.
+    out += "\x1b[0;";
+    appendColour({0, 0, 0}, true, out);
+    out += "m\x1b[H\x1b[2J";
     penKnown_ = false;
     cursorRow_ = cursorColumn_ = -1;
     halfBlocks_.clear();
@@ -138,6 +147,11 @@ void ScreenWriter::clear(std::string& out) {
 }
 
 void ScreenWriter::appendColour(Rgb8 colour, bool background, std::string& out) const {
+    if (depth_ == ColourDepth::Ansi16) {
+        int index = nearestAnsi16(colour);
+        out += std::to_string((background ? 40 : 30) + (index < 8 ? index : 60 + index - 8));
+        return;
+    }
     out += background ? "48;" : "38;";
     if (depth_ == ColourDepth::TrueColour) {
         out += "2;";
@@ -175,11 +189,12 @@ void ScreenWriter::drawMessage(const TerminalShape& shape, std::string& out) {
     for (std::string& line : wrap("This one has " + size + ": please make it larger.", width)) {
         lines.push_back(std::move(line));
     }
+    setPen({{170, 170, 170}, {0, 0, 0}, false}, out);
     int count = std::min(static_cast<int>(lines.size()), std::max(shape.rows, 1));
     int top = std::max(0, (shape.rows - count) / 2);
     for (int i = 0; i < count; ++i) {
         const std::string& line = lines[static_cast<size_t>(i)];
-        moveTo(out, top + i, std::max(0, (width - static_cast<int>(line.size())) / 2));
+        moveToCell(out, top + i, std::max(0, (width - static_cast<int>(line.size())) / 2));
         out += line;
     }
     rowBelow_ = top + count + 1;
@@ -234,7 +249,7 @@ void ScreenWriter::drawText(const Frame& frame, bool full, std::string& out) {
         }
     }
     placeCursor(frame, out.size() != before, out);
-    rowBelow_ = height + 1;
+    rowBelow_ = originRow_ + height + 1;
 }
 
 void ScreenWriter::placeCursor(const Frame& frame, bool moved, std::string& out) {

@@ -13,7 +13,7 @@
 
 namespace pc::term {
 
-enum class ColourDepth { Palette256, TrueColour };
+enum class ColourDepth { Ansi16, Palette256, TrueColour };
 enum class ImageProtocol { None, Sixel, Kitty };  // None: half-block cells
 
 struct TerminalShape {
@@ -41,6 +41,8 @@ public:
     void invalidate() { valid_ = false; }
     // The first terminal row (1-based) below what is on the screen.
     int rowBelow() const { return rowBelow_; }
+    // The terminal shows the notice asking for a larger one, not the screen.
+    bool showsNotice() const { return valid_ && shown_ == Shown::Message; }
 
 private:
     struct Pen {
@@ -50,6 +52,7 @@ private:
     };
 
     void clear(std::string& out);
+    void moveTo(std::string& out, int row, int column) const;  // 0-based, from the screen's corner
     void setPen(const Pen& pen, std::string& out);
     void appendColour(Rgb8 colour, bool background, std::string& out) const;
     void drawMessage(const TerminalShape& shape, std::string& out);
@@ -70,6 +73,9 @@ private:
     bool cursorOn_ = true;  // as the terminal starts: shown
     int cursorRow_ = -1, cursorColumn_ = -1;
     int rowBelow_ = 1;
+    // Where the text screen's top left cell is: the screen sits in the middle of a
+    // larger terminal, as a monitor shows its picture.
+    int originRow_ = 0, originColumn_ = 0;
     // Graphics: what the cells or the image showed last time.
     CellRect picture_;
     std::vector<Rgb8> halfBlocks_;        // two points (upper, lower) a cell

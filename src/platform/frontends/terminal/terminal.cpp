@@ -6,6 +6,7 @@
 // colour everywhere nor sixel or kitty images, and its own screen copy would stand
 // between the frame diff and the terminal. The decoding, the drawing and the probing
 // are pure pieces (key_decoder, screen_writer, images, probe); this file is the I/O.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,12 +17,17 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
+#include "platform/frontends/idle_wait.h"
+#include "platform/frontends/screenshot.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/probe.h"
 #include "platform/frontends/terminal/screen_writer.h"
@@ -39,18 +45,17 @@ using term::TerminalShape;
 termios savedMode;
 termios rawMode;
 std::atomic<bool> rawActive{false};
-// Where the cursor goes when the program ends: this row (1-based; 0 leaves it), then
-// a new line when the screen reaches the terminal's last row.
-std::atomic<int> endRow{0};
-std::atomic<bool> endNewLine{false};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
 // Ends a string sequence cut off by a signal (ST), then default colours, no
-// synchronised update, the cursor shown in the user's own shape.
-constexpr char kRestore[] = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[0 q";
-// The PC's cursor is a blinking underline.
-constexpr char kCursorShape[] = "\x1b[3 q";
+// synchronised update, the cursor shown in the user's own shape, and the normal
+// screen back as it was.
+constexpr char kRestore[] = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[0 q\x1b[?1049l";
+// The program runs on the alternate screen, as full-screen terminal programs do, so
+// that its clears leave nothing in the scroll-back. The PC's cursor is a blinking
+// underline.
+constexpr char kTakeScreen[] = "\x1b[?1049h\x1b[3 q";
 
 void writeAll(const char* data, size_t size) {
     while (size > 0) {
@@ -69,30 +74,11 @@ void writeAll(const char* data, size_t size) {
     }
 }
 
-void writeEndPosition() {
-    int row = endRow.load();
-    if (row <= 0) return;
-    char buffer[24] = "\x1b[";
-    size_t length = 2;
-    char digits[12];
-    size_t count = 0;
-    for (int v = row; v > 0 && count < sizeof digits; v /= 10) {
-        digits[count++] = static_cast<char>('0' + v % 10);
-    }
-    while (count > 0) buffer[length++] = digits[--count];
-    buffer[length++] = ';';
-    buffer[length++] = '1';
-    buffer[length++] = 'H';
-    writeAll(buffer, length);
-    if (endNewLine.load()) writeAll("\r\n", 2);
-}
-
 // Gives the terminal back as it was found; safe to call more than once and from a
 // signal handler.
 void restoreTerminal() {
     if (!rawActive.exchange(false)) return;
     writeAll(kRestore, sizeof kRestore - 1);
-    writeEndPosition();
     tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
@@ -123,7 +109,6 @@ void onStop(int signal) {
     bool wasRaw = rawActive.exchange(false);
     if (wasRaw) {
         writeAll(kRestore, sizeof kRestore - 1);
-        writeEndPosition();
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
     }
     ::signal(signal, SIG_DFL);
@@ -135,7 +120,7 @@ void onStop(int signal) {
     installStopHandler();
     if (wasRaw) {
         tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
-        writeAll(kCursorShape, sizeof kCursorShape - 1);
+        writeAll(kTakeScreen, sizeof kTakeScreen - 1);
         rawActive = true;
     }
     resumed = 1;
@@ -177,6 +162,54 @@ TerminalShape readShape(int cellWidth, int cellHeight) {
     return shape;
 }
 
+// The "colors" of TERM's terminfo entry, looked for where the terminfo library looks;
+// -1 when there is none.
+int terminfoColours(const char* termName) {
+    if (termName == nullptr || *termName == '\0' || std::strchr(termName, '/') != nullptr) return -1;
+    std::vector<std::string> folders;
+    if (const char* own = std::getenv("TERMINFO")) folders.emplace_back(own);
+    if (const char* home = std::getenv("HOME")) folders.push_back(std::string(home) + "/.terminfo");
+    if (const char* list = std::getenv("TERMINFO_DIRS")) {
+        for (std::string_view rest = list; !rest.empty();) {
+            size_t colon = rest.find(':');
+            if (colon != 0) folders.emplace_back(rest.substr(0, colon));
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    for (const char* system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) folders.emplace_back(system);
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(termName[0]));
+    for (const std::string& folder : folders) {
+        for (const std::string& sub : {std::string(1, termName[0]), std::string(hex)}) {
+            std::string path = folder + "/" + sub + "/" + termName;
+            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            std::string entry(8192, '\0');  // entries are 4096 bytes at most in the legacy format
+            ssize_t n = ::read(fd, entry.data(), entry.size());
+            ::close(fd);
+            if (n > 0) return term::terminfoColours(std::string_view(entry.data(), static_cast<size_t>(n)));
+        }
+    }
+    return -1;
+}
+
+// What the program last wrote in text: its lines, without trailing blanks, and
+// without the empty rows below the last written one.
+std::string lastTextScreen() {
+    std::vector<std::string> rows = textGrid();
+    while (!rows.empty() && rows.back().find_first_not_of(" \0\xFF", 0, 3) == std::string::npos) rows.pop_back();
+    std::string text;
+    for (const std::string& row : rows) {
+        std::string line;
+        for (char c : row) appendUtf8(line, cp437ToUnicode(static_cast<uint8_t>(c == '\0' ? ' ' : c)));
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
 // ---- the front-end -------------------------------------------------------------------
 
 class TerminalFrontend final : public Frontend {
@@ -196,7 +229,10 @@ public:
         lastCheck_ = now;
         pump(0);
         showWhenDue();
-        if (kind == PollKind::Idle && !keyWaiting()) pump(kIdleWaitMs);
+        if (kind == PollKind::Idle && !keyWaiting()) {
+            captureFrame(idleFrame_);
+            pump(idleWait_.milliseconds(idleFrame_, hostLocalSeconds()));
+        }
         if (kind == PollKind::Blocking) {
             while (!keyWaiting()) {
                 showWhenDue();
@@ -224,16 +260,21 @@ public:
     void finish(int) override {
         if (finished_ || !rawActive.load()) return;
         finished_ = true;
-        show();  // the last screen stays, as it did under DOS
         restoreTerminal();
+        // The last text screen stays on the normal screen, as it did under DOS.
+        std::string text = lastTextScreen();
+        writeAll(text.data(), text.size());
     }
 
 private:
     static constexpr double kBusyInterval = 0.002;
-    // A key ends the wait at once; the length only sets how often a waiting program
-    // wakes to redraw its clock.
-    static constexpr int kIdleWaitMs = 25;
-    static constexpr int kBlockingSliceMs = 100;
+    static constexpr double kNoticeSeconds = 3;
+    static constexpr const char* kSaveCursor = "\x1b" "7";  // with the colours
+    static constexpr const char* kRestoreCursor = "\x1b" "8";
+    static constexpr Key kScreenshotKey{0, 134};  // F12, which the program never reads
+    // A key or a signal (a resize, a stop) ends the wait at once; the slice only
+    // bounds how long the program goes without a look at the terminal.
+    static constexpr int kBlockingSliceMs = 1000;
     static constexpr double kTextInterval = 1.0 / 60;
     // A sixel or kitty picture is large; a picture being drawn is resent ten times a
     // second at most.
@@ -245,13 +286,15 @@ private:
         double now = monotonicSeconds();
         if (decoder_.holding()) timeoutMs = std::min(timeoutMs, millisecondsUntil(decoder_.deadline(), now));
         if (showPending_) timeoutMs = std::min(timeoutMs, millisecondsUntil(lastShow_ + interval(), now));
+        if (noticeUntil_ != 0) timeoutMs = std::min(timeoutMs, millisecondsUntil(noticeUntil_, now));
         pollfd in{STDIN_FILENO, POLLIN, 0};
         int ready = ::poll(&in, 1, timeoutMs);
         if (ready > 0) readAvailable(in.revents);
         std::vector<Key> keys;
         decoder_.expire(monotonicSeconds(), keys);
-        for (Key key : keys) pushKey(key);
+        deliver(keys);
         noteSignals();
+        clearNoticeWhenDue();
     }
 
     void readAvailable(short revents) {
@@ -278,7 +321,45 @@ private:
         if (bytes.empty()) return;
         std::vector<Key> keys;
         decoder_.feed(bytes, monotonicSeconds(), keys);
-        for (Key key : keys) pushKey(key);
+        deliver(keys);
+    }
+
+    // Keys typed at a screen nobody can see would act blind (open a picture, confirm
+    // a deletion): while the notice asking for a larger terminal is up, they are
+    // dropped.
+    void deliver(const std::vector<Key>& keys) {
+        if (screenHidden()) return;
+        for (Key key : keys) {
+            if (key == kScreenshotKey) {
+                takeScreenshot();
+            } else {
+                pushKey(key);
+            }
+        }
+    }
+
+    // The notice goes below the screen when the terminal has rows to spare, else over
+    // its last row until the screen is drawn again; the cursor and colours are saved
+    // around it, so that the writer's idea of them stays true.
+    void takeScreenshot() {
+        std::string name = saveScreenshot(hostLocalSeconds());
+        std::string notice = name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name;
+        int row = std::min(std::max(writer_.rowBelow(), 1), shape_.rows);
+        std::string out = kSaveCursor + ("\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m " + notice + " \x1b[0m") +
+                          kRestoreCursor;
+        writeAll(out.data(), out.size());
+        noticeUntil_ = monotonicSeconds() + kNoticeSeconds;
+    }
+
+    void clearNoticeWhenDue() {
+        if (noticeUntil_ == 0 || monotonicSeconds() < noticeUntil_) return;
+        noticeUntil_ = 0;
+        writer_.invalidate();
+        show();
+    }
+
+    bool screenHidden() const {
+        return writer_.showsNotice() || shape_.columns < term::kNeededColumns || shape_.rows < term::kNeededRows;
     }
 
     void noteSignals() {
@@ -315,9 +396,6 @@ private:
         if (!out_.empty()) writeAll(out_.data(), out_.size());
         lastShow_ = monotonicSeconds();
         showPending_ = false;
-        int below = writer_.rowBelow();
-        endRow = std::min(below, shape_.rows);
-        endNewLine = below > shape_.rows;
     }
 
     term::ScreenWriter writer_;
@@ -326,11 +404,14 @@ private:
     int cellWidth_, cellHeight_;  // from the probe, when the window size has no pixels
     TerminalShape shape_;
     Frame frame_;
+    Frame idleFrame_;
+    IdleWait idleWait_;
     std::string out_;
     double lastCheck_ = -1;
     double lastShow_ = -1;
     bool showPending_ = false;
     bool finished_ = false;
+    double noticeUntil_ = 0;  // the screenshot notice is up until then
 };
 
 // Writes the queries and collects the replies for up to 200 ms (the device
@@ -354,11 +435,19 @@ std::string probe() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> makeTerminalFrontend() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
+    auto fail = [why](const char* reason) -> std::unique_ptr<Frontend> {
+        if (why != nullptr) *why = reason;
+        return nullptr;
+    };
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        return fail("standard input and output are not a terminal");
+    }
     const char* termName = std::getenv("TERM");
-    if (termName != nullptr && std::string_view(termName) == "dumb") return nullptr;
-    if (rawActive.load() || tcgetattr(STDIN_FILENO, &savedMode) != 0) return nullptr;
+    if (termName != nullptr && std::string_view(termName) == "dumb") {
+        return fail("TERM=dumb is a terminal that cannot be driven (no colours, no cursor movement)");
+    }
+    if (rawActive.load() || tcgetattr(STDIN_FILENO, &savedMode) != 0) return fail("the terminal's mode cannot be read");
 
     // Keys as they come, no echo, no flow control (Ctrl+S and Ctrl+Q are keys too);
     // ISIG stays, so Ctrl+C ends the program and Ctrl+Z stops it as anywhere else.
@@ -376,7 +465,7 @@ std::unique_ptr<Frontend> makeTerminalFrontend() {
         std::atexit(restoreTerminal);
         registered = true;
     }
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &rawMode) != 0) return nullptr;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &rawMode) != 0) return fail("the terminal's mode cannot be set");
     rawActive = true;
 
     std::string replies = probe();
@@ -391,16 +480,12 @@ std::unique_ptr<Frontend> makeTerminalFrontend() {
         // As many colour registers as a VGA has (VT340 emulations start with 16).
         writeAll("\x1b[?1;3;256S", 11);
     }
-    ColourDepth depth = term::trueColourFrom(std::getenv("COLORTERM")) || images == ImageProtocol::Kitty
-                            ? ColourDepth::TrueColour
-                            : ColourDepth::Palette256;
+    ColourDepth depth =
+        term::colourDepthFrom(term::trueColourFrom(std::getenv("COLORTERM")) || images == ImageProtocol::Kitty,
+                              answer.colours, terminfoColours(termName), termName);
 
     auto frontend = std::make_unique<TerminalFrontend>(depth, images, answer.cellWidth, answer.cellHeight);
-    // What the shell showed moves up into the scroll-back, as a PC program's screen
-    // replaced it; the first frame then clears the screen.
-    std::string start(static_cast<size_t>(std::max(readShape(0, 0).rows, 1)), '\n');
-    start += kCursorShape;
-    writeAll(start.data(), start.size());
+    writeAll(kTakeScreen, sizeof kTakeScreen - 1);
     frontend->takeEarlyInput(replies);
     return frontend;
 }

@@ -96,6 +96,11 @@ bool isFullScreenToggle(SDL_Keycode key, Uint16 mod) {
     return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && modifiersOf(mod).alt;
 }
 
+bool isScreenshotKey(SDL_Keycode key, Uint16 mod) {
+    Modifiers m = modifiersOf(mod);
+    return key == SDLK_PRINTSCREEN || (key == SDLK_F12 && !m.alt && !m.ctrl && !m.shift);
+}
+
 std::optional<Key> biosKeyOfText(char32_t c) {
     if (c < 0x20 || c == 0x7F) return std::nullopt;
     int code = unicodeToCp437(c);

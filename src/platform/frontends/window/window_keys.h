@@ -28,6 +28,9 @@ std::optional<Key> biosKeyOf(SDL_Keycode key, Uint16 mod);
 // Alt+Enter switches full screen; the program never sees it.
 bool isFullScreenToggle(SDL_Keycode key, Uint16 mod);
 
+// F12 (alone) or Print Screen takes a screenshot: keys the program never reads.
+bool isScreenshotKey(SDL_Keycode key, Uint16 mod);
+
 // One character of text input as typed, turned into its code page 437 key; nothing
 // for characters the code page lacks and for control characters.
 std::optional<Key> biosKeyOfText(char32_t c);

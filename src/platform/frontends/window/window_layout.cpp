@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace pc::window {
 namespace {
@@ -35,6 +36,32 @@ Rect pictureRect(int outputWidth, int outputHeight, int imageWidth) {
                            : static_cast<int>(std::min<long long>(outputWidth, outputHeight * 4LL / 3));
     int height = static_cast<int>((width * 3LL + 2) / 4);
     height = std::min(height, outputHeight);
+    return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+}
+
+std::string windowTitle(const Frame& frame, std::string_view fileRead, std::string_view listing) {
+    if (frame.text) {
+        size_t slash = listing.rfind('\\');
+        std::string_view folder = slash == std::string_view::npos ? listing : listing.substr(0, slash + 1);
+        return folder.empty() ? "qel" : "qel - " + std::string(folder);
+    }
+    int colours = 16;
+    switch (frame.mode) {
+        case 2:
+        case 11: colours = 2; break;
+        case 1: colours = 4; break;
+        case 13: colours = 256; break;
+        default: break;
+    }
+    std::string screen = std::to_string(frame.width) + " x " + std::to_string(frame.height) + ", " +
+                         std::to_string(colours) + " colours";
+    return fileRead.empty() ? "qel - " + screen : "qel - " + std::string(fileRead) + " (" + screen + ")";
+}
+
+Rect fitRect(int outputWidth, int outputHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0) return {};
+    int width = static_cast<int>(std::min<long long>(outputWidth, outputHeight * 4LL / 3));
+    int height = std::min(outputHeight, static_cast<int>((width * 3LL + 2) / 4));
     return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 

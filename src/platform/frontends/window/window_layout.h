@@ -3,6 +3,9 @@
 // moment of its blink: the arithmetic of the window, kept apart from SDL.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/frontend.h"
 #include "platform/frontends/screenshot.h"
 
@@ -10,6 +13,7 @@ namespace pc::window {
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
     bool operator==(const Rect&) const = default;
 };
 
@@ -18,6 +22,14 @@ struct Rect {
 // fits (the height then stretched to 4:3), centred; the rest stays black. An output
 // smaller than the image gets the largest 4:3 rectangle that fits.
 Rect pictureRect(int outputWidth, int outputHeight, int imageWidth);
+
+// The window's title: the program and what it shows. A picture: the file last read
+// and the screen, "qel - C:\PICS\CAT.PCX (640 x 480, 16 colours)"; a text screen: the
+// folder of the last listing (the browser's), "qel - C:\PICS\".
+std::string windowTitle(const Frame& frame, std::string_view fileRead, std::string_view listing);
+
+// The largest 4:3 rectangle in an output of this size, centred.
+Rect fitRect(int outputWidth, int outputHeight);
 
 // How many times each image row is repeated before the picture is smoothed to its
 // height: the least whole number that reaches it (1 when the image is taller).

@@ -4,4 +4,6 @@
 // from the program that opens it.
 #include "platform/frontends/frontends.h"
 
-extern "C" pc::Frontend* qelOpenWindowFrontend() { return pc::makeWindowFrontend().release(); }
+extern "C" pc::Frontend* qelOpenWindowFrontend(const pc::WindowOptions* options, std::string* why) {
+    return pc::makeWindowFrontend(*options, why).release();
+}

@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/frontends/frontends.h"
@@ -23,18 +22,21 @@ std::string moduleBesideExecutable() {
 
 }  // namespace
 
-std::unique_ptr<Frontend> makeWindowFrontend() {
-    std::string module = moduleBesideExecutable();
-    // Never closed: the front-end's code lives in it until the program ends.
-    void* handle = module.empty() ? nullptr : dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        // A module that is there but does not load is a broken installation: say why.
-        if (!module.empty() && access(module.c_str(), F_OK) == 0) std::fprintf(stderr, "qel: %s\n", dlerror());
+std::unique_ptr<Frontend> makeWindowFrontend(const WindowOptions& options, std::string* why) {
+    auto fail = [&](std::string reason) -> std::unique_ptr<Frontend> {
+        if (why != nullptr) *why = std::move(reason);
         return nullptr;
-    }
-    using Open = Frontend* (*)();
+    };
+    std::string module = moduleBesideExecutable();
+    if (module.empty() || access(module.c_str(), F_OK) != 0) return fail("qel-window.so is not beside qel");
+    // Never closed: the front-end's code lives in it until the program ends.
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A module that is there but does not load is a broken installation: say why.
+    if (handle == nullptr) return fail(dlerror());
+    using Open = Frontend* (*)(const WindowOptions*, std::string*);
     auto open = reinterpret_cast<Open>(dlsym(handle, "qelOpenWindowFrontend"));
-    return std::unique_ptr<Frontend>(open != nullptr ? open() : nullptr);
+    if (open == nullptr) return fail(module + " is not qel's window module");
+    return std::unique_ptr<Frontend>(open(&options, why));
 }
 
 }  // namespace pc

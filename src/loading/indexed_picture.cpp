@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: MIT
+#include "loading/indexed_picture.h"
+
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+#include "loading/palette_tables.h"
+#include "platform/platform.h"
+#include "shell/integer.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int32_t kReadBlock = 64 * 1024;
+
+uint8_t OverBlack(uint8_t component, uint8_t alpha) {
+    return static_cast<uint8_t>((component * alpha + 127) / 255);
+}
+
+uint32_t Packed(const Rgb8& c) { return (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue; }
+
+// Darkest first, by the weights the program's grey levels use, so that colour 0 is the
+// background a PC picture usually has; ties in a fixed order.
+void SortDarkestFirst(IndexedPicture& picture) {
+    size_t n = picture.palette.size();
+    std::vector<uint8_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint8_t>(i);
+    auto key = [&](uint8_t i) {
+        const Rgb8& c = picture.palette[i];
+        return std::make_pair(30 * c.red + 59 * c.green + 11 * c.blue, Packed(c));
+    };
+    std::stable_sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return key(a) < key(b); });
+    std::array<uint8_t, 256> newIndex{};
+    std::vector<Rgb8> sorted(n);
+    for (size_t i = 0; i < n; ++i) {
+        newIndex[order[i]] = static_cast<uint8_t>(i);
+        sorted[i] = picture.palette[order[i]];
+    }
+    picture.palette = std::move(sorted);
+    for (uint8_t& p : picture.pixels) p = newIndex[p];
+}
+
+// The colours of the picture when there are at most 256 of them.
+bool ExactPalette(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
+    std::unordered_map<uint32_t, uint8_t> index;
+    index.reserve(512);
+    size_t count = static_cast<size_t>(width) * height;
+    picture.pixels.assign(count, 0);
+    uint32_t last = 0xFFFFFFFF;
+    uint8_t lastIndex = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t colour = (uint32_t(rgba[4 * i]) << 16) | (uint32_t(rgba[4 * i + 1]) << 8) | rgba[4 * i + 2];
+        if (colour != last) {
+            auto [it, added] = index.try_emplace(colour, static_cast<uint8_t>(index.size()));
+            if (added) {
+                if (index.size() > 256) return false;
+                picture.palette.push_back({rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]});
+            }
+            last = colour;
+            lastIndex = it->second;
+        }
+        picture.pixels[i] = lastIndex;
+    }
+    return true;
+}
+
+struct LiqDeleter {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+    void operator()(liq_image* p) const { liq_image_destroy(p); }
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+
+bool Quantised(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
+    std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
+    if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK) return false;
+    // Speed 8 of 10: a fifth of the default's time on a full screen, for a little more error
+    // that the dithering and the scaling onto the screen hide.
+    liq_set_speed(attr.get(), 8);
+    std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+    if (!image) return false;
+    liq_result* raw = nullptr;
+    if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) return false;
+    std::unique_ptr<liq_result, LiqDeleter> result(raw);
+    liq_set_dithering_level(result.get(), 1.0f);
+    picture.pixels.assign(static_cast<size_t>(width) * height, 0);
+    if (liq_write_remapped_image(result.get(), image.get(), picture.pixels.data(), picture.pixels.size()) != LIQ_OK) {
+        return false;
+    }
+    const liq_palette* palette = liq_get_palette(result.get());
+    picture.palette.clear();
+    for (unsigned i = 0; i < palette->count && i < 256; ++i) {
+        picture.palette.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+    }
+    return !picture.palette.empty();
+}
+
+}  // namespace
+
+void ReportUnreadablePicture(const std::string& text) {
+    pc::beep();
+    state.statusText = text;
+    pc::print(text);
+    pc::newLine();
+}
+
+void ReportPictureWarning(const std::string& text) {
+    pc::beep();
+    state.statusText = text;
+}
+
+bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    pc::FileNumber file = pc::openRead(fileName);
+    if (file == 0) return false;  // the open failed and was reported
+    int64_t length = pc::fileLength(file);
+    if (length == 0) {
+        pc::closeFile(file);
+        ReportUnreadablePicture("ERROR: File is zero bytes long ?");
+        return false;
+    }
+    if (length > kMaxPictureFileBytes) {
+        pc::closeFile(file);
+        ReportUnreadablePicture("ERROR: File too large for a picture:" + pc::numberText(static_cast<long>(length)) +
+                                " bytes");
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        int32_t count = static_cast<int32_t>(std::min<size_t>(kReadBlock, bytes.size() - got));
+        int32_t read = pc::readBytes(file, bytes.data() + got, count);
+        got += static_cast<size_t>(std::max(read, 0));
+        if (read < count) break;
+    }
+    pc::closeFile(file);
+    bytes.resize(got);
+    if (bytes.empty()) {
+        ReportUnreadablePicture("ERROR: File is zero bytes long ?");
+        return false;
+    }
+    return true;
+}
+
+bool PictureSizeAccepted(int64_t width, int64_t height) {
+    if (width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height <= kMaxPicturePixels) {
+        return true;
+    }
+    ReportUnreadablePicture("ERROR: Picture size" + pc::numberText(static_cast<long>(width)) + " X" +
+                            pc::numberText(static_cast<long>(height)) + " is beyond" +
+                            pc::numberText(static_cast<long>(kMaxPicturePixels)) + " pixels");
+    return false;
+}
+
+bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
+    picture = IndexedPicture{width, height, {}, {}};
+    std::vector<uint8_t> opaque(rgba.size());
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        uint8_t alpha = rgba[i + 3];
+        opaque[i] = OverBlack(rgba[i], alpha);
+        opaque[i + 1] = OverBlack(rgba[i + 1], alpha);
+        opaque[i + 2] = OverBlack(rgba[i + 2], alpha);
+        opaque[i + 3] = 255;
+    }
+    if (!ExactPalette(width, height, opaque, picture)) {
+        picture.palette.clear();
+        if (!Quantised(width, height, opaque, picture)) {
+            ReportUnreadablePicture("ERROR: Colours could not be reduced to 256");
+            return false;
+        }
+    }
+    SortDarkestFirst(picture);
+    return true;
+}
+
+void ShowIndexedPicture(const IndexedPicture& picture) {
+    PictureState& pic = state.picture;
+    int16_t w = Checked16(picture.width);
+    int16_t h = Checked16(picture.height);
+    int colours = 1;
+    for (uint8_t p : picture.pixels) colours = std::max(colours, p + 1);
+
+    int16_t mode = colours <= 2 ? 11 : colours <= 16 ? 12 : 13;
+    pc::setScreenMode(mode);
+    pic.screenMode = mode;
+    pic.newPalette = 1;
+    pic.maxColour = static_cast<int16_t>(mode == 11 ? 1 : mode == 12 ? 15 : 255);
+    pic.paletteScale = 0;
+    // Entries the picture does not define are black, so that a grey picture stays grey.
+    for (int i = 0; i <= pic.maxColour; ++i) {
+        Rgb8 c = static_cast<size_t>(i) < picture.palette.size() ? picture.palette[i] : Rgb8{};
+        pic.paletteRed[i] = static_cast<int16_t>(c.red / 4);
+        pic.paletteGreen[i] = static_cast<int16_t>(c.green / 4);
+        pic.paletteBlue[i] = static_cast<int16_t>(c.blue / 4);
+        pic.paletteScale = std::max({pic.paletteScale, pic.paletteRed[i], pic.paletteGreen[i], pic.paletteBlue[i]});
+    }
+
+    SetPictureLimits(pic.screenMode);
+    SetScreenDimensions(pic.screenMode);
+    if (pic.screenWidth < w || pic.screenHeight < h) {
+        pic.autoScale = 1;
+        state.statusText = "INFO: Auto scale set to accommodate large picture";
+    }
+    for (int i = 0; i <= pic.maxColour; ++i) {
+        pc::setPaletteEntry(i, pic.paletteBlue[i] * 65536L + pic.paletteGreen[i] * 256L + pic.paletteRed[i]);
+    }
+
+    pic.minX = Cint((pic.maxX - w) / 2.0);
+    pic.maxX = Checked16(pic.minX - 1 + w);
+    pic.minY = Cint((pic.maxY - h) / 2.0);
+    pic.maxY = Checked16(pic.minY - 1 + h);
+    if (pic.autoScale == 1) {
+        // A picture one pixel wide (or high) has no extent on that axis; the window needs one.
+        pc::setWindow(pic.minX, pic.minY, std::max(pic.maxX, static_cast<int16_t>(pic.minX + 1)),
+                      std::max(pic.maxY, static_cast<int16_t>(pic.minY + 1)));
+    } else {
+        pc::setWindow(0, 0, pic.screenWidth - 1, pic.screenHeight - 1);
+    }
+
+    // Scaled to fit one way and stretched the other (a panorama), single points would
+    // leave gaps between the stretched rows or columns: each pixel then fills its cell up
+    // to the next one's, which draws over the shared edge.
+    bool stretched = pic.autoScale == 1 && (w < pic.screenWidth || h < pic.screenHeight);
+    // The y axis points up: the top row of the picture goes to y = maxY.
+    for (int row = 0; row < h; ++row) {
+        if (!pc::inkeyWhileWorking().empty()) break;
+        const uint8_t* pixels = picture.pixels.data() + static_cast<size_t>(row) * w;
+        int y = pic.maxY - row;
+        for (int x = 0; x < w; ++x) {
+            int logicalX = pic.minX + x;
+            if (stretched) {
+                pc::drawFilledBox(logicalX, y, logicalX + 1, y - 1, pixels[x]);
+            } else {
+                pc::setPixel(logicalX, y, pixels[x]);
+            }
+        }
+    }
+    pc::clearWindow();
+}

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// What the PNG, GIF and JPEG readers share: the file read whole through the file
+// services, the decoded picture brought down to at most 256 colours, and that picture
+// shown as an indexed BMP of it would be shown (mode by colour count, the palette in the
+// working tables and the hardware, centred, scaled to fit when larger than the screen).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Bounds of a picture the readers decode. The width and height must fit the 16-bit
+// picture rectangle; the pixel count bounds the memory (4 bytes a pixel before the
+// colours are reduced), whatever a header claims.
+constexpr int32_t kMaxPictureSide = 32767;
+constexpr int64_t kMaxPicturePixels = 4096 * 4096;
+// Files are read whole; nothing this size is a picture of the sizes above.
+constexpr int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
+
+struct Rgb8 {
+    uint8_t red = 0, green = 0, blue = 0;
+};
+
+// A picture of palette indices, top row first, width * height bytes, with a palette of at
+// most 256 entries (an index beyond it shows black).
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb8> palette;
+    std::vector<uint8_t> pixels;
+};
+
+// The whole file in bytes. False when there is nothing to decode (the file is empty,
+// missing or too large, or could not be opened); the reason is then reported.
+bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes);
+
+// A failure that leaves nothing to show: a beep, the text in statusText and on a line of
+// the current (text) screen.
+void ReportUnreadablePicture(const std::string& text);
+// A problem met on the way, after which the picture is still shown: a beep and the text
+// in statusText.
+void ReportPictureWarning(const std::string& text);
+
+// False, with the reason reported, when the dimensions are beyond the bounds above.
+bool PictureSizeAccepted(int64_t width, int64_t height);
+
+// An RGBA picture (8 bits a component, top row first) composed over black. At most 256
+// different colours give an exact palette, darkest first; more are reduced to 256 by a
+// dithering quantiser. False, reported, when the quantiser fails.
+bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture);
+
+// Shows the picture: up to 2 colours (highest index in use + 1) in screen mode 11, up to
+// 16 in mode 12, otherwise mode 13; sets PictureState as the BMP reader does. A key
+// pressed while drawing stops the drawing (and is consumed).
+void ShowIndexedPicture(const IndexedPicture& picture);

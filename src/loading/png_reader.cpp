@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "loading/png_reader.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "loading/indexed_picture.h"
+
+namespace {
+
+constexpr size_t kSignatureBytes = 8;
+
+// What libpng reads from and decodes into. It lives outside the function that calls
+// setjmp, so that what was decoded before a longjmp is still there after it.
+struct PngDecode {
+    const std::vector<uint8_t>* bytes = nullptr;
+    size_t position = 0;
+    bool endReached = false;
+    std::string message;
+    bool refused = false;   // a size beyond the bounds, reported
+    bool started = false;   // the rows are being decoded into pixels
+    int width = 0;
+    int height = 0;
+    bool indexed = false;   // pixels are palette indices, else RGBA
+    std::vector<Rgb8> palette;
+    std::vector<uint8_t> pixels;
+};
+
+// A read that meets the end gets what is left and zeros, so that the rows in a cut
+// chunk still decode; only a read from the end itself fails.
+void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
+    auto* d = static_cast<PngDecode*>(png_get_io_ptr(png));
+    size_t left = d->bytes->size() - d->position;
+    if (count > left) {
+        d->endReached = true;
+        if (left == 0) png_error(png, "file ends early");
+        std::memset(out + left, 0, count - left);
+        count = left;
+    }
+    std::memcpy(out, d->bytes->data() + d->position, count);
+    d->position += count;
+}
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    auto* d = static_cast<PngDecode*>(png_get_error_ptr(png));
+    d->message = message != nullptr ? message : "";
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The palette with its transparency composed over black.
+void TakePalette(png_structp png, png_infop info, PngDecode& d) {
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(png, info, &alpha, &alphaCount, nullptr);
+    for (int i = 0; i < count && i < 256; ++i) {
+        int a = i < alphaCount ? alpha[i] : 255;
+        auto over = [a](int c) { return static_cast<uint8_t>((c * a + 127) / 255); };
+        d.palette.push_back({over(colours[i].red), over(colours[i].green), over(colours[i].blue)});
+    }
+}
+
+// False when libpng gave up; the rows decoded until then stay in d.
+bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &d, ReadFromMemory);
+    png_read_info(png, info);
+    d.width = static_cast<int>(png_get_image_width(png, info));
+    d.height = static_cast<int>(png_get_image_height(png, info));
+    if (!PictureSizeAccepted(png_get_image_width(png, info), png_get_image_height(png, info))) {
+        d.refused = true;
+        return true;
+    }
+    d.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    if (d.indexed) {
+        TakePalette(png, info, d);
+        png_set_packing(png);  // one index a byte
+    } else {
+        png_set_expand(png);  // grey of 1 to 4 bits to 8, a tRNS colour to alpha
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // RGBA for every type
+    }
+    int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    size_t rowBytes = static_cast<size_t>(d.width) * (d.indexed ? 1 : 4);
+    if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "unexpected row layout");
+
+    d.pixels.assign(rowBytes * d.height, 0);
+    d.started = true;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < d.height; ++y) png_read_row(png, d.pixels.data() + rowBytes * y, nullptr);
+    }
+    return true;
+}
+
+}  // namespace
+
+void ReadPngPicture(const std::string& fileName) {
+    std::vector<uint8_t> bytes;
+    if (!ReadPictureFile(fileName, bytes)) return;
+    if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) {
+        ReportUnreadablePicture("ERROR: Not a PNG file");
+        return;
+    }
+
+    PngDecode d;
+    d.bytes = &bytes;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        ReportUnreadablePicture("ERROR: Not enough memory for the PNG decoder");
+        return;
+    }
+    bool complete = DecodePng(png, info, d);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (d.refused) return;
+    if (!d.started) {
+        ReportUnreadablePicture(d.endReached ? "ERROR: PNG file ends early" : "ERROR: Bad PNG file - " + d.message);
+        return;
+    }
+
+    IndexedPicture picture;
+    if (d.indexed) {
+        picture = {d.width, d.height, std::move(d.palette), std::move(d.pixels)};
+    } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture)) {
+        return;
+    }
+    ShowIndexedPicture(picture);
+    if (!complete) {
+        ReportPictureWarning(d.endReached ? "WARNING: File ends early - picture incomplete"
+                                          : "WARNING: Bad PNG data - picture incomplete: " + d.message);
+    }
+}

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+// PNG, GIF and JPEG shown as an indexed BMP of the same picture would be: mode by colour
+// count, the palette in the working tables and the hardware, centred or scaled to fit.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "loading/modern_fixture.h"
+#include "loading/picture_fixture.h"
+
+namespace {
+
+using modern_test::Colour;
+using picture_test::ReaderTest;
+
+// The sixteen colours of a drawing, none a grey.
+const std::vector<Colour> kSixteen = {
+    {0, 0, 0},     {200, 0, 0},   {0, 200, 0},   {0, 0, 200},   {200, 200, 0},  {0, 200, 200},
+    {200, 0, 200}, {255, 128, 0}, {128, 255, 0}, {0, 128, 255}, {255, 0, 128},  {128, 0, 255},
+    {64, 32, 16},  {16, 64, 32},  {32, 16, 64},  {252, 248, 244}};
+
+class ModernReader : public ReaderTest {
+protected:
+    // The colour at picture pixel (x, y) of an unscaled picture: the top row lies at
+    // logical y = maxY, which is screen row screenHeight - 1 - maxY.
+    pc::Rgb6 AtPicture(int x, int y) {
+        const PictureState& pic = state.picture;
+        return Shown(pic.minX + x, pic.screenHeight - 1 - pic.maxY + y);
+    }
+    static pc::Rgb6 Six(Colour c) { return {uint8_t(c.red / 4), uint8_t(c.green / 4), uint8_t(c.blue / 4)}; }
+    static pc::Rgb6 Working(int i) {
+        const PictureState& pic = state.picture;
+        return {uint8_t(pic.paletteRed[i]), uint8_t(pic.paletteGreen[i]), uint8_t(pic.paletteBlue[i])};
+    }
+    // Colour i + row + column, a pattern that uses every colour.
+    static std::vector<uint8_t> Pattern(int width, int height, int colours) {
+        std::vector<uint8_t> indices;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) indices.push_back(uint8_t((x + 3 * y) % colours));
+        }
+        return indices;
+    }
+};
+
+TEST_F(ModernReader, PalettePngKeepsItsIndicesAndColoursInMode12) {
+    auto indices = Pattern(40, 30, 16);
+    Write("DRAWING.PNG", modern_test::PalettePng(40, 30, kSixteen, indices));
+    View("DRAWING.PNG");
+    EXPECT_TRUE(picture_test::raised.empty());
+    const PictureState& pic = state.picture;
+    EXPECT_EQ(pic.screenMode, 12);
+    EXPECT_EQ(pic.maxColour, 15);
+    EXPECT_EQ(pic.newPalette, 1);
+    EXPECT_EQ(pic.autoScale, 0);
+    EXPECT_EQ(pic.paletteScale, 63);
+    // Centred: CINT((639 - 40) / 2) = CINT(299.5) = 300, CINT((479 - 30) / 2) = 224.
+    EXPECT_EQ(pic.minX, 300);
+    EXPECT_EQ(pic.maxX, 339);
+    EXPECT_EQ(pic.minY, 224);
+    EXPECT_EQ(pic.maxY, 253);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(Working(i), Six(kSixteen[i])) << i;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(AtPicture(x, y), Six(kSixteen[indices[y * 40 + x]])) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(state.statusText, "");
+}
+
+TEST_F(ModernReader, ModeByColourCount) {
+    struct Case {
+        int colours;
+        int16_t mode;
+        int16_t maxColour;
+    };
+    for (Case c : {Case{2, 11, 1}, Case{3, 12, 15}, Case{16, 12, 15}, Case{17, 13, 255}, Case{256, 13, 255}}) {
+        std::vector<Colour> palette;
+        for (int i = 0; i < c.colours; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+        Write("COUNT.PNG", modern_test::PalettePng(32, 16, palette, Pattern(32, 16, c.colours)));
+        ResetState();
+        View("COUNT.PNG");
+        EXPECT_EQ(state.picture.screenMode, c.mode) << c.colours;
+        EXPECT_EQ(state.picture.maxColour, c.maxColour) << c.colours;
+        // Entries the picture does not define are black.
+        if (c.colours < c.maxColour + 1) {
+            EXPECT_EQ(Working(c.colours), (pc::Rgb6{0, 0, 0})) << c.colours;
+        }
+    }
+}
+
+TEST_F(ModernReader, TrueColourOfFewColoursGetsAnExactPaletteDarkestFirst) {
+    // White, red and black pixels of an RGBA file, and one half-transparent white.
+    std::vector<uint8_t> rgba = {255, 255, 255, 255, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 128};
+    Write("FEW.PNG", modern_test::RgbaPng(4, 1, rgba));
+    View("FEW.PNG");
+    const PictureState& pic = state.picture;
+    EXPECT_EQ(pic.screenMode, 12);
+    // Composed over black, 255 * 128 / 255 = 128 gives 32 in six bits.
+    EXPECT_EQ(Working(0), (pc::Rgb6{0, 0, 0}));
+    EXPECT_EQ(Working(1), (pc::Rgb6{63, 0, 0}));
+    EXPECT_EQ(Working(2), (pc::Rgb6{32, 32, 32}));
+    EXPECT_EQ(Working(3), (pc::Rgb6{63, 63, 63}));
+    EXPECT_EQ(AtPicture(0, 0), (pc::Rgb6{63, 63, 63}));
+    EXPECT_EQ(AtPicture(1, 0), (pc::Rgb6{63, 0, 0}));
+    EXPECT_EQ(AtPicture(2, 0), (pc::Rgb6{0, 0, 0}));
+    EXPECT_EQ(AtPicture(3, 0), (pc::Rgb6{32, 32, 32}));
+}
+
+TEST_F(ModernReader, PaletteTransparencyIsComposedOverBlack) {
+    std::vector<Colour> palette = {{255, 255, 255}, {200, 100, 40}, {0, 0, 255}};
+    Write("GLASS.PNG", modern_test::PalettePng(3, 1, palette, {0, 1, 2}, {255, 0, 128}));
+    View("GLASS.PNG");
+    EXPECT_EQ(state.picture.screenMode, 12);
+    EXPECT_EQ(Working(0), (pc::Rgb6{63, 63, 63}));
+    EXPECT_EQ(Working(1), (pc::Rgb6{0, 0, 0}));
+    EXPECT_EQ(Working(2), (pc::Rgb6{0, 0, 32}));  // 255 * 128 / 255 = 128
+    EXPECT_EQ(AtPicture(1, 0), (pc::Rgb6{0, 0, 0}));
+}
+
+TEST_F(ModernReader, ManyColoursAreReducedTo256InMode13) {
+    Write("SKY.PNG", modern_test::RgbaPng(200, 150, modern_test::Gradient(200, 150, 4)));
+    View("SKY.PNG");
+    const PictureState& pic = state.picture;
+    EXPECT_EQ(pic.screenMode, 13);
+    EXPECT_EQ(pic.maxColour, 255);
+    pc::Frame frame;
+    pc::captureFrame(frame);
+    std::set<int> used(frame.pixels.begin(), frame.pixels.end());
+    EXPECT_GT(used.size(), 200u);
+    // The corners keep their colours near enough: black top left, bright red-blue top right.
+    pc::Rgb6 topLeft = AtPicture(0, 0), topRight = AtPicture(199, 0);
+    EXPECT_LE(topLeft.red + topLeft.green + topLeft.blue, 6);
+    EXPECT_GE(topRight.red, 56);
+    EXPECT_LE(topRight.green, 6);
+}
+
+TEST_F(ModernReader, LargerThanTheScreenIsAutoScaledToFillIt) {
+    // 700 columns: the left half colour 1, the right half colour 2.
+    std::vector<uint8_t> indices(700 * 10);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 700; ++x) indices[y * 700 + x] = x < 350 ? 1 : 2;
+    }
+    Write("WIDE.PNG", modern_test::PalettePng(700, 10, kSixteen, indices));
+    View("WIDE.PNG");
+    const PictureState& pic = state.picture;
+    EXPECT_EQ(pic.autoScale, 1);
+    EXPECT_EQ(state.statusText, "INFO: Auto scale set to accommodate large picture");
+    EXPECT_EQ(pic.minX, -30);  // CINT(-30.5)
+    EXPECT_EQ(pic.maxX, 669);
+    // The ten rows stretched over the whole screen height.
+    EXPECT_EQ(Shown(0, 0), Six(kSixteen[1]));
+    EXPECT_EQ(Shown(639, 479), Six(kSixteen[2]));
+    EXPECT_EQ(Shown(0, 240), Six(kSixteen[1]));
+}
+
+TEST_F(ModernReader, OnePixelWideAndTallerThanTheScreenStillShows) {
+    Write("LINE.PNG", modern_test::PalettePng(1, 600, kSixteen, std::vector<uint8_t>(600, 5)));
+    View("LINE.PNG");
+    EXPECT_TRUE(picture_test::raised.empty());
+    EXPECT_EQ(state.picture.autoScale, 1);
+    EXPECT_EQ(Shown(0, 100), Six(kSixteen[5]));
+}
+
+TEST_F(ModernReader, AKeyWhileDrawingStopsItAndIsConsumed) {
+    Write("DRAWING.PNG", modern_test::PalettePng(40, 30, kSixteen, std::vector<uint8_t>(1200, 7)));
+    pc::pushKey({'q', 0});
+    View("DRAWING.PNG");
+    EXPECT_FALSE(pc::keyWaiting());
+    EXPECT_EQ(state.picture.screenMode, 12);
+    EXPECT_EQ(AtPicture(0, 0), Six(kSixteen[0]));
+}
+
+TEST_F(ModernReader, GifTransparentColourIsBlackAndInterlacedRowsLandInPlace) {
+    std::vector<Colour> palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    std::vector<uint8_t> indices(8 * 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) indices[y * 8 + x] = uint8_t(x < 4 ? y % 3 : 3);
+    }
+    Write("CLIP.GIF", modern_test::Gif(8, 16, palette, indices, {.transparent = 3, .interlaced = true}));
+    View("CLIP.GIF");
+    EXPECT_EQ(state.statusText, "");
+    const PictureState& pic = state.picture;
+    EXPECT_EQ(pic.screenMode, 12);
+    EXPECT_EQ(Working(3), (pc::Rgb6{0, 0, 0}));
+    for (int y = 0; y < 16; ++y) {
+        EXPECT_EQ(AtPicture(0, y), Six(palette[y % 3])) << y;
+        EXPECT_EQ(AtPicture(7, y), (pc::Rgb6{0, 0, 0})) << y;
+    }
+}
+
+TEST_F(ModernReader, GifFrameSmallerThanItsScreenLeavesTheRestBlack) {
+    std::vector<Colour> palette = {{255, 255, 0}, {0, 0, 255}};
+    Write("FRAME.GIF", modern_test::Gif(2, 2, palette, {1, 1, 1, 1},
+                                        {.screenWidth = 6, .screenHeight = 4, .left = 2, .top = 1}));
+    View("FRAME.GIF");
+    EXPECT_EQ(state.picture.maxX - state.picture.minX + 1, 6);
+    EXPECT_EQ(AtPicture(0, 0), (pc::Rgb6{0, 0, 0}));
+    EXPECT_EQ(AtPicture(2, 1), (pc::Rgb6{0, 0, 63}));
+    EXPECT_EQ(AtPicture(3, 2), (pc::Rgb6{0, 0, 63}));
+    EXPECT_EQ(AtPicture(5, 3), (pc::Rgb6{0, 0, 0}));
+}
+
+TEST_F(ModernReader, JpegPhotoInMode13LooksLikeItsSource) {
+    auto rgb = modern_test::Gradient(160, 100, 3);
+    Write("PHOTO.JPG", modern_test::Jpeg(160, 100, rgb));
+    View("PHOTO.JPG");
+    const PictureState& pic = state.picture;
+    ASSERT_EQ(pic.screenMode, 13);
+    long error = 0;
+    for (int y = 0; y < 100; y += 7) {
+        for (int x = 0; x < 160; x += 7) {
+            pc::Rgb6 c = AtPicture(x, y);
+            const uint8_t* s = rgb.data() + (y * 160 + x) * 3;
+            error += std::abs(c.red - s[0] / 4) + std::abs(c.green - s[1] / 4) + std::abs(c.blue - s[2] / 4);
+        }
+    }
+    EXPECT_LT(error / (15 * 23 * 3), 4);  // a few 6-bit steps at most, on average
+}
+
+TEST_F(ModernReader, JpegDosNamesOfALongExtensionAllShowThePicture) {
+    testing_support::WriteHostFile(dir / "photo.jpeg", modern_test::Jpeg(16, 16, modern_test::Gradient(16, 16, 3)));
+    for (std::string name : {"PHOTO~1.JPE", "photo.jpeg"}) {
+        ResetState();
+        pc::setScreenMode(0);
+        View(name);
+        EXPECT_EQ(state.picture.screenMode, 13) << name;
+        EXPECT_EQ(state.statusText, "") << name;
+    }
+}
+
+// Broken files of each type: the message, a beep, no error raised, no crash.
+TEST_F(ModernReader, BrokenFilesGiveTheirMessage) {
+    auto png = modern_test::PalettePng(40, 30, kSixteen, Pattern(40, 30, 16));
+    auto photoPng = modern_test::RgbaPng(64, 64, modern_test::Gradient(64, 64, 4));
+    auto gif = modern_test::Gif(40, 30, kSixteen, Pattern(40, 30, 16));
+    auto jpeg = modern_test::Jpeg(64, 64, modern_test::Gradient(64, 64, 3));
+    // Cut inside the picture data.
+    auto cut = [](std::vector<uint8_t> bytes) {
+        bytes.resize(bytes.size() * 3 / 4);
+        return bytes;
+    };
+    auto badCrc = png;
+    badCrc[20] ^= 0xFF;  // inside IHDR
+    std::vector<uint8_t> garbage(300, 0x5A);
+    auto bareJpeg = jpeg;
+    bareJpeg.resize(200);  // within the header tables
+
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        std::string status;
+        int16_t mode;  // 0: nothing shown
+    };
+    const std::vector<Case> cases = {
+        {"EMPTY.PNG", {}, "ERROR: File is zero bytes long ?", 0},
+        {"EMPTY.GIF", {}, "ERROR: File is zero bytes long ?", 0},
+        {"EMPTY.JPG", {}, "ERROR: File is zero bytes long ?", 0},
+        {"JUNK.PNG", garbage, "ERROR: Not a PNG file", 0},
+        {"JUNK.GIF", garbage, "ERROR: Not a GIF file", 0},
+        {"JUNK.JPG", garbage, "ERROR: Not a JPEG file", 0},
+        {"CRC.PNG", badCrc, "ERROR: Bad PNG file - IHDR: CRC error", 0},
+        {"HEADER.PNG", modern_test::PngHeaderOnly(40, 30), "ERROR: PNG file ends early", 0},
+        {"HUGE.PNG", modern_test::PngHeaderOnly(5000, 5000, true),
+         "ERROR: Picture size 5000 X 5000 is beyond 16777216 pixels", 0},
+        {"HALF.PNG", cut(png), "WARNING: File ends early - picture incomplete", 12},
+        {"HALFRGB.PNG", cut(photoPng), "WARNING: File ends early - picture incomplete", 13},
+        {"HALF.GIF", cut(gif), "WARNING: File ends early - picture incomplete", 12},
+        {"HALF.JPG", cut(jpeg), "WARNING: File ends early - picture incomplete", 13},
+        {"BARE.JPG", bareJpeg, "ERROR: JPEG file ends early", 0},
+    };
+    for (const Case& c : cases) {
+        Write(c.name, c.bytes);
+        ResetState();
+        pc::setScreenMode(0);
+        View(c.name);
+        EXPECT_TRUE(picture_test::raised.empty()) << c.name;
+        EXPECT_EQ(state.statusText, c.status) << c.name;
+        EXPECT_EQ(pc::screenMode(), c.mode) << c.name;
+    }
+}
+
+TEST_F(ModernReader, ACutPngShowsItsTopRows) {
+    auto indices = Pattern(40, 30, 16);
+    auto png = modern_test::PalettePng(40, 30, kSixteen, indices);
+    png.resize(png.size() * 3 / 4);
+    Write("HALF.PNG", png);
+    View("HALF.PNG");
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(AtPicture(x, 0), Six(kSixteen[indices[x]])) << x;
+}
+
+TEST_F(ModernReader, AMissingFileIsLikeAnEmptyOneAndIsNotCreated) {
+    View("NONE.PNG");
+    EXPECT_EQ(state.statusText, "ERROR: File is zero bytes long ?");
+    EXPECT_FALSE(testing_support::HostFileExists(dir / "NONE.PNG"));
+}
+
+}  // namespace
