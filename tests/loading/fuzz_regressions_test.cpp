@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Every input the fuzzers found a fault with, kept in tests/fuzz/regressions/<type>/, shown
-// again through ShowPicture: it must end as the table below says (the errors raised, the
-// status line). An input without a row here fails, so none is kept unchecked.
+// again through ShowPicture (or read again as a listing or as numbers): it must end as the
+// table below says (the errors raised, the status line). An input without a row here
+// fails, so none is kept unchecked.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "loading/picture_fixture.h"
 #include "platform/frontend.h"
+#include "ui/directory_loader.h"
 
 namespace {
 
@@ -63,7 +65,17 @@ TEST_F(FuzzRegressions, EachKeptInputEndsAsItShould) {
             state.drawScale = 1;
             picture_test::raised.clear();
             try {
-                View("KEPT." + extension);
+                // The two targets that are no picture type: the listing and the numbers.
+                if (type == "listing") {
+                    std::string path;
+                    ReadDirectoryListing("D:\\KEPT." + extension, path);
+                } else if (type == "numbers") {
+                    pc::FileNumber file = pc::openInput("D:\\KEPT." + extension);
+                    while (file != 0 && !pc::endOfFile(file)) pc::readNumber(file);
+                    if (file != 0) pc::closeFile(file);
+                } else {
+                    View("KEPT." + extension);
+                }
             } catch (const pc::ProgramEnd&) {
                 // A wait for a key the quiet front-end does not have.
             }
