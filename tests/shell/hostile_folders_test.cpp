@@ -187,11 +187,12 @@ TEST_F(HostileFolder, AnUnreadableFolderListsAsEmpty) {
     mkdir((dir / "root/locked").c_str(), 0755);
     WriteHostFile(dir / "root/locked/pic.v13", Mode13Image(2));
     chmod((dir / "root/locked").c_str(), 0);
-    auto run = Run("M{Home}{Enter}" + Text("locked.txt") + "{Esc}");
+    auto run = Run("{Home}{Enter}" + Text("locked.txt") + "{Esc}");
     chmod((dir / "root/locked").c_str(), 0755);
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> listed = Listed("locked.txt");
-    EXPECT_EQ(std::find(listed.begin(), listed.end(), "PIC.V13"), listed.end());
+    EXPECT_TRUE(Listed("locked.txt").empty());
+    std::string listing = testing_support::ReadHostFile(dir / "tmp/QEL-TMP.$$$");
+    EXPECT_NE(listing.find(" Directory of D:\\LOCKED\r\n\r\nFile not found\r\n"), std::string::npos) << listing;
 }
 
 // Files taken away by another program after the listing: the names shown give "file not
