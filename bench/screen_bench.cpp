@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How long the screen work of one full picture takes: drawing it pixel by pixel, loading
-// it by copy, taking a frame of it and turning that into RGB for a front-end.
+// it by copy, filling it with one box, taking a frame of it and turning that into RGB for
+// a front-end.
 #include <benchmark/benchmark.h>
 
 #include "platform/frontend.h"
@@ -23,6 +24,19 @@ void FillByPixels(benchmark::State& run) {
     run.SetItemsProcessed(run.iterations() * width * height);
 }
 BENCHMARK(FillByPixels)->Arg(1)->Arg(2)->Arg(9)->Arg(11)->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond);
+
+// A filled box over the whole screen, as a drawing of many large boxes asks again and again.
+void FilledBoxOfTheScreen(benchmark::State& run) {
+    int mode = static_cast<int>(run.range(0));
+    pc::resetMachine();
+    pc::setScreenMode(mode);
+    int colour = 0;
+    for (auto _ : run) {
+        pc::drawFilledBox(0, 0, 639, 479, ++colour & 15);
+        benchmark::DoNotOptimize(pc::pixel(1, 1));
+    }
+}
+BENCHMARK(FilledBoxOfTheScreen)->Arg(1)->Arg(2)->Arg(9)->Arg(11)->Arg(12)->Arg(13)->Unit(benchmark::kMicrosecond);
 
 void ReadBackPixels(benchmark::State& run) {
     pc::resetMachine();

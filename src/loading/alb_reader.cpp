@@ -50,6 +50,11 @@ void ReadAlbPicture(const std::string& fileName) {
     pc::FileNumber file = pc::openInput(fileName);
     if (file == 0) return;  // the open failed and was reported
     ReadAlbRecord(file);     // the first record is not drawn
-    while (!pc::endOfFile(file)) DrawElement(ReadAlbRecord(file));
+    // The records have no limit and each can cover the screen, so ESC between them ends
+    // the drawing (other keys are read and ignored), as it ends the passes of an RGB file.
+    while (!pc::endOfFile(file)) {
+        DrawElement(ReadAlbRecord(file));
+        if (pc::inkey() == "\x1b") break;
+    }
     pc::closeFile(file);
 }

@@ -59,6 +59,15 @@ int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::ve
     return count;
 }
 
+// The count UnpackRow gives for a row of w pixels.
+int32_t UnpackedWidth(int16_t b, int16_t w) {
+    switch (b) {
+        case 1: return (w + 7) / 8 * 8;
+        case 4: return (w + 1) / 2 * 2;
+        default: return w;
+    }
+}
+
 void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
     const PictureState& pic = state.picture;
     int32_t rowLength = RowLength(b, w);
@@ -71,15 +80,29 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
     bool stretchX = pic.maxX - pic.minX < pic.screenWidth - 1;
     bool stretchY = pic.maxY - pic.minY < pic.screenHeight - 1;
 
+    // Past the file's end every row is colour 0: it is drawn as one run, so a header
+    // that claims a huge picture costs its rows, not its pixels.
+    bool ended = false, cleared = false;
     for (int32_t y = pic.minY; y <= pic.maxY; ++y) {
         if (!pc::inkey().empty()) break;
-        if (b != 4) pc::readBytes(file, row.data(), rowLength);
+        // The rows past the end are still read: a poll after a read is a busy one, which
+        // takes no key from a script.
+        bool blank = ended;
+        if (b != 4 && pc::readBytes(file, row.data(), rowLength) < rowLength) ended = true;
         // A scaled picture's left edge is the screen's, whatever minX is.
         int16_t edge = pic.autoScale ? pic.minX : 0;
         if (pc::pixel(edge, static_cast<int>(y)) == -1) continue;
-        if (b == 4) pc::readBytes(file, row.data(), rowLength);
+        if (b == 4 && pc::readBytes(file, row.data(), rowLength) < rowLength) ended = true;
 
-        line.width = UnpackRow(b, row, w, line.pixels);
+        if (blank) {
+            if (!cleared) {
+                std::fill(line.pixels.begin(), line.pixels.end(), 0);
+                line.width = UnpackedWidth(b, w);
+                cleared = true;
+            }
+        } else {
+            line.width = UnpackRow(b, row, w, line.pixels);
+        }
         if (!pic.autoScale) {
             pc::putRect(pic.minX, static_cast<int>(y), line);
             continue;
@@ -90,7 +113,7 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
         // stays. A run of one colour is one box.
         for (int32_t i = 0; i < line.width;) {
             uint8_t colour = line.pixels[static_cast<size_t>(i)];
-            int32_t end = i + 1;
+            int32_t end = blank ? line.width : i + 1;
             while (end < line.width && line.pixels[static_cast<size_t>(end)] == colour) ++end;
             int left = pic.minX + i, right = pic.minX + (stretchX ? end : end - 1);
             int bottom = static_cast<int>(y), top = stretchY ? bottom + 1 : bottom;

@@ -2,6 +2,7 @@
 // The host entry: options, the front-end, DOS set up, then the program.
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -51,6 +52,8 @@ Options:
                           {Shot:FILE.png} and {Text:FILE.txt} write the screen
                           once the program has settled; {Now} hands the next
                           key over at once
+  --keys-file FILE        (headless) the same script read from a file, for
+                          scripts longer than a command line holds
   --clock TIME            (headless) the clock starts at TIME (local) and moves
                           only by pauses, which return at once
   --screenshot FILE.png   write the screen as the program ends, at its own
@@ -123,7 +126,8 @@ Options parseOptions(int argc, char** argv) {
             (name == "help" ? options.help : name == "version" ? options.version : options.window.fullScreen) = true;
             continue;
         }
-        static constexpr std::string_view kValued[] = {"frontend", "scale", "keys", "clock", "screenshot", "drive", "tmp"};
+        static constexpr std::string_view kValued[] = {"frontend", "scale", "keys", "keys-file",
+                                                       "clock", "screenshot", "drive", "tmp"};
         bool known = false;
         for (std::string_view k : kValued) known = known || name == k;
         if (!known) throw UsageError{"unknown option --" + name};
@@ -143,6 +147,10 @@ Options parseOptions(int argc, char** argv) {
             options.window.scale = *value == "fit" ? pc::WindowScale::Fit : pc::WindowScale::Integer;
         } else if (name == "keys") {
             options.keys = *value;
+        } else if (name == "keys-file") {
+            std::ifstream file(*value, std::ios::binary);
+            if (!file) throw UsageError{"--keys-file: cannot read \"" + *value + "\""};
+            options.keys = std::string(std::istreambuf_iterator<char>(file), {});
         } else if (name == "clock") {
             options.clock = *value;
         } else if (name == "screenshot") {

@@ -202,6 +202,9 @@ void Delete() {
 // Returns false when the loop ends.
 bool HandleKey(int16_t key) {
     bool file = state.selectedType == "F";
+    // The listing's empty line is a file entry with no name when the mask is off: nothing
+    // to save or to give an effect, as the name made from it is no file name.
+    bool namedFile = file && !state.selectedName.empty();
     switch (key) {
         case KeyCode::Enter:
             if (file) {
@@ -216,7 +219,7 @@ bool HandleKey(int16_t key) {
             DriveMenu();
             break;
         case KeyCode::E:
-            if (file) {
+            if (namedFile) {
                 Effects();
             } else {
                 NoFileMessage();
@@ -228,7 +231,7 @@ bool HandleKey(int16_t key) {
             LoadDirectory(state.currentPath);
             break;
         case KeyCode::S:
-            if (file) {
+            if (namedFile) {
                 Save();
             } else {
                 NoFileMessage();

@@ -47,15 +47,18 @@ int EntryKind(const std::string& line) {
 }  // namespace
 
 void LoadDirectory(std::string& p) {
-    FileList& list = state.fileList;
     // Whatever the command interpreter writes to the screen lands near the bottom.
     pc::locate(24, pc::cursorColumn());
     pc::runCommand("DIR " + p + "\\*.* > " + kListingFile);
+    ReadDirectoryListing(kListingFile, p);
+}
 
+void ReadDirectoryListing(const std::string& listing, std::string& p) {
+    FileList& list = state.fileList;
     list.entryName.fill(std::string(kEntryNameLength, ' '));
     list.entryType.fill(' ');
 
-    pc::FileNumber file = pc::openInput(kListingFile);
+    pc::FileNumber file = pc::openInput(listing);
     int n = 0;
     for (;;) {
         // A failed open that the handler resumed leaves file 0: asking it for its end

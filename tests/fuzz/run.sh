@@ -19,9 +19,12 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
   type=${name#fuzz_}
   corpus=build-fuzz/corpus/$type
   mkdir -p "$corpus"
-  # Seeds: the samples of the type, and the kept regression inputs.
+  # Seeds: the samples of the type, the kept seeds of types that have no sample, and the
+  # kept regression inputs.
   find "$samples" -maxdepth 1 -iname "*.${type}" -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
-  if [ -d "tests/fuzz/regressions/$type" ]; then cp -n "tests/fuzz/regressions/$type"/* "$corpus"/ 2>/dev/null || true; fi
+  for kept in seeds regressions; do
+    if [ -d "tests/fuzz/$kept/$type" ]; then cp -n "tests/fuzz/$kept/$type"/* "$corpus"/ 2>/dev/null || true; fi
+  done
   log=build-fuzz/findings/$name.log
   # A fixed seed and run count make a CI run repeatable; the time is only a ceiling.
   if ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -72,6 +72,21 @@ TEST_F(AlbReader, BadFilesRaiseTheirErrors) {
     }
 }
 
+// Keys waiting as the drawing starts: ESC ends it after the element in hand, any other key
+// is read and the drawing goes on.
+TEST_F(AlbReader, EscBetweenRecordsEndsTheDrawing) {
+    const std::string text = "0,0,0,0,0\n0,0,0,0,1\n1,0,1,0,2\n2,0,2,0,3\n";
+    for (auto [key, drawn] : {std::pair{uint8_t{27}, 1}, {uint8_t{'x'}, 3}}) {
+        pc::resetMachine();
+        Write("KEYS.ALB", text);
+        pc::pushKey({key, 0});
+        View("KEYS.ALB");
+        EXPECT_TRUE(picture_test::raised.empty());
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(pc::pixel(320 + i, 240), i < drawn ? i + 1 : 0) << "key " << int(key) << " element " << i;
+        EXPECT_FALSE(pc::keyWaiting());
+    }
+}
+
 TEST(AlbRun, RectangleAndLineAboutTheCentre) {
     TempDir dir;
     WriteHostFile(dir / "DRAW.ALB", "9,9,9,9,9\r\n0,0,10,10,4\r\n-100,0,100,0,-15\r\n");

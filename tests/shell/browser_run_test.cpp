@@ -168,6 +168,18 @@ TEST_F(Browser, EffectsAndSaveNeedAFile) {
     EXPECT_EQ(Dump("later.txt")[10].find("No file selected"), std::string::npos);
 }
 
+// With the mask off the listing's empty line is an entry without a name: S and E on it
+// refuse as on a directory (a save of it ended the run with a bad file name).
+TEST_F(Browser, SaveAndEffectsRefuseTheEntryWithNoName) {
+    auto run = Run("M{Home}S" + Text("save.txt") + "xE" + Text("effects.txt") + "x{Esc}", "D:\\PICS\\");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"save.txt", "effects.txt"}) {
+        auto box = Dump(name);
+        EXPECT_EQ(TrimmedColumns(box[13], 1, 64), "  D:\\PICS\\") << name;
+        EXPECT_NE(box[10].find("No file selected"), std::string::npos) << name;
+    }
+}
+
 TEST_F(Browser, DotDotDoesNothingWhenTheOnlyBackslashIsTheFirst) {
     auto run = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--drive", "C=" + (dir / "root"),
                        "--keys", "{Up}{Enter}" + Text("still.txt") + "{Esc}", "\\PICS\\"});

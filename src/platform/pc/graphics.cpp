@@ -187,10 +187,25 @@ void fillPixels(int x1, int y1, int x2, int y2, int colour) {
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, m.width - 1), y2 = std::min(y2, m.height - 1);
+    bool bitRows = m.layout == Layout::Planar16 || m.layout == Layout::Linear1;
     for (int y = y1; y <= y2; ++y) {
         if (m.layout == Layout::Linear256) {
             uint32_t* row = &video.planes[y * m.rowBytes];
             for (int x = x1; x <= x2; ++x) row[x] = (row[x] & ~0xFFu) | static_cast<uint32_t>(colour);
+        } else if (bitRows) {
+            // A byte of eight pixels at a time, so a box the size of the screen costs a
+            // screenful of bytes, not of pixels.
+            uint32_t* row = &video.planes[y * m.rowBytes];
+            for (int column = x1 >> 3; column <= x2 >> 3; ++column) {
+                int first = std::max(x1 - column * 8, 0), last = std::min(x2 - column * 8, 7);
+                auto bits = static_cast<uint8_t>((0xFF >> first) & (0xFF << (7 - last)));
+                uint32_t& word = row[column];
+                if (m.layout == Layout::Planar16) {
+                    word = (word & ~spreadByte(bits)) | (kColourPlanes[colour] & spreadByte(bits));
+                } else {
+                    word = colour ? word | bits : word & ~uint32_t{bits};
+                }
+            }
         } else {
             for (int x = x1; x <= x2; ++x) plotPixel(x, y, colour);
         }

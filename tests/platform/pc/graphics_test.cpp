@@ -89,6 +89,30 @@ TEST_F(PcTest, FarAwayEndPointsAreClippedNotWalked) {
     EXPECT_TRUE(takeErrors().empty());
 }
 
+// Filled boxes that start and end inside, at and across byte boundaries, over a picture
+// already there, in the bit-plane layouts, match the same box set pixel by pixel.
+TEST_F(PcTest, FilledBoxesMatchTheirPixelsInTheBitPlaneModes) {
+    const int spans[][2] = {{0, 0}, {3, 5}, {7, 8}, {8, 15}, {5, 30}, {16, 23}, {630, 700}, {-4, 2}};
+    for (int modeNumber : {7, 9, 11, 12}) {
+        for (auto [x1, x2] : spans) {
+            setScreenMode(modeNumber);
+            int colour = modeNumber == 11 ? 1 : 10;
+            int width = modeNumber == 7 ? 320 : 640;
+            for (int x = 0; x < 40; ++x) setPixel(x, 2, x % 16);  // something to keep
+            drawFilledBox(x2, 1, x1, 3, colour);
+            for (int x = -1; x < 641; ++x) {
+                for (int y = 0; y <= 4; ++y) {
+                    int before = y == 2 && x >= 0 && x < 40 ? std::min(x % 16, modeNumber == 11 ? 1 : 15) : 0;
+                    bool inside = x >= x1 && x <= x2 && y >= 1 && y <= 3;
+                    int expected = x < 0 || x >= width ? -1 : inside ? colour : before;
+                    ASSERT_EQ(pixel(x, y), expected) << "mode " << modeNumber << " box " << x1 << ".." << x2
+                                                     << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // A window of the whole 640 x 480 screen turned upside down, as a BMP picture is drawn:
 // logical row y is screen row 479 - y.
 TEST_F(PcTest, UpsideDownWindowMapsRowYToTheRowFromTheBottom) {
