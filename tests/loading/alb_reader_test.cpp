@@ -78,10 +78,10 @@ TEST_F(AlbReader, EscBetweenRecordsEndsTheDrawing) {
     const std::string text = "0,0,0,0,0\n0,0,0,0,1\n1,0,1,0,2\n2,0,2,0,3\n";
     for (auto [key, drawn] : {std::pair{uint8_t{27}, 1}, {uint8_t{'x'}, 3}}) {
         pc::resetMachine();
-        Write("KEYS.ALB", text);
+        PutText("KEYS.ALB", text);
         pc::pushKey({key, 0});
         View("KEYS.ALB");
-        EXPECT_TRUE(picture_test::raised.empty());
+        EXPECT_TRUE(testing_support::raised.empty());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(pc::pixel(320 + i, 240), i < drawn ? i + 1 : 0) << "key " << int(key) << " element " << i;
         EXPECT_FALSE(pc::keyWaiting());
     }

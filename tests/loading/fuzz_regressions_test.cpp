@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "loading/picture_fixture.h"
+#include "loading/reader_fixture.h"
 #include "platform/frontend.h"
 #include "ui/directory_loader.h"
 
@@ -46,7 +46,7 @@ std::vector<std::string> Entries(const std::string& folder) {
     return names;
 }
 
-class FuzzRegressions : public picture_test::ReaderTest {};
+class FuzzRegressions : public reader_test::ReaderTest {};
 
 TEST_F(FuzzRegressions, EachKeptInputEndsAsItShould) {
     const std::string root = std::string(QEL_SOURCE_DIR) + "/tests/fuzz/regressions";
@@ -59,11 +59,11 @@ TEST_F(FuzzRegressions, EachKeptInputEndsAsItShould) {
             if (outcome == kOutcomes.end()) continue;
             std::string extension = type;
             std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
-            Write("KEPT." + extension, testing_support::ReadHostFile(root + "/" + key));
+            PutText("KEPT." + extension, testing_support::ReadHostFile(root + "/" + key));
             pc::resetMachine();
             ResetState();
             state.drawScale = 1;
-            picture_test::raised.clear();
+            testing_support::raised.clear();
             try {
                 // The two targets that are no picture type: the listing and the numbers.
                 if (type == "listing") {
@@ -79,7 +79,7 @@ TEST_F(FuzzRegressions, EachKeptInputEndsAsItShould) {
             } catch (const pc::ProgramEnd&) {
                 // A wait for a key the quiet front-end does not have.
             }
-            EXPECT_EQ(picture_test::raised, outcome->second.raised) << key;
+            EXPECT_EQ(testing_support::raised, outcome->second.raised) << key;
             EXPECT_EQ(state.statusText, outcome->second.status) << key;
             ++shown;
         }
