@@ -28,6 +28,10 @@ void ShowPicture(const std::string& fileName) {
     pic.newPalette = 0;
     pic.monochrome = 0;
     pic.autoScale = 0;
+    // A centred picture's margins are its own: the readers that fill the screen leave the
+    // corner alone, and a save would otherwise take only part of their picture.
+    pic.minX = 0;
+    pic.minY = 0;
     pc::clearScreen();
     for (int i = 0; i < 256; ++i) {
         pic.paletteRed[i] = DefaultVgaPalette[i].red;
