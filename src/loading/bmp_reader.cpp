@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "loading/palette_tables.h"
+#include "loading/picture_placement.h"
 #include "platform/platform.h"
 #include "shell/integer.h"
 #include "shell/state.h"
@@ -182,29 +182,7 @@ void ReadBmpPicture(const std::string& fileName) {
         pic.paletteScale = std::max({pic.paletteScale, red, green, blue});
     }
 
-    SetPictureLimits(pic.screenMode);
-    SetScreenDimensions(pic.screenMode);
-    if (pic.screenWidth < w || pic.screenHeight < h) {
-        pic.autoScale = 1;
-        state.statusText = "INFO: Auto scale set to accommodate large picture";
-    }
-    for (int i = 0; i <= pic.maxColour; ++i) {
-        pc::setPaletteEntry(i, pic.paletteBlue[i] * 65536L + pic.paletteGreen[i] * 256L + pic.paletteRed[i]);
-    }
-
-    pic.minX = Cint((pic.maxX - w) / 2.0);
-    pic.maxX = Checked16(pic.minX - 1 + w);
-    pic.minY = Cint((pic.maxY - h) / 2.0);
-    pic.maxY = Checked16(pic.minY - 1 + h);
-
-    if (pic.autoScale) {
-        // A picture one pixel across on an axis gets that axis one unit wide, so that
-        // the window never has two equal bounds.
-        pc::setWindow(pic.minX, pic.minY, pic.maxX == pic.minX ? pic.maxX + 1 : pic.maxX,
-                      pic.maxY == pic.minY ? pic.maxY + 1 : pic.maxY);
-    } else {
-        pc::setWindow(0, 0, pic.screenWidth - 1, pic.screenHeight - 1);
-    }
+    PlacePictureOnScreen(w, h);
 
     if (kHeaderSize + 4 * colours != dataOffset) Warn("WARNING: Bad header - Pointer to image data incorrect");
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "loading/palette_tables.h"
+#include "loading/picture_placement.h"
 #include "platform/platform.h"
 #include "shell/integer.h"
 #include "shell/state.h"
@@ -199,27 +199,7 @@ void ShowIndexedPicture(const IndexedPicture& picture) {
         pic.paletteScale = std::max({pic.paletteScale, pic.paletteRed[i], pic.paletteGreen[i], pic.paletteBlue[i]});
     }
 
-    SetPictureLimits(pic.screenMode);
-    SetScreenDimensions(pic.screenMode);
-    if (pic.screenWidth < w || pic.screenHeight < h) {
-        pic.autoScale = 1;
-        state.statusText = "INFO: Auto scale set to accommodate large picture";
-    }
-    for (int i = 0; i <= pic.maxColour; ++i) {
-        pc::setPaletteEntry(i, pic.paletteBlue[i] * 65536L + pic.paletteGreen[i] * 256L + pic.paletteRed[i]);
-    }
-
-    pic.minX = Cint((pic.maxX - w) / 2.0);
-    pic.maxX = Checked16(pic.minX - 1 + w);
-    pic.minY = Cint((pic.maxY - h) / 2.0);
-    pic.maxY = Checked16(pic.minY - 1 + h);
-    if (pic.autoScale == 1) {
-        // A picture one pixel wide (or high) has no extent on that axis; the window needs one.
-        pc::setWindow(pic.minX, pic.minY, std::max(pic.maxX, static_cast<int16_t>(pic.minX + 1)),
-                      std::max(pic.maxY, static_cast<int16_t>(pic.minY + 1)));
-    } else {
-        pc::setWindow(0, 0, pic.screenWidth - 1, pic.screenHeight - 1);
-    }
+    PlacePictureOnScreen(w, h);
 
     // Scaled to fit one way and stretched the other (a panorama), single points would
     // leave gaps between the stretched rows or columns: each pixel then fills its cell up
