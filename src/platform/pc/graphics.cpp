@@ -4,6 +4,7 @@
 #include "platform/pc/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +41,39 @@ int toInt(double v) {
     return static_cast<int>(v);
 }
 
-int screenX(int x) {
-    if (!window.on) return x;
+int mappedX(int x) {
     return toInt(std::nearbyint((x - window.left) * (mode().width - 1) / (window.right - window.left)));
 }
-int screenY(int y) {
-    if (!window.on) return y;
+int mappedY(int y) {
     return toInt(std::nearbyint((window.top - y) * (mode().height - 1) / (window.top - window.bottom)));
 }
+
+// The screen places of one axis's logical coordinates, each worked out once per window:
+// a picture drawn point by point through the window asks for the same few hundred
+// coordinates hundreds of times, and a division in double for each is most of its cost.
+// Coordinates beyond the table are worked out every time.
+class AxisPlaces {
+public:
+    void forget() { known_.fill(false); }
+    int at(int v, int (*mapped)(int)) {
+        unsigned index = static_cast<unsigned>(v - kFirst);
+        if (index >= kCount) return mapped(v);
+        if (!known_[index]) {
+            places_[index] = mapped(v);
+            known_[index] = true;
+        }
+        return places_[index];
+    }
+
+private:
+    static constexpr int kFirst = -2048, kCount = 8192;
+    std::array<int, kCount> places_{};
+    std::array<bool, kCount> known_{};
+};
+constinit AxisPlaces placesX, placesY;
+
+int screenX(int x) { return window.on ? placesX.at(x, mappedX) : x; }
+int screenY(int y) { return window.on ? placesY.at(y, mappedY) : y; }
 
 bool onScreen(int x, int y) { return x >= 0 && y >= 0 && x < mode().width && y < mode().height; }
 
@@ -308,7 +334,12 @@ void setWindow(double left, double bottom, double right, double top) {
         return raiseError(5);
     }
     window = {true, left, bottom, right, top};
+    placesX.forget();
+    placesY.forget();
 }
+
+int windowX(int x) { return screenX(x); }
+int windowY(int y) { return screenY(y); }
 
 void clearWindow() { dropWindow(); }
 

@@ -18,5 +18,9 @@ void scrollPixels(int rows);
 // A colour as drawn: negative ones are refused by the callers.
 int clampColour(int colour);
 void dropWindow();
+// The screen column and row of a logical point: through the logical window when one
+// is set, else the point itself.
+int windowX(int x);
+int windowY(int y);
 
 }  // namespace pc

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "pc_fixture.h"
+#include "platform/pc/graphics.h"
 
 using namespace pc;
 using pc_test::PcTest;
@@ -132,6 +134,52 @@ TEST_F(PcTest, ScalingWindowRoundsToTheNearestPixel) {
     setWindow(5, 0, 5, 10);
     setWindow(0, 3, 10, 3);
     EXPECT_EQ(takeErrors(), (std::vector<int>{5, 5}));
+}
+
+// Each logical coordinate lands where the window's formula puts it, whether its place
+// was remembered or worked out: every coordinate of a few windows, twice over (the second
+// pass is answered from what the first remembered), and again after the window changes.
+TEST_F(PcTest, WindowPlacesAreTheFormulasForEveryCoordinate) {
+    struct Case {
+        int mode;
+        double left, bottom, right, top;
+    };
+    const Case cases[] = {
+        {13, 0, 0, 639, 479},      {13, 0, 0, 319, 199},     {12, -1, 12, 3000, 2000},  {12, 0, 0, 639, 479},
+        {1, 160, 100, 161, 101},   {2, -1e6, -3, 1e6, 7.5},  {9, 639, 349, 0, 0},       {11, 0.25, -0.5, 0.75, 0.5},
+        {13, -100000, 5, -99000, 4}, {12, 0, 0, 1e-3, 2e-3},
+    };
+    auto formula = [](double v, double from, double to, int pixels) {
+        double place = std::nearbyint((v - from) * (pixels - 1) / (to - from));
+        if (!(place > -1e9)) return -1000000000;
+        if (place > 1e9) return 1000000000;
+        return static_cast<int>(place);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " window " << c.left << "," << c.bottom << " "
+                                        << c.right << "," << c.top);
+        setScreenMode(c.mode);
+        const int width = c.mode == 1 || c.mode == 13 || c.mode == 7 ? 320 : 640;
+        const int height = c.mode == 11 || c.mode == 12 ? 480 : c.mode == 9 ? 350 : 200;
+        for (int pass = 0; pass < 3; ++pass) {
+            if (pass == 2) {
+                setWindow(0, 0, 1, 1);
+                EXPECT_EQ(windowX(1), width - 1);
+            }
+            setWindow(c.left, c.bottom, c.right, c.top);
+            for (int v = -20000; v <= 20000; ++v) {
+                ASSERT_EQ(windowX(v), formula(v, c.left, c.right, width)) << "x " << v;
+                ASSERT_EQ(windowY(v), formula(c.top - v, 0, c.top - c.bottom, height)) << "y " << v;
+            }
+            for (int v : {INT_MIN, INT_MIN + 1, -1000000, 1000000, INT_MAX}) {
+                ASSERT_EQ(windowX(v), formula(v, c.left, c.right, width)) << "x " << v;
+                ASSERT_EQ(windowY(v), formula(c.top - v, 0, c.top - c.bottom, height)) << "y " << v;
+            }
+        }
+    }
+    clearWindow();
+    EXPECT_EQ(windowX(-7), -7);
+    EXPECT_EQ(windowY(12345), 12345);
 }
 
 TEST_F(PcTest, CopiedRectanglesPutBackClippedAtTheEdges) {
