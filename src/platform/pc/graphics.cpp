@@ -190,6 +190,39 @@ void plotPixel(int x, int y, int colour) {
     }
 }
 
+// A row of pixels from (x, y) on, all on the screen: the same bytes as a point at a time,
+// with the layout chosen once a row rather than once a pixel.
+void plotRow(int x, int y, const uint8_t* colours, int count) {
+    const ModeInfo& m = mode();
+    const int highest = highestColour();
+    switch (m.layout) {
+        case Layout::Planar16: {
+            // The pixels of one byte of each plane gathered, then merged at once.
+            uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            const int end = x + count;
+            while (x < end) {
+                const int byte = x >> 3;
+                uint32_t bits = 0, value = 0;
+                for (; x < end && (x >> 3) == byte; ++x, ++colours) {
+                    uint32_t bit = spreadByte(static_cast<uint8_t>(0x80 >> (x & 7)));
+                    bits |= bit;
+                    value |= kColourPlanes[std::min<int>(*colours, highest)] & bit;
+                }
+                row[byte] = (row[byte] & ~bits) | value;
+            }
+            break;
+        }
+        case Layout::Linear256: {
+            uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes + x;
+            for (int i = 0; i < count; ++i) row[i] = (row[i] & ~0xFFu) | colours[i];
+            break;
+        }
+        default:
+            for (int i = 0; i < count; ++i) plotPixel(x + i, y, std::min<int>(colours[i], highest));
+            break;
+    }
+}
+
 int readPixel(int x, int y) {
     const ModeInfo& m = mode();
     switch (m.layout) {
@@ -320,10 +353,8 @@ void putRect(int x, int y, const PixelBlock& block) {
     long long y0 = std::max(0LL, -top), y1 = std::min<long long>(block.height, m.height - top);
     long long x0 = std::max(0LL, -left), x1 = std::min<long long>(block.width, m.width - left);
     for (long long r = y0; r < y1; ++r) {
-        for (long long c = x0; c < x1; ++c) {
-            plotPixel(static_cast<int>(left + c), static_cast<int>(top + r),
-                      clampColour(block.pixels[static_cast<size_t>(r * block.width + c)]));
-        }
+        plotRow(static_cast<int>(left + x0), static_cast<int>(top + r),
+                block.pixels.data() + static_cast<size_t>(r * block.width + x0), static_cast<int>(x1 - x0));
     }
 }
 

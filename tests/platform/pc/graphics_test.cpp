@@ -182,6 +182,39 @@ TEST_F(PcTest, WindowPlacesAreTheFormulasForEveryCoordinate) {
     EXPECT_EQ(windowY(12345), 12345);
 }
 
+// A rectangle put back row by row leaves the video memory as the same pixels set one at
+// a time: every graphics mode, colours above the highest, a rectangle over every edge.
+TEST_F(PcTest, PutRectangleIsTheSameMemoryAsItsPoints) {
+    PixelBlock block;
+    block.width = 677;
+    block.height = 503;
+    block.pixels.resize(static_cast<size_t>(block.width) * block.height);
+    for (size_t i = 0; i < block.pixels.size(); ++i) block.pixels[i] = static_cast<uint8_t>((i * 37) ^ (i >> 5));
+    for (int mode : {1, 2, 7, 9, 11, 12, 13}) {
+        for (auto [x, y] : {std::pair{0, 0}, {-19, -7}, {5, 3}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " at " << x << "," << y);
+            setScreenMode(mode);
+            for (int r = 0; r < block.height; ++r)
+                for (int c = 0; c < block.width; ++c) setPixel(x + c, y + r, block.pixels[static_cast<size_t>(r) * block.width + c]);
+            std::vector<uint8_t> points;
+            for (uint32_t i = 0; i < 0x10000; ++i) points.push_back(peek(kVgaSegment, i));
+            for (uint32_t i = 0; i < 0x8000; ++i) points.push_back(peek(kCgaSegment, i));
+            Frame byPoints;
+            captureFrame(byPoints);
+            setScreenMode(mode);
+            putRect(x, y, block);
+            Frame byRows;
+            captureFrame(byRows);
+            EXPECT_TRUE(byRows.pixels == byPoints.pixels);
+            std::vector<uint8_t> rows;
+            for (uint32_t i = 0; i < 0x10000; ++i) rows.push_back(peek(kVgaSegment, i));
+            for (uint32_t i = 0; i < 0x8000; ++i) rows.push_back(peek(kCgaSegment, i));
+            EXPECT_TRUE(rows == points);
+        }
+    }
+    EXPECT_TRUE(takeErrors().empty());
+}
+
 TEST_F(PcTest, CopiedRectanglesPutBackClippedAtTheEdges) {
     setScreenMode(13);
     for (int y = 0; y < 3; ++y) {
