@@ -56,7 +56,7 @@ class AxisPlaces {
 public:
     void forget() { known_.fill(false); }
     int at(int v, int (*mapped)(int)) {
-        unsigned index = static_cast<unsigned>(v - kFirst);
+        unsigned index = static_cast<unsigned>(v) - static_cast<unsigned>(kFirst);
         if (index >= kCount) return mapped(v);
         if (!known_[index]) {
             places_[index] = mapped(v);
