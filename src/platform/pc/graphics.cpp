@@ -246,10 +246,23 @@ void fillPixels(int x1, int y1, int x2, int y2, int colour) {
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, m.width - 1), y2 = std::min(y2, m.height - 1);
+    if (x1 > x2) return;
+    // The one-bit-a-pixel layouts a byte at a time: the bits of the byte's pixels in the
+    // box, and what they become.
+    const bool bytewise = m.layout == Layout::Planar16 || m.layout == Layout::Linear1;
+    const uint32_t lit = m.layout == Layout::Planar16 ? kColourPlanes[static_cast<size_t>(colour)] : colour ? 0xFFu : 0u;
     for (int y = y1; y <= y2; ++y) {
         if (m.layout == Layout::Linear256) {
             uint32_t* row = &video.planes[y * m.rowBytes];
             for (int x = x1; x <= x2; ++x) row[x] = (row[x] & ~0xFFu) | static_cast<uint32_t>(colour);
+        } else if (bytewise) {
+            uint32_t* row = &video.planes[y * m.rowBytes];
+            for (int byte = x1 >> 3; byte <= x2 >> 3; ++byte) {
+                int from = std::max(x1, byte * 8) - byte * 8, to = std::min(x2, byte * 8 + 7) - byte * 8;
+                uint8_t pixels = static_cast<uint8_t>((0xFFu >> from) & (0xFFu << (7 - to)));
+                uint32_t bits = m.layout == Layout::Planar16 ? spreadByte(pixels) : pixels;
+                row[byte] = (row[byte] & ~bits) | (lit & bits);
+            }
         } else {
             for (int x = x1; x <= x2; ++x) plotPixel(x, y, colour);
         }

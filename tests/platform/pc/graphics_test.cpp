@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -211,6 +212,37 @@ TEST_F(PcTest, PutRectangleIsTheSameMemoryAsItsPoints) {
             for (uint32_t i = 0; i < 0x8000; ++i) rows.push_back(peek(kCgaSegment, i));
             EXPECT_TRUE(rows == points);
         }
+    }
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+// A filled box leaves the video memory as its points set one at a time would: boxes
+// within one byte, across bytes, over the edges and beyond them, in every graphics mode.
+TEST_F(PcTest, FilledBoxIsTheSameMemoryAsItsPoints) {
+    struct Box {
+        int x1, y1, x2, y2, colour;
+    };
+    const Box boxes[] = {{3, 2, 5, 4, 9},         {0, 0, 7, 0, 1},     {6, 10, 17, 12, 14}, {-30, -4, 700, 3, 5},
+                         {615, 470, 900, 600, 3}, {12, 40, 12, 90, 15}, {20, 20, 9, 5, 0},  {8, 100, 15, 101, 300}};
+    auto memory = [] {
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
+        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
+        return bytes;
+    };
+    for (int mode : {1, 2, 7, 9, 11, 12, 13}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        setScreenMode(mode);
+        for (int x = 0; x < 640; ++x) setPixel(x, x % 480, x % 7);  // something to keep around the boxes
+        for (const Box& b : boxes) {
+            for (int y = std::min(b.y1, b.y2); y <= std::max(b.y1, b.y2); ++y)
+                for (int x = std::min(b.x1, b.x2); x <= std::max(b.x1, b.x2); ++x) setPixel(x, y, b.colour);
+        }
+        std::vector<uint8_t> points = memory();
+        setScreenMode(mode);
+        for (int x = 0; x < 640; ++x) setPixel(x, x % 480, x % 7);
+        for (const Box& b : boxes) drawFilledBox(b.x1, b.y1, b.x2, b.y2, b.colour);
+        EXPECT_TRUE(memory() == points);
     }
     EXPECT_TRUE(takeErrors().empty());
 }
