@@ -66,3 +66,13 @@ void ConvertScreenImageToPng(benchmark::State& run) {
 BENCHMARK(ConvertScreenImageToPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// What each file of a worker starts from: the machine switched on and the program started.
+void ResetForAFile(benchmark::State& run) {
+    for (auto _ : run) {
+        pc::resetMachine();
+        pc::setScreenMode(13);
+        benchmark::DoNotOptimize(pc::peek(pc::kVgaSegment, 0));
+    }
+}
+BENCHMARK(ResetForAFile)->Unit(benchmark::kMicrosecond);

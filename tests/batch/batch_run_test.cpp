@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <sstream>
 
 #include "support/qel_run.h"
@@ -381,38 +383,76 @@ TEST_F(Batch, CommandLineMistakesAreUsageErrors) {
     EXPECT_NE(help.out.find("Usage: qel --save TYPE"), std::string::npos);
 }
 
-// The six types go through the program's own writers: the result is the file the
-// browser's S writes for the same picture, byte for byte.
-TEST_F(Batch, SameBytesAsTheBrowsersSave) {
-    const char* types[] = {"bmp", "rgb", "v13", "v11", "v02", "v01"};
-    std::vector<Fixture> fixtures = Fixtures();
-    fixtures.push_back({"GREY.BMP", Bmp8(), 64, 40, 8, 6, 5});
-    WriteHostFile(Pic("GREY.BMP"), fixtures.back().bytes);
-    for (const Fixture& f : fixtures) {
-        for (int type = 1; type <= 6; ++type) {
-            TempDir browser;
-            mkdir((browser / "PICS").c_str(), 0755);
-            mkdir((browser / "tmp").c_str(), 0700);
-            WriteHostFile(browser / ("PICS/" + std::string(f.name)), f.bytes);
-            std::string keys = "{Down}S";
-            for (int i = 1; i < type; ++i) keys += "{Down}";
-            auto interactive = RunQel({"--frontend", "headless", "--tmp", browser / "tmp", "--drive",
-                                       "D=" + browser.path(), "--keys", keys + "{Enter}{Esc}", "D:\\PICS\\"});
-            ASSERT_EQ(interactive.status, 0) << interactive.err;
-            std::string stem = std::string(f.name).substr(0, std::string(f.name).find('.'));
-            std::string extension = "." + std::string(types[type - 1]);
-            for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            std::string saved = browser / ("PICS/" + stem + extension);
-            // Saved over itself, or a writer the program has not got yet: nothing to compare.
-            if (std::string(f.name) == stem + extension || !HostFileExists(saved)) continue;
+// The browser's S in a folder holding just `name` (and `companion`, a BLD's palette,
+// listed after it): the file it wrote as `saved`, or "" when it wrote none. The blank
+// ends the wait after a converter's message; the browser itself ignores it.
+std::string BrowserSave(const std::string& name, const std::string& bytes, int type, const std::string& saved,
+                        const std::string& companion = "", const std::string& companionBytes = "") {
+    TempDir browser;
+    mkdir((browser / "PICS").c_str(), 0755);
+    mkdir((browser / "tmp").c_str(), 0700);
+    WriteHostFile(browser / ("PICS/" + name), bytes);
+    if (!companion.empty()) WriteHostFile(browser / ("PICS/" + companion), companionBytes);
+    // The file mask lists only the PC's own types; a PNG, GIF or JPEG shows with it off.
+    std::string extension = name.substr(name.rfind('.'));
+    bool modern = extension == ".PNG" || extension == ".GIF" || extension == ".JPG";
+    std::string keys = std::string(modern ? "M" : "") + "{Down}S";
+    for (int i = 1; i < type; ++i) keys += "{Down}";
+    auto interactive = RunQel({"--frontend", "headless", "--tmp", browser / "tmp", "--drive", "D=" + browser.path(),
+                               "--keys", keys + "{Enter} {Esc}", "D:\\PICS\\"});
+    EXPECT_EQ(interactive.status, 0) << name << ": " << interactive.err;
+    return HostFileExists(browser / ("PICS/" + saved)) ? ReadHostFile(browser / ("PICS/" + saved)) : std::string();
+}
 
-            TempDir out;
-            auto run = RunQel({"--save", types[type - 1], "--out", out.path(), Pic(f.name)});
-            ASSERT_EQ(run.status, 0) << f.name << " " << types[type - 1] << ": " << run.err;
-            EXPECT_EQ(run.out, out / (stem + extension) + "\n");
-            EXPECT_TRUE(ReadHostFile(out / (stem + extension)) == ReadHostFile(saved)) << f.name << " " << types[type - 1];
+// The batch result of `source` as `type`, and the browser's S of the same bytes: the
+// same file, byte for byte, for each of the six types.
+void ExpectSameBytesAsTheBrowser(const std::string& source, const std::string& companion = "") {
+    const char* types[] = {"bmp", "rgb", "v13", "v11", "v02", "v01"};
+    std::string name = source.substr(source.rfind('/') + 1);
+    std::string stem = name.substr(0, name.find('.'));
+    std::string bytes = ReadHostFile(source);
+    std::string companionBytes = companion.empty() ? "" : ReadHostFile(source.substr(0, source.rfind('/') + 1) + companion);
+    for (int type = 1; type <= 6; ++type) {
+        std::string saved = stem + ".";
+        for (const char* c = types[type - 1]; *c; ++c) saved += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        // Saved over itself: the browser replaces its source, the batch refuses to.
+        if (name == saved) continue;
+        std::string interactive = BrowserSave(name, bytes, type, saved, companion, companionBytes);
+        TempDir out;
+        auto run = RunQel({"--save", types[type - 1], "--out", out.path(), source});
+        if (interactive.empty()) {
+            // Nothing written by S (a conversion the picture has not got): nothing by the batch.
+            EXPECT_EQ(run.status, 1) << name << " " << types[type - 1] << ": " << run.out;
+            EXPECT_FALSE(HostFileExists(out / saved)) << name << " " << types[type - 1];
+            continue;
         }
+        ASSERT_EQ(run.status, 0) << name << " " << types[type - 1] << ": " << run.err;
+        EXPECT_EQ(run.out, out / saved + "\n");
+        EXPECT_TRUE(ReadHostFile(out / saved) == interactive) << name << " " << types[type - 1];
     }
+}
+
+TEST_F(Batch, SameBytesAsTheBrowsersSave) {
+    WriteHostFile(Pic("GREY.BMP"), Bmp8());
+    for (const Fixture& f : Fixtures()) ExpectSameBytesAsTheBrowser(Pic(f.name));
+    ExpectSameBytesAsTheBrowser(Pic("GREY.BMP"));
+}
+
+// The same over a picture of every type the program reads: the samples of the build.
+TEST_F(Batch, SameBytesAsTheBrowsersSaveForEveryReader) {
+    std::string binary = std::getenv("QEL_BINARY") ? std::getenv("QEL_BINARY") : "";
+    std::string samples = binary.substr(0, binary.rfind('/') + 1) + "samples/";
+    std::vector<std::string> names = Entries(samples);
+    std::sort(names.begin(), names.end());
+    std::set<std::string> extensions;
+    for (const std::string& name : names) {
+        std::string extension = name.substr(name.rfind('.'));
+        if (extension == ".PLT") continue;  // a BLD's palette, no picture of its own
+        extensions.insert(extension);
+        SCOPED_TRACE(name);
+        ExpectSameBytesAsTheBrowser(samples + name, extension == ".BLD" ? name.substr(0, name.rfind('.')) + ".PLT" : "");
+    }
+    EXPECT_EQ(extensions.size(), 17u);  // the fourteen, PNG, GIF and JPG
 }
 
 // Nobody is at the keys: a writer's pause or a wait for a key ends at once, and a

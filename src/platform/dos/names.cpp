@@ -184,6 +184,14 @@ const std::string* hostOfName(const std::string& hostDir, const std::string& dos
 std::string nameOfHost(const std::string& hostDir, const std::string& host) {
     GivenNames& given = givenNames()[hostDir];
     if (auto known = given.dosOf.find(host); known != given.dosOf.end()) return known->second;
+    // A host name that is a DOS name already, not given to another file, keeps it in any
+    // listing (it sorts before every other name that folds to it): no need to read a
+    // folder of thousands, or every folder above the current one, for it.
+    std::string dos;
+    if (keepsItsName(host, dos) && dos == host && !given.hostOf.contains(dos)) {
+        give(given, host, dos);
+        return dos;
+    }
     std::vector<Entry> entries;
     if (listDirectory(hostDir, entries)) {
         for (const Entry& e : entries) {
@@ -192,7 +200,6 @@ std::string nameOfHost(const std::string& hostDir, const std::string& host) {
     }
     // A folder that may be passed through but not read: the name alone, made unique
     // among the names given there.
-    std::string dos;
     if (!keepsItsName(host, dos) || given.hostOf.contains(dos)) {
         std::string base, ext;
         madeUpStem(upperCase(host), base, ext);

@@ -4,6 +4,7 @@
 #include "platform/pc/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +41,39 @@ int toInt(double v) {
     return static_cast<int>(v);
 }
 
-int screenX(int x) {
-    if (!window.on) return x;
+int mappedX(int x) {
     return toInt(std::nearbyint((x - window.left) * (mode().width - 1) / (window.right - window.left)));
 }
-int screenY(int y) {
-    if (!window.on) return y;
+int mappedY(int y) {
     return toInt(std::nearbyint((window.top - y) * (mode().height - 1) / (window.top - window.bottom)));
 }
+
+// The screen places of one axis's logical coordinates, each worked out once per window:
+// a picture drawn point by point through the window asks for the same few hundred
+// coordinates hundreds of times, and a division in double for each is most of its cost.
+// Coordinates beyond the table are worked out every time.
+class AxisPlaces {
+public:
+    void forget() { known_.fill(false); }
+    int at(int v, int (*mapped)(int)) {
+        unsigned index = static_cast<unsigned>(v) - static_cast<unsigned>(kFirst);
+        if (index >= kCount) return mapped(v);
+        if (!known_[index]) {
+            places_[index] = mapped(v);
+            known_[index] = true;
+        }
+        return places_[index];
+    }
+
+private:
+    static constexpr int kFirst = -2048, kCount = 8192;
+    std::array<int, kCount> places_{};
+    std::array<bool, kCount> known_{};
+};
+constinit AxisPlaces placesX, placesY;
+
+int screenX(int x) { return window.on ? placesX.at(x, mappedX) : x; }
+int screenY(int y) { return window.on ? placesY.at(y, mappedY) : y; }
 
 bool onScreen(int x, int y) { return x >= 0 && y >= 0 && x < mode().width && y < mode().height; }
 
@@ -164,6 +190,39 @@ void plotPixel(int x, int y, int colour) {
     }
 }
 
+// A row of pixels from (x, y) on, all on the screen: the same bytes as a point at a time,
+// with the layout chosen once a row rather than once a pixel.
+void plotRow(int x, int y, const uint8_t* colours, int count) {
+    const ModeInfo& m = mode();
+    const int highest = highestColour();
+    switch (m.layout) {
+        case Layout::Planar16: {
+            // The pixels of one byte of each plane gathered, then merged at once.
+            uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            const int end = x + count;
+            while (x < end) {
+                const int byte = x >> 3;
+                uint32_t bits = 0, value = 0;
+                for (; x < end && (x >> 3) == byte; ++x, ++colours) {
+                    uint32_t bit = spreadByte(static_cast<uint8_t>(0x80 >> (x & 7)));
+                    bits |= bit;
+                    value |= kColourPlanes[std::min<int>(*colours, highest)] & bit;
+                }
+                row[byte] = (row[byte] & ~bits) | value;
+            }
+            break;
+        }
+        case Layout::Linear256: {
+            uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes + x;
+            for (int i = 0; i < count; ++i) row[i] = (row[i] & ~0xFFu) | colours[i];
+            break;
+        }
+        default:
+            for (int i = 0; i < count; ++i) plotPixel(x + i, y, std::min<int>(colours[i], highest));
+            break;
+    }
+}
+
 int readPixel(int x, int y) {
     const ModeInfo& m = mode();
     switch (m.layout) {
@@ -187,24 +246,22 @@ void fillPixels(int x1, int y1, int x2, int y2, int colour) {
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 0), y1 = std::max(y1, 0);
     x2 = std::min(x2, m.width - 1), y2 = std::min(y2, m.height - 1);
-    bool bitRows = m.layout == Layout::Planar16 || m.layout == Layout::Linear1;
+    if (x1 > x2) return;
+    // The one-bit-a-pixel layouts a byte at a time: the bits of the byte's pixels in the
+    // box, and what they become.
+    const bool bytewise = m.layout == Layout::Planar16 || m.layout == Layout::Linear1;
+    const uint32_t lit = m.layout == Layout::Planar16 ? kColourPlanes[static_cast<size_t>(colour)] : colour ? 0xFFu : 0u;
     for (int y = y1; y <= y2; ++y) {
         if (m.layout == Layout::Linear256) {
             uint32_t* row = &video.planes[y * m.rowBytes];
             for (int x = x1; x <= x2; ++x) row[x] = (row[x] & ~0xFFu) | static_cast<uint32_t>(colour);
-        } else if (bitRows) {
-            // A byte of eight pixels at a time, so a box the size of the screen costs a
-            // screenful of bytes, not of pixels.
+        } else if (bytewise) {
             uint32_t* row = &video.planes[y * m.rowBytes];
-            for (int column = x1 >> 3; column <= x2 >> 3; ++column) {
-                int first = std::max(x1 - column * 8, 0), last = std::min(x2 - column * 8, 7);
-                auto bits = static_cast<uint8_t>((0xFF >> first) & (0xFF << (7 - last)));
-                uint32_t& word = row[column];
-                if (m.layout == Layout::Planar16) {
-                    word = (word & ~spreadByte(bits)) | (kColourPlanes[colour] & spreadByte(bits));
-                } else {
-                    word = colour ? word | bits : word & ~uint32_t{bits};
-                }
+            for (int byte = x1 >> 3; byte <= x2 >> 3; ++byte) {
+                int from = std::max(x1, byte * 8) - byte * 8, to = std::min(x2, byte * 8 + 7) - byte * 8;
+                uint8_t pixels = static_cast<uint8_t>((0xFFu >> from) & (0xFFu << (7 - to)));
+                uint32_t bits = m.layout == Layout::Planar16 ? spreadByte(pixels) : pixels;
+                row[byte] = (row[byte] & ~bits) | (lit & bits);
             }
         } else {
             for (int x = x1; x <= x2; ++x) plotPixel(x, y, colour);
@@ -309,10 +366,8 @@ void putRect(int x, int y, const PixelBlock& block) {
     long long y0 = std::max(0LL, -top), y1 = std::min<long long>(block.height, m.height - top);
     long long x0 = std::max(0LL, -left), x1 = std::min<long long>(block.width, m.width - left);
     for (long long r = y0; r < y1; ++r) {
-        for (long long c = x0; c < x1; ++c) {
-            plotPixel(static_cast<int>(left + c), static_cast<int>(top + r),
-                      clampColour(block.pixels[static_cast<size_t>(r * block.width + c)]));
-        }
+        plotRow(static_cast<int>(left + x0), static_cast<int>(top + r),
+                block.pixels.data() + static_cast<size_t>(r * block.width + x0), static_cast<int>(x1 - x0));
     }
 }
 
@@ -323,7 +378,12 @@ void setWindow(double left, double bottom, double right, double top) {
         return raiseError(5);
     }
     window = {true, left, bottom, right, top};
+    placesX.forget();
+    placesY.forget();
 }
+
+int windowX(int x) { return screenX(x); }
+int windowY(int y) { return screenY(y); }
 
 void clearWindow() { dropWindow(); }
 

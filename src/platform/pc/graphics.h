@@ -8,6 +8,9 @@ namespace pc {
 
 // (x, y) on the screen of a graphics mode, colour already within the mode's colours.
 void plotPixel(int x, int y, int colour);
+// `count` colours from (x, y) rightwards, every one on the screen; a colour above the
+// mode's highest is drawn as the highest, as plotPixel's callers clamp it.
+void plotRow(int x, int y, const uint8_t* colours, int count);
 int readPixel(int x, int y);
 // Fills the rectangle, clipped to the screen.
 void fillPixels(int x1, int y1, int x2, int y2, int colour);
@@ -18,5 +21,9 @@ void scrollPixels(int rows);
 // A colour as drawn: negative ones are refused by the callers.
 int clampColour(int colour);
 void dropWindow();
+// The screen column and row of a logical point: through the logical window when one
+// is set, else the point itself.
+int windowX(int x);
+int windowY(int y);
 
 }  // namespace pc

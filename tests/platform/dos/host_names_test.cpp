@@ -32,4 +32,23 @@ TEST_F(HostNames, ADosNameKeepsItAndItsTwinsAreMadeUpAsListed) {
     EXPECT_TRUE(dostest::raised().empty());
 }
 
+// A DOS name given to one file stays its own: a file of that very host name that comes
+// later is named as a twin, whichever way it is looked up.
+TEST_F(HostNames, ANameGivenBeforeIsNotTakenByAFileThatSpellsIt) {
+    makeDir("d/PICS");
+    makeFile("d/PICS/cat.pcx", "old");
+    EXPECT_EQ(pc::dosCommandTail({host("d/PICS/cat.pcx")}), "D:\\PICS\\CAT.PCX");
+    makeFile("d/PICS/CAT.PCX", "newer");
+    makeFile("d/PICS/DOG.PCX", "dog");
+    EXPECT_EQ(pc::dosCommandTail({host("d/PICS/CAT.PCX")}), "D:\\PICS\\CAT~1.PCX");
+    EXPECT_EQ(pc::dosCommandTail({host("d/PICS/DOG.PCX")}), "D:\\PICS\\DOG.PCX");
+    pc::FileNumber f = pc::openRead("D:\\PICS\\CAT.PCX");
+    EXPECT_EQ(pc::fileLength(f), 3);
+    pc::closeFile(f);
+    f = pc::openRead("D:\\PICS\\CAT~1.PCX");
+    EXPECT_EQ(pc::fileLength(f), 5);
+    pc::closeFile(f);
+    EXPECT_TRUE(dostest::raised().empty());
+}
+
 }  // namespace

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "pc_fixture.h"
+#include "platform/pc/graphics.h"
 
 using namespace pc;
 using pc_test::PcTest;
@@ -156,6 +159,116 @@ TEST_F(PcTest, ScalingWindowRoundsToTheNearestPixel) {
     setWindow(5, 0, 5, 10);
     setWindow(0, 3, 10, 3);
     EXPECT_EQ(takeErrors(), (std::vector<int>{5, 5}));
+}
+
+// Each logical coordinate lands where the window's formula puts it, whether its place
+// was remembered or worked out: every coordinate of a few windows, twice over (the second
+// pass is answered from what the first remembered), and again after the window changes.
+TEST_F(PcTest, WindowPlacesAreTheFormulasForEveryCoordinate) {
+    struct Case {
+        int mode;
+        double left, bottom, right, top;
+    };
+    const Case cases[] = {
+        {13, 0, 0, 639, 479},      {13, 0, 0, 319, 199},     {12, -1, 12, 3000, 2000},  {12, 0, 0, 639, 479},
+        {1, 160, 100, 161, 101},   {2, -1e6, -3, 1e6, 7.5},  {9, 639, 349, 0, 0},       {11, 0.25, -0.5, 0.75, 0.5},
+        {13, -100000, 5, -99000, 4}, {12, 0, 0, 1e-3, 2e-3},
+    };
+    auto formula = [](double v, double from, double to, int pixels) {
+        double place = std::nearbyint((v - from) * (pixels - 1) / (to - from));
+        if (!(place > -1e9)) return -1000000000;
+        if (place > 1e9) return 1000000000;
+        return static_cast<int>(place);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " window " << c.left << "," << c.bottom << " "
+                                        << c.right << "," << c.top);
+        setScreenMode(c.mode);
+        const int width = c.mode == 1 || c.mode == 13 || c.mode == 7 ? 320 : 640;
+        const int height = c.mode == 11 || c.mode == 12 ? 480 : c.mode == 9 ? 350 : 200;
+        for (int pass = 0; pass < 3; ++pass) {
+            if (pass == 2) {
+                setWindow(0, 0, 1, 1);
+                EXPECT_EQ(windowX(1), width - 1);
+            }
+            setWindow(c.left, c.bottom, c.right, c.top);
+            for (int v = -20000; v <= 20000; ++v) {
+                ASSERT_EQ(windowX(v), formula(v, c.left, c.right, width)) << "x " << v;
+                ASSERT_EQ(windowY(v), formula(c.top - v, 0, c.top - c.bottom, height)) << "y " << v;
+            }
+            for (int v : {INT_MIN, INT_MIN + 1, -1000000, 1000000, INT_MAX}) {
+                ASSERT_EQ(windowX(v), formula(v, c.left, c.right, width)) << "x " << v;
+                ASSERT_EQ(windowY(v), formula(c.top - v, 0, c.top - c.bottom, height)) << "y " << v;
+            }
+        }
+    }
+    clearWindow();
+    EXPECT_EQ(windowX(-7), -7);
+    EXPECT_EQ(windowY(12345), 12345);
+}
+
+// A rectangle put back row by row leaves the video memory as the same pixels set one at
+// a time: every graphics mode, colours above the highest, a rectangle over every edge.
+TEST_F(PcTest, PutRectangleIsTheSameMemoryAsItsPoints) {
+    PixelBlock block;
+    block.width = 677;
+    block.height = 503;
+    block.pixels.resize(static_cast<size_t>(block.width) * block.height);
+    for (size_t i = 0; i < block.pixels.size(); ++i) block.pixels[i] = static_cast<uint8_t>((i * 37) ^ (i >> 5));
+    for (int mode : {1, 2, 7, 9, 11, 12, 13}) {
+        for (auto [x, y] : {std::pair{0, 0}, {-19, -7}, {5, 3}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " at " << x << "," << y);
+            setScreenMode(mode);
+            for (int r = 0; r < block.height; ++r)
+                for (int c = 0; c < block.width; ++c) setPixel(x + c, y + r, block.pixels[static_cast<size_t>(r) * block.width + c]);
+            std::vector<uint8_t> points;
+            for (uint32_t i = 0; i < 0x10000; ++i) points.push_back(peek(kVgaSegment, i));
+            for (uint32_t i = 0; i < 0x8000; ++i) points.push_back(peek(kCgaSegment, i));
+            Frame byPoints;
+            captureFrame(byPoints);
+            setScreenMode(mode);
+            putRect(x, y, block);
+            Frame byRows;
+            captureFrame(byRows);
+            EXPECT_TRUE(byRows.pixels == byPoints.pixels);
+            std::vector<uint8_t> rows;
+            for (uint32_t i = 0; i < 0x10000; ++i) rows.push_back(peek(kVgaSegment, i));
+            for (uint32_t i = 0; i < 0x8000; ++i) rows.push_back(peek(kCgaSegment, i));
+            EXPECT_TRUE(rows == points);
+        }
+    }
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+// A filled box leaves the video memory as its points set one at a time would: boxes
+// within one byte, across bytes, over the edges and beyond them, in every graphics mode.
+TEST_F(PcTest, FilledBoxIsTheSameMemoryAsItsPoints) {
+    struct Box {
+        int x1, y1, x2, y2, colour;
+    };
+    const Box boxes[] = {{3, 2, 5, 4, 9},         {0, 0, 7, 0, 1},     {6, 10, 17, 12, 14}, {-30, -4, 700, 3, 5},
+                         {615, 470, 900, 600, 3}, {12, 40, 12, 90, 15}, {20, 20, 9, 5, 0},  {8, 100, 15, 101, 300}};
+    auto memory = [] {
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
+        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
+        return bytes;
+    };
+    for (int mode : {1, 2, 7, 9, 11, 12, 13}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        setScreenMode(mode);
+        for (int x = 0; x < 640; ++x) setPixel(x, x % 480, x % 7);  // something to keep around the boxes
+        for (const Box& b : boxes) {
+            for (int y = std::min(b.y1, b.y2); y <= std::max(b.y1, b.y2); ++y)
+                for (int x = std::min(b.x1, b.x2); x <= std::max(b.x1, b.x2); ++x) setPixel(x, y, b.colour);
+        }
+        std::vector<uint8_t> points = memory();
+        setScreenMode(mode);
+        for (int x = 0; x < 640; ++x) setPixel(x, x % 480, x % 7);
+        for (const Box& b : boxes) drawFilledBox(b.x1, b.y1, b.x2, b.y2, b.colour);
+        EXPECT_TRUE(memory() == points);
+    }
+    EXPECT_TRUE(takeErrors().empty());
 }
 
 TEST_F(PcTest, CopiedRectanglesPutBackClippedAtTheEdges) {
