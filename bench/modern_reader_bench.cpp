@@ -15,6 +15,7 @@
 
 #include <jpeglib.h>
 
+#include "bench_pictures.h"
 #include "loading/indexed_picture.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
@@ -81,36 +82,15 @@ std::vector<uint8_t> JpegOf(const std::vector<uint8_t>& rgb) {
     return out;
 }
 
-struct Photos {
-    std::string dir;
-    Photos() {
-        char pattern[] = "/tmp/qel-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        write("PHOTO.PNG", PngOf(Photo(4)));
-        write("PHOTO.JPG", JpegOf(Photo(3)));
-    }
-    ~Photos() { std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(dir + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-};
-
 void ShowModern(benchmark::State& run, const char* name) {
-    static Photos photos;
-    pc::resetMachine();
-    pc::resetDos();
-    ResetState();
-    pc::mountDrive('D', photos.dir);
-    std::string dosName = std::string("D:\\") + name;
-    try {
-        for (auto _ : run) {
-            ShowPicture(dosName);
-            benchmark::DoNotOptimize(pc::peek(pc::kVgaSegment, 1));
-        }
-    } catch (const pc::ProgramEnd& end) {
-        run.SkipWithError(end.message.c_str());
+    static BenchPictures photos;
+    static bool made = false;
+    if (!made) {
+        photos.Write("PHOTO.PNG", PngOf(Photo(4)));
+        photos.Write("PHOTO.JPG", JpegOf(Photo(3)));
+        made = true;
     }
+    ShowRepeatedly(run, photos, name);
     if (state.picture.screenMode != 13) run.SkipWithError(state.statusText.c_str());
 }
 BENCHMARK_CAPTURE(ShowModern, Png640x480, "PHOTO.PNG")->Unit(benchmark::kMillisecond);

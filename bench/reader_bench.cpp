@@ -1,22 +1,17 @@
 // SPDX-License-Identifier: MIT
-// How long the BMP, PCX and RGB readers take for a full-screen picture, file services
-// included: the file is opened, read and closed through DOS on every iteration.
+// How long the readers take for a full-screen picture, file services included: the file
+// is opened, read and closed through DOS on every iteration.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "loading/bmp_reader.h"
 #include "loading/pcx_reader.h"
 #include "loading/rgb_reader.h"
 #include "platform/dos/dos.h"
-#include "platform/frontend.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -73,34 +68,43 @@ std::vector<uint8_t> Rgb(int width, int height) {
     return file;
 }
 
-// A host folder mounted as D:, holding the benchmark's pictures.
-struct Pictures {
-    Pictures() {
-        root = std::filesystem::temp_directory_path() / ("qel-bench-" + std::to_string(std::rand()));
-        std::filesystem::create_directories(root);
-        Write("B1.BMP", Bmp(1, 640, 480));
-        Write("B4.BMP", Bmp(4, 640, 480));
-        Write("B8.BMP", Bmp(8, 320, 200));
-        Write("B8BIG.BMP", Bmp(8, 640, 480));
-        Write("FULL.PCX", Pcx());
-        Write("SMALL.RGB", Rgb(320, 200));
-        Write("FULL.RGB", Rgb(640, 480));
+// The benchmark's pictures, made once.
+const BenchPictures& Pictures() {
+    static BenchPictures pictures;
+    static bool made = false;
+    if (!made) {
+        pictures.Write("B1.BMP", Bmp(1, 640, 480));
+        pictures.Write("B4.BMP", Bmp(4, 640, 480));
+        pictures.Write("B8.BMP", Bmp(8, 320, 200));
+        pictures.Write("B8BIG.BMP", Bmp(8, 640, 480));
+        pictures.Write("FULL.PCX", Pcx());
+        pictures.Write("SMALL.RGB", Rgb(320, 200));
+        pictures.Write("FULL.RGB", Rgb(640, 480));
+        std::vector<uint8_t> vid(32 + 4 * 768 * 128);
+        vid[8] = 0x00, vid[9] = 0x04, vid[10] = 0x00, vid[11] = 0x03, vid[12] = 4;  // 1024 x 768, 4 planes
+        for (size_t i = 32; i < vid.size(); ++i) vid[i] = uint8_t(i * 37);
+        pictures.Write("WIDE.VID", vid);
+        std::vector<uint8_t> pcs(112000);
+        for (size_t i = 0; i < pcs.size(); ++i) pcs[i] = uint8_t(i * 13);
+        pictures.Write("DUMP.PCS", pcs);
+        std::vector<uint8_t> bld = {0xFD, 0, 0xA0, 0, 0, 0x00, 0xFA};
+        bld.resize(7 + 64000, 5);
+        pictures.Write("PIC.BLD", bld);
+        std::vector<uint8_t> plt(7 + 768, 30);
+        pictures.Write("PIC.PLT", plt);
+        pictures.Write("SCREEN.PIX", std::vector<uint8_t>(4000, 0x41));
+        std::string alb = "0,0,0,0,0\r\n";
+        for (int i = 0; i < 1000; ++i)
+            alb += std::to_string(i % 300 - 150) + "," + std::to_string(i % 200 - 100) + ",100,80," +
+                   std::to_string(i % 31 - 15) + "\r\n";
+        pictures.Write("DRAW.ALB", std::vector<uint8_t>(alb.begin(), alb.end()));
+        made = true;
     }
-    ~Pictures() { std::filesystem::remove_all(root); }
-    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
-    }
-    std::filesystem::path root;
-};
+    return pictures;
+}
 
 void Read(benchmark::State& run, void (*reader)(const std::string&), const char* name) {
-    static Pictures pictures;
-    pc::resetMachine();
-    pc::resetDos();
-    pc::mountDrive('D', pictures.root.string());
-    ResetState();
-    InitialiseState();
+    Pictures().Mount();
     std::string dosName = std::string("D:\\") + name;
     for (auto _ : run) {
         pc::setScreenMode(0);
@@ -117,5 +121,13 @@ BENCHMARK_CAPTURE(Read, bmp_8bit_640x480_scaled, ReadBmpPicture, "B8BIG.BMP")->U
 BENCHMARK_CAPTURE(Read, pcx_640x480, ReadPcxPicture, "FULL.PCX")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Read, rgb_320x200, ReadRgbPicture, "SMALL.RGB")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Read, rgb_640x480, ReadRgbPicture, "FULL.RGB")->Unit(benchmark::kMillisecond);
+
+// The planar, text, palette and drawing types, through ShowPicture.
+void Show(benchmark::State& run, const char* name) { ShowRepeatedly(run, Pictures(), name); }
+BENCHMARK_CAPTURE(Show, Vid1024x768, "WIDE.VID")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Show, Pcs, "DUMP.PCS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Show, BldWithPlt, "PIC.BLD")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Show, Pix, "SCREEN.PIX")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Show, Alb1000Records, "DRAW.ALB")->Unit(benchmark::kMillisecond);
 
 }  // namespace

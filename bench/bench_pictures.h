@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// A host folder of the pictures a benchmark shows, removed at the end, and the machine
+// and program started afresh with it as drive D:.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loading/show_picture.h"
+#include "platform/dos/dos.h"
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+class BenchPictures {
+public:
+    BenchPictures() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+    }
+    ~BenchPictures() {
+        std::error_code ignored;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    }
+    BenchPictures(const BenchPictures&) = delete;
+    BenchPictures& operator=(const BenchPictures&) = delete;
+
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream(root_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // A machine just switched on, a program just started, the folder as D:.
+    void Mount() const {
+        pc::resetMachine();
+        pc::resetDos();
+        pc::mountDrive('D', root_.string());
+        ResetState();
+        InitialiseState();
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+// ShowPicture of D:\name on every iteration; a run that ends the program is an error.
+inline void ShowRepeatedly(benchmark::State& run, const BenchPictures& pictures, const std::string& name) {
+    pictures.Mount();
+    std::string dosName = "D:\\" + name;
+    try {
+        for (auto _ : run) {
+            ShowPicture(dosName);
+            benchmark::DoNotOptimize(pc::peek(pc::kVgaSegment, 1));
+        }
+    } catch (const pc::ProgramEnd& end) {
+        run.SkipWithError(end.message.c_str());
+    }
+}
