@@ -205,6 +205,15 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
             const int end = x + count;
             while (x < end) {
                 const int byte = x >> 3;
+                if ((x & 7) == 0 && end - x >= 8) {  // a whole byte of each plane
+                    uint32_t value = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        value |= kColourPlanes[std::min<int>(colours[k], highest)] & spreadByte(static_cast<uint8_t>(0x80 >> k));
+                    }
+                    row[byte] = value;
+                    x += 8, colours += 8;
+                    continue;
+                }
                 uint32_t bits = 0, value = 0;
                 for (; x < end && (x >> 3) == byte; ++x, ++colours) {
                     uint32_t bit = spreadByte(static_cast<uint8_t>(0x80 >> (x & 7)));
