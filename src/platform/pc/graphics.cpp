@@ -269,6 +269,11 @@ void readRow(int x, int y, uint8_t* colours, int count) {
             }
             break;
         }
+        case Layout::Linear1: {
+            const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            for (int i = 0; i < count; ++i, ++x) colours[i] = static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+            break;
+        }
         default:
             for (int i = 0; i < count; ++i) colours[i] = static_cast<uint8_t>(readPixel(x + i, y));
             break;
