@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "loading/pcx_reader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "loading/block_reader.h"
@@ -38,12 +39,13 @@ RowsEnd DecodeRows(pc::FileNumber file, int16_t bytesPerLine) {
                 count = code & 63;
                 value = in.byte();
             }
-            for (int i = 0; i < count; ++i, ++position) {
-                if (position > kSegmentEnd) {
-                    pc::raiseError(6);
-                    return RowsEnd::Overflow;
-                }
-                pc::poke(pc::kVgaSegment, static_cast<uint32_t>(position), value);
+            // The bytes that fit below the segment's end, then the overflow of the rest.
+            int fits = std::min(count, std::max(0, kSegmentEnd + 1 - position));
+            pc::pokeRun(pc::kVgaSegment, static_cast<uint32_t>(position), value, static_cast<uint32_t>(fits));
+            position += fits;
+            if (fits < count) {
+                pc::raiseError(6);
+                return RowsEnd::Overflow;
             }
         } while (position < rowEnd);
         position = nextRowStart;

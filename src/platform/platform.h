@@ -90,6 +90,8 @@ constexpr uint16_t kVgaSegment = 0xA000;
 // Writes outside a segment's emulated memory are dropped; reads there give 0.
 uint8_t peek(uint16_t segment, uint32_t offset);
 void poke(uint16_t segment, uint32_t offset, uint8_t value);
+// The same byte at `count` offsets from `offset` on, as that many pokes.
+void pokeRun(uint16_t segment, uint32_t offset, uint8_t value, uint32_t count);
 void outPort(uint16_t port, uint8_t value);  // 3C4h/3C5h: sequencer index and data
 
 // ---- keyboard -----------------------------------------------------------------------

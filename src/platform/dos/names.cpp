@@ -82,6 +82,21 @@ void madeUpStem(std::string_view upper, std::string& base, std::string& ext) {
     }
 }
 
+// The extension a name's DOS name has, whether it keeps its name or gets a made-up one:
+// names of different extensions never compete for a name.
+std::string extensionClass(std::string_view host) {
+    size_t dot = host.rfind('.');
+    std::string ext;
+    if (dot == std::string_view::npos || dot == 0) return ext;
+    for (char c : host.substr(dot + 1)) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (!isNameCharacter(static_cast<unsigned char>(c))) continue;
+        ext += c;
+        if (ext.size() == 3) break;
+    }
+    return ext;
+}
+
 std::string numbered(std::string_view base, std::string_view ext, int n) {
     std::string tail = "~" + std::to_string(n);
     size_t keep = tail.size() < 8 ? 8 - tail.size() : 0;
@@ -118,7 +133,13 @@ bool parseComponent(std::string_view text, bool wildcards, Component& out) {
     return true;
 }
 
-bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
+namespace {
+
+// The entries of a host directory named as listDirectory names them; with `onlyClass`,
+// only those of that extension class. Names of one class are given from the names given
+// in that class alone, so naming one class names its entries as naming the whole
+// directory would.
+bool nameEntries(const std::string& hostDir, std::vector<Entry>& entries, const std::string* onlyClass) {
     entries.clear();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
     if (!dir) return false;
@@ -128,6 +149,7 @@ bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
         if (d == nullptr) break;
         std::string_view name = d->d_name;
         if (name == "." || name == "..") continue;
+        if (onlyClass != nullptr && extensionClass(name) != *onlyClass) continue;
         entries.push_back({std::string(name), {}, name[0] == '.'});
     }
     if (errno != 0) return false;
@@ -174,6 +196,12 @@ bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
     return true;
 }
 
+}  // namespace
+
+bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
+    return nameEntries(hostDir, entries, nullptr);
+}
+
 const std::string* hostOfName(const std::string& hostDir, const std::string& dos) {
     auto dir = givenNames().find(hostDir);
     if (dir == givenNames().end()) return nullptr;
@@ -192,8 +220,11 @@ std::string nameOfHost(const std::string& hostDir, const std::string& host) {
         give(given, host, dos);
         return dos;
     }
+    // Only the entries that could compete with it: a folder of hundreds (/tmp) is named
+    // a few entries at a time.
     std::vector<Entry> entries;
-    if (listDirectory(hostDir, entries)) {
+    const std::string nameClass = extensionClass(host);
+    if (nameEntries(hostDir, entries, &nameClass)) {
         for (const Entry& e : entries) {
             if (e.host == host) return e.dos;
         }

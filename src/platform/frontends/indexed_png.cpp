@@ -64,10 +64,11 @@ std::string encode(const IndexedImage& image, const std::vector<std::vector<uint
     }
     png_init_io(png, file);
     // Flat pixel art at 1 to 8 bits a pixel: runs of one colour, which filters would
-    // only turn into noise. Level 5 costs two thirds of zlib's default 6 for files a
-    // few per cent larger; below 4 they grow by a quarter or more.
+    // only turn into noise. Level 3, the slowest of zlib's greedy levels, compresses
+    // the sample pictures and a dithered plasma in 55-60 % of level 5's time into files
+    // 0-25 % larger (as small as level 4's); the writing is most of a conversion.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 5);
+    png_set_compression_level(png, 3);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), depth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     std::vector<png_color> colours(image.palette.size() / 3);

@@ -136,6 +136,9 @@ void line(int x1, int y1, int x2, int y2, int colour) {
         x1 = toInt(std::nearbyint(ax)), y1 = toInt(std::nearbyint(ay));
         x2 = toInt(std::nearbyint(bx)), y2 = toInt(std::nearbyint(by));
     }
+    // A row or a column is the same pixels as the walk below, filled a byte at a time.
+    if (y1 == y2) return horizontal(x1, x2, y1, colour);
+    if (x1 == x2) return vertical(x1, y1, y2, colour);
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
@@ -202,6 +205,15 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
             const int end = x + count;
             while (x < end) {
                 const int byte = x >> 3;
+                if ((x & 7) == 0 && end - x >= 8) {  // a whole byte of each plane
+                    uint32_t value = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        value |= kColourPlanes[std::min<int>(colours[k], highest)] & spreadByte(static_cast<uint8_t>(0x80 >> k));
+                    }
+                    row[byte] = value;
+                    x += 8, colours += 8;
+                    continue;
+                }
                 uint32_t bits = 0, value = 0;
                 for (; x < end && (x >> 3) == byte; ++x, ++colours) {
                     uint32_t bit = spreadByte(static_cast<uint8_t>(0x80 >> (x & 7)));
@@ -238,6 +250,34 @@ int readPixel(int x, int y) {
         case Layout::Text: break;
     }
     return 0;
+}
+
+// A row of pixels from (x, y) on, all on the screen, with the layout chosen once a row.
+void readRow(int x, int y, uint8_t* colours, int count) {
+    const ModeInfo& m = mode();
+    switch (m.layout) {
+        case Layout::Linear256: {
+            const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes + x;
+            for (int i = 0; i < count; ++i) colours[i] = static_cast<uint8_t>(row[i]);
+            break;
+        }
+        case Layout::Planar16: {
+            const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            for (int i = 0; i < count; ++i, ++x) {
+                uint32_t bits = (row[x >> 3] >> (7 - (x & 7))) & 0x01010101u;
+                colours[i] = static_cast<uint8_t>(((bits * 0x01020408u) >> 24) & 0x0F);
+            }
+            break;
+        }
+        case Layout::Linear1: {
+            const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            for (int i = 0; i < count; ++i, ++x) colours[i] = static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+            break;
+        }
+        default:
+            for (int i = 0; i < count; ++i) colours[i] = static_cast<uint8_t>(readPixel(x + i, y));
+            break;
+    }
 }
 
 void fillPixels(int x1, int y1, int x2, int y2, int colour) {
@@ -346,11 +386,12 @@ PixelBlock copyRect(int x1, int y1, int x2, int y2) {
     block.width = static_cast<int>(width);
     block.height = static_cast<int>(height);
     block.pixels.assign(static_cast<size_t>(width * height), 0);
-    for (int y = 0; y < block.height; ++y) {
-        for (int x = 0; x < block.width; ++x) {
-            if (onScreen(ax + x, ay + y)) block.pixels[static_cast<size_t>(y) * block.width + x] =
-                static_cast<uint8_t>(readPixel(ax + x, ay + y));
-        }
+    // Only the part on the screen is read; the rest stays 0.
+    const ModeInfo& m = mode();
+    const int left = std::max(ax, 0), right = std::min(bx, m.width - 1);
+    for (int y = std::max(ay, 0); y <= std::min(by, m.height - 1) && left <= right; ++y) {
+        readRow(left, y, block.pixels.data() + static_cast<size_t>(y - ay) * block.width + (left - ax),
+                right - left + 1);
     }
     return block;
 }

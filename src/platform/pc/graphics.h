@@ -12,6 +12,8 @@ void plotPixel(int x, int y, int colour);
 // mode's highest is drawn as the highest, as plotPixel's callers clamp it.
 void plotRow(int x, int y, const uint8_t* colours, int count);
 int readPixel(int x, int y);
+// `count` colours from (x, y) rightwards, every one on the screen.
+void readRow(int x, int y, uint8_t* colours, int count);
 // Fills the rectangle, clipped to the screen.
 void fillPixels(int x1, int y1, int x2, int y2, int colour);
 // Every pixel of the screen to colour 0.

@@ -2,6 +2,8 @@
 // Video memory by segment and offset, and the sequencer ports.
 #include "platform/pc/video_memory.h"
 
+#include <algorithm>
+
 #include "platform/pc/modes.h"
 #include "platform/platform.h"
 
@@ -43,6 +45,18 @@ void poke(uint16_t segment, uint32_t offset, uint8_t value) {
         // modes set.
         uint32_t mask = mode().layout == Layout::Planar16 ? video.writeMask : 0xFFu;
         word = (word & ~mask) | (spreadByte(value) & mask);
+    }
+}
+
+void pokeRun(uint16_t segment, uint32_t offset, uint8_t value, uint32_t count) {
+    if (segment == kCgaSegment && offset < kCgaBytes) {
+        uint32_t end = offset + std::min<uint32_t>(count, kCgaBytes - offset);
+        std::fill(video.cga.begin() + offset, video.cga.begin() + end, value);
+    } else if (segment == kVgaSegment && offset < kPlaneBytes) {
+        uint32_t end = offset + std::min<uint32_t>(count, kPlaneBytes - offset);
+        uint32_t mask = mode().layout == Layout::Planar16 ? video.writeMask : 0xFFu;
+        uint32_t bits = spreadByte(value) & mask;
+        for (uint32_t i = offset; i < end; ++i) video.planes[i] = (video.planes[i] & ~mask) | bits;
     }
 }
 

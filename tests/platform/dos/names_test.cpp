@@ -218,4 +218,37 @@ TEST_F(DosDirectoryNames, ManyCollidingNamesCountOn) {
     EXPECT_TRUE(names.count("PICTU~10.PCX"));
 }
 
+// Naming one entry reads only the entries of its extension class: it must give every
+// entry the name the whole listing gives it, and leave the rest to be named as before.
+TEST_F(DosDirectoryNames, NamingOneEntryGivesTheNameTheWholeListingGives) {
+    std::vector<std::string> hosts = {"cat.pcx", "CAT.PCX", "Cat.Pcx", "cat~1.pcx", "CAT~2.PCX", "x.p c x",
+                                      "pcx", ".pcx", ".cat.pcx", "a.", "A", "cat.bmp", "cat.pcxx",
+                                      "catalogue.jpeg", "pictu~10.pcx", "PICTUR~1.PCX"};
+    for (int i = 0; i < 12; ++i) hosts.push_back("picture number " + std::to_string(i) + ".pcx");
+    for (const std::string& name : hosts) makeFile("d/" + name, name);
+    const std::string dir = host("d");
+    auto wholeListing = [&] {
+        std::vector<pc::dos::Entry> entries;
+        EXPECT_TRUE(pc::dos::listDirectory(dir, entries));
+        std::map<std::string, std::string> dosOf;
+        for (const auto& e : entries) dosOf[e.host] = e.dos;
+        return dosOf;
+    };
+    pc::dos::forgetGivenNames();
+    const std::map<std::string, std::string> expected = wholeListing();
+    ASSERT_EQ(expected.size(), hosts.size());
+    EXPECT_EQ(expected.at("cat~1.pcx"), "CAT~1.PCX");
+    EXPECT_EQ(expected.at("cat.pcx"), "CAT~4.PCX");
+    EXPECT_EQ(expected.at("cat.pcxx"), "CAT~5.PCX");
+    EXPECT_EQ(expected.at("a."), "A~1");
+    EXPECT_EQ(expected.at("x.p c x"), "X~1.PCX");
+    EXPECT_EQ(expected.at(".cat.pcx"), "CAT~6.PCX");
+    EXPECT_EQ(expected.at("picture number 9.pcx"), "PICTU~14.PCX");
+    for (const std::string& name : hosts) {
+        pc::dos::forgetGivenNames();
+        EXPECT_EQ(pc::dos::nameOfHost(dir, name), expected.at(name)) << name;
+        EXPECT_EQ(wholeListing(), expected) << "after naming " << name;
+    }
+}
+
 }  // namespace
