@@ -3,20 +3,14 @@
 // ShowPicture (decoding, reduction to 256 colours with dithering, drawing scaled onto
 // mode 13), and the reduction on its own.
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "bench_pictures.h"
 #include "loading/indexed_picture.h"
+#include "loading/modern_fixture.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
@@ -42,52 +36,12 @@ std::vector<uint8_t> Photo(int channels) {
     return pixels;
 }
 
-std::vector<uint8_t> PngOf(const std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-    std::vector<uint8_t> out(size);
-    png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
-
-std::vector<uint8_t> JpegOf(const std::vector<uint8_t>& rgb) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + cinfo.next_scanline * kWidth * 3);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
-}
-
 void ShowModern(benchmark::State& run, const char* name) {
     static BenchPictures photos;
     static bool made = false;
     if (!made) {
-        photos.Write("PHOTO.PNG", PngOf(Photo(4)));
-        photos.Write("PHOTO.JPG", JpegOf(Photo(3)));
+        photos.Write("PHOTO.PNG", modern_test::RgbaPng(kWidth, kHeight, Photo(4)));
+        photos.Write("PHOTO.JPG", modern_test::Jpeg(kWidth, kHeight, Photo(3), 90));
         made = true;
     }
     ShowRepeatedly(run, photos, name);
