@@ -117,6 +117,16 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// In a child: the binary with these arguments in its place.
+[[noreturn]] void ExecQel(const std::vector<std::string>& args) {
+    const char* binary = std::getenv("QEL_BINARY");
+    std::vector<char*> argv = {const_cast<char*>(binary)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary, argv.data());
+    _exit(127);
+}
+
 // The binary with standard input from a file.
 RunResult RunWithInput(const std::vector<std::string>& args, const std::string& input) {
     TempDir io;
@@ -129,12 +139,7 @@ RunResult RunWithInput(const std::vector<std::string>& args, const std::string& 
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        const char* binary = std::getenv("QEL_BINARY");
-        std::vector<char*> argv = {const_cast<char*>(binary)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(binary, argv.data());
-        _exit(127);
+        ExecQel(args);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -167,12 +172,7 @@ RunResult RunInterrupted(const std::vector<std::string>& args, const std::string
         dup2(out[1], 1);
         dup2(err, 2);
         close(out[0]);
-        const char* binary = std::getenv("QEL_BINARY");
-        std::vector<char*> argv = {const_cast<char*>(binary)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(binary, argv.data());
-        _exit(127);
+        ExecQel(args);
     }
     close(out[1]);
     std::string text;
