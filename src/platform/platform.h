@@ -82,6 +82,9 @@ void clearWindow();
 // an index beyond the mode's colours raises 5.
 void setPaletteEntry(int index, long value);
 void restorePalette();  // the current mode's defaults
+// The colour entry `index` shows now, in the same form; an index beyond the mode's
+// colours raises 5.
+long paletteEntry(int index);
 
 // ---- memory and ports ---------------------------------------------------------------
 
@@ -101,6 +104,8 @@ std::string inkey();
 // The same check between working steps of a program that reads no file meanwhile (a
 // picture drawn from memory, row by row): it never counts as the program waiting.
 std::string inkeyWhileWorking();
+// The key inkeyWhileWorking would give, left waiting for whoever reads next.
+std::string peekKeyWhileWorking();
 // Wait for one character. An extended key gives NUL and keeps its scan code back for
 // the next call of this function only.
 char waitCharacter();
@@ -150,6 +155,9 @@ bool endOfFile(FileNumber file);
 std::string readTextLine(FileNumber file);
 double readNumber(FileNumber file);
 void writeText(FileNumber file, std::string_view text);
+
+// Whether a file (not a folder) of this name is there now; never raises.
+bool fileExists(std::string_view name);
 
 // Delete a file. Returns true when it is gone; otherwise the raised error has run.
 bool deleteFile(std::string_view name);

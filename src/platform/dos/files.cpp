@@ -503,6 +503,21 @@ void writeText(FileNumber file, std::string_view text) {
     if (f != nullptr) writeFile(*f, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+bool fileExists(std::string_view name) {
+    DosPath path;
+    if (parsePath(name, false, path) != 0) return false;
+    struct stat st;
+    if (isTemporaryFile(path)) {
+        std::string folder = temporaryFolder();
+        return !folder.empty() && lstat(joinHost(folder, path.leaf.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    HostPlace place;
+    if (locate(path, place) != 0 || place.leafIsDirectory || place.leafHost.empty()) return false;
+    // A link names a file when it leads to one; a dangling one is still a name taken.
+    std::string host = joinHost(place.dir, place.leafHost);
+    return lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 bool deleteFile(std::string_view name) {
     DosPath path;
     int code = parsePath(name, false, path);

@@ -82,6 +82,15 @@ void setPaletteEntry(int index, long value) {
                            static_cast<uint8_t>(blue)};
 }
 
+long paletteEntry(int index) {
+    if (index < 0 || index >= mode().colours) {
+        raiseError(5);
+        return 0;
+    }
+    const Rgb6& c = shownPalette[static_cast<size_t>(index)];
+    return c.blue * 65536L + c.green * 256L + c.red;
+}
+
 void restorePalette() { loadDefaultPalette(mode()); }
 
 }  // namespace pc

@@ -128,6 +128,15 @@ std::string inkeyWhileWorking() {
     return inkey();
 }
 
+std::string peekKeyWhileWorking() {
+    noteFileRead();
+    frontend().poll(PollKind::Busy);
+    if (queue.empty()) return {};
+    const Key& key = queue.front();
+    if (key.character != 0) return std::string(1, static_cast<char>(key.character));
+    return std::string{'\0', static_cast<char>(key.scan)};
+}
+
 char waitCharacter() {
     if (keptScan >= 0) {
         char scan = static_cast<char>(keptScan);

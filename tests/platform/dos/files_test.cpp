@@ -204,6 +204,20 @@ TEST_F(DosFiles, EveryReadCountsAsFileActivity) {
     pc::closeFile(f);
 }
 
+TEST_F(DosFiles, FileExistsNamesFilesAndLinksButNotFolders) {
+    makeFile("d/cat.pcx", "x");
+    makeDir("d/sub");
+    ASSERT_EQ(symlink("nowhere", host("d/gone.bmp").c_str()), 0);
+    EXPECT_TRUE(pc::fileExists("D:\\CAT.PCX"));
+    EXPECT_TRUE(pc::fileExists("d:\\cat.pcx"));
+    EXPECT_TRUE(pc::fileExists("D:\\GONE.BMP"));  // a name taken, though it leads nowhere
+    EXPECT_FALSE(pc::fileExists("D:\\SUB"));
+    EXPECT_FALSE(pc::fileExists("D:\\DOG.PCX"));
+    EXPECT_FALSE(pc::fileExists("D:\\NO\\CAT.PCX"));
+    EXPECT_FALSE(pc::fileExists("Q:\\CAT.PCX"));
+    EXPECT_TRUE(dostest::raised().empty());
+}
+
 TEST_F(DosFiles, FailuresRaiseTheirDosCodes) {
     makeFile("d/file.txt", "x");
     makeFile("d/locked.txt", "keep");

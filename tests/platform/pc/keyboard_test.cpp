@@ -47,6 +47,17 @@ TEST_F(PcTest, InkeyPollsBusyAfterAFileRead) {
     setFrontend(nullptr);
 }
 
+TEST_F(PcTest, PeekingLeavesTheKeyForTheNextRead) {
+    EXPECT_EQ(peekKeyWhileWorking(), "");
+    pushKey(kF1);
+    pushKey({'x', 45});
+    EXPECT_EQ(peekKeyWhileWorking(), std::string("\0;", 2));
+    EXPECT_EQ(peekKeyWhileWorking(), std::string("\0;", 2));
+    EXPECT_EQ(inkey(), std::string("\0;", 2));
+    EXPECT_EQ(peekKeyWhileWorking(), "x");
+    EXPECT_EQ(inkey(), "x");
+}
+
 TEST_F(PcTest, WaitCharacterKeepsTheScanCodeBackForItselfOnly) {
     pushKey(kF1);
     pushKey({'x', 0});

@@ -86,4 +86,16 @@ TEST_F(PcTest, BadPaletteEntriesRaiseFive) {
     EXPECT_TRUE(takeErrors().empty());
 }
 
+TEST_F(PcTest, PaletteEntryReadsWhatTheModeShows) {
+    setScreenMode(11);
+    EXPECT_EQ(paletteEntry(1), 63 * 65536L + 63 * 256L + 63);
+    setScreenMode(1);
+    EXPECT_EQ(paletteEntry(1), 63 * 65536L + 63 * 256L + 21);  // light cyan, not the VGA's blue
+    setPaletteEntry(2, 3 * 65536L + 2 * 256L + 1);
+    EXPECT_EQ(paletteEntry(2), 3 * 65536L + 2 * 256L + 1);
+    EXPECT_TRUE(takeErrors().empty());
+    paletteEntry(4);  // mode 1 has four colours
+    EXPECT_EQ(takeErrors(), std::vector<int>{5});
+}
+
 }  // namespace
