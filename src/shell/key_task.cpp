@@ -102,7 +102,9 @@ void DrawStatus() {
     std::string time = pc::timeOfDay();
     int colour = (time.back() - '0') + 1;  // follows the seconds: 1 to 10
     pc::setColour(colour, 0);
-    pc::print(ClippedToRow("  " + state.statusText));
+    // Cut before the file list, which is drawn after this row and must not be written over.
+    std::string text = "  " + state.statusText;
+    pc::print(text.substr(0, static_cast<size_t>(std::max(kFileListColumn - pc::cursorColumn(), 0))));
 }
 
 std::string SelectedFullName() { return state.currentPath + "\\" + state.selectedName; }
