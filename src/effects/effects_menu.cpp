@@ -87,11 +87,16 @@ void ShowEffectsMenu(std::string& name) {
         return;
     }
 
+    bool made = true;
     switch (effect) {
-        case Effect::OutlineSameScreen: OutlineSameScreen(); break;
-        case Effect::OutlineToMode11: OutlineToMode11(); break;
+        case Effect::OutlineSameScreen: made = OutlineSameScreen(); break;
+        case Effect::OutlineToMode11: made = OutlineToMode11(); break;
         case Effect::Enlarge: EnlargeRegion(); break;
         default: break;
+    }
+    if (!made) {
+        state.statusText = "Could not save - " + vectorFileName + " could not be opened";
+        return;
     }
 
     name = DirectoryPart(name) + TimeStampName("FX");

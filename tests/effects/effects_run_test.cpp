@@ -126,4 +126,15 @@ TEST_F(EffectsRun, TextScreenPictureSaysWhyNothingIsSaved) {
     EXPECT_FALSE(HostFileExists(dir / "tmp/QEL-VEC.$$$"));
 }
 
+TEST_F(EffectsRun, AnOutlineWithoutItsPointFileSavesNothing) {
+    MakeDir("tmp/QEL-VEC.$$$");  // a folder where the point file should be
+    for (int item : {2, 3}) {
+        SCOPED_TRACE(item);
+        auto run = Run("xE" + Choose(1) + Choose(item) + "x" + Text("after.txt") + "{Esc}");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Status("after.txt"), "  Could not save - C:\\TMP\\QEL-VEC.$$$ could not be opened");
+        EXPECT_TRUE(NewFiles().empty());
+    }
+}
+
 }  // namespace
