@@ -79,6 +79,19 @@ std::string TimeStampName(const std::string& prefix) {
            TwoDigits(static_cast<int>(minutes % 60));
 }
 
+std::string OutputName(std::string name, int16_t outputType) {
+    switch (outputType) {
+        case OutputType::Bmp: ApplyOutputExtension(name, ".BMP"); break;
+        case OutputType::Rgb: ApplyOutputExtension(name, ".RGB"); break;
+        case OutputType::V13: ApplyOutputExtension(name, ".V13"); break;
+        case OutputType::V11: ApplyOutputExtension(name, ".V11"); break;
+        case OutputType::V02: ApplyOutputExtension(name, ".V02"); break;
+        case OutputType::V01: ApplyOutputExtension(name, ".V01"); break;
+        default: break;
+    }
+    return name;
+}
+
 void ApplyOutputExtension(std::string& name, std::string_view extension) {
     size_t start = name.rfind('\\');
     start = start == std::string::npos ? 0 : start + 1;

@@ -168,6 +168,11 @@ void Save() {
     int16_t choice = ChooseFromMenu(n);
     if (choice == 0) return;
     std::string fullName = SelectedFullName();
+    // Asked on the text screen, before the picture takes it over.
+    if (!MayWriteOver(OutputName(fullName, choice))) {
+        state.statusText = "Not saved";
+        return;
+    }
     ShowPicture(fullName);
     SavePicture(fullName, choice);
     pc::setScreenMode(0);

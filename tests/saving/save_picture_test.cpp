@@ -99,6 +99,21 @@ TEST_F(SavePictureTest, EachScreenImageTypeGoesToItsModeAndIsReported) {
     }
 }
 
+// The browser asks about the name OutputName gives before anything is written: it must be
+// the name the writer then uses.
+TEST_F(SavePictureTest, OutputNameIsTheNameEachWriterWrites) {
+    tree.AddDirectory("PICS");
+    for (int16_t type = OutputType::Bmp; type <= OutputType::V01; ++type) {
+        SCOPED_TRACE(type);
+        ShowBlank(13);
+        std::string name = "D:\\PICS\\CAT.PCX";
+        std::string predicted = OutputName(name, type);
+        SavePicture(name, type);
+        EXPECT_EQ(predicted, name);
+        EXPECT_TRUE(HostFileExists(Host("PICS/" + name.substr(8))));
+    }
+}
+
 TEST_F(SavePictureTest, AFileThatCouldNotBeWrittenIsNotReportedAsSaved) {
     pc::setErrorHandler(HandleError);
     state.lastError = 53;  // an earlier error, kept when a save goes well
