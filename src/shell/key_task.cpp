@@ -177,7 +177,10 @@ void Save() {
     SavePicture(fullName, choice);
     pc::setScreenMode(0);
     pc::setWidth80();
+    // Listed again for the new file; the status keeps what the save said.
+    std::string said = state.statusText;
     LoadDirectory(state.currentPath);
+    state.statusText = said;
 }
 
 void Effects() {
@@ -185,7 +188,9 @@ void Effects() {
     ShowEffectsMenu(name);
     pc::setScreenMode(0);
     pc::setWidth80();
+    std::string said = state.statusText;
     LoadDirectory(state.currentPath);
+    state.statusText = said;
 }
 
 void Delete() {

@@ -162,6 +162,18 @@ TEST_F(Browser, ALongStatusIsCutBeforeTheFileList) {
     EXPECT_EQ(Columns(after[20], 65, 80), std::string(16, ' '));
 }
 
+TEST_F(Browser, AFolderLargerThanTheListSaysSoUntilASaveReports) {
+    MakeDir("root/MANY");
+    WriteHostFile(dir / "root/MANY/CAT.V13", Mode13Image(1));
+    for (int i = 0; i < 299; ++i) WriteHostFile(dir / ("root/MANY/F" + std::to_string(100 + i) + ".V01"), "");
+    auto run = Run(Text("arrive.txt") + "{Home}{Down}S{Enter}" + Text("saved.txt") + "{Esc}", "D:\\MANY\\");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(TrimmedColumns(Dump("arrive.txt")[20], 1, 64),
+              "  255 of 300 files listed - switch the mask or use a subfolder");
+    // Listed again after the save, the folder is still too large; the status keeps the save's words.
+    EXPECT_EQ(TrimmedColumns(Dump("saved.txt")[20], 1, 64), "  Last file was saved as D:\\MANY\\CAT.BMP");
+}
+
 TEST_F(Browser, StatusColourFollowsTheSeconds) {
     // The last digit of the seconds plus 1: second 7 gives colour 8, dark grey.
     auto run = RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:07", "--tmp", dir / "tmp",
