@@ -79,6 +79,15 @@ void ShowEffectsMenu(std::string& name) {
     int16_t effect = ChooseFromMenu(ReadDataMenu(DataMenu::EffectsMenu));
     if (effect == 0 || effect == Effect::Quit) return;
 
+    // The result's name is fixed now, while the text screen is up: a question asked over
+    // the finished effect would be painted into the picture saved, and the file asked
+    // about is then the very file written, whatever the clock says by the end.
+    std::string output = DirectoryPart(name) + TimeStampName("FX");
+    if (!MayWriteOver(OutputName(output, outputType))) {
+        state.statusText = "Not saved";
+        return;
+    }
+
     ShowPicture(name);
     // A text screen has no pixels to outline or enlarge.
     if (pc::screenMode() == 0) {
@@ -87,14 +96,19 @@ void ShowEffectsMenu(std::string& name) {
         return;
     }
 
+    bool made = true;
     switch (effect) {
-        case Effect::OutlineSameScreen: OutlineSameScreen(); break;
-        case Effect::OutlineToMode11: OutlineToMode11(); break;
+        case Effect::OutlineSameScreen: made = OutlineSameScreen(); break;
+        case Effect::OutlineToMode11: made = OutlineToMode11(); break;
         case Effect::Enlarge: EnlargeRegion(); break;
         default: break;
     }
+    if (!made) {
+        state.statusText = "Could not save - " + vectorFileName + " could not be opened";
+        return;
+    }
 
-    name = DirectoryPart(name) + TimeStampName("FX");
+    name = output;
     SavePicture(name, outputType);
 }
 

@@ -30,9 +30,9 @@ void Mark(pc::FileNumber file, PixelRecord& record, int16_t& along, int position
 
 // Scans the rectangle row by row and column by column, then clears the screen (after
 // switching to mode 11 when asked) and plots the recorded points in colour 1.
-void Outline(int left, int right, int top, int bottom, bool toMode11) {
+bool Outline(int left, int right, int top, int bottom, bool toMode11) {
     pc::FileNumber file = pc::openBinary(vectorFileName);
-    if (file == 0) return;  // the handler has reported why; the picture stays as it is
+    if (file == 0) return false;  // the handler has reported why; the picture stays as it is
     int32_t count = 0;
     // The value field is never read back; it stays 0.
     PixelRecord record;
@@ -72,16 +72,17 @@ void Outline(int left, int right, int top, int bottom, bool toMode11) {
         pc::setPixel(record.x, record.y, 1);
     }
     pc::closeFile(file);
+    return true;
 }
 
 }  // namespace
 
-void OutlineSameScreen() {
+bool OutlineSameScreen() {
     const PictureState& pic = state.picture;
-    Outline(0, pic.maxX, 0, pic.maxY, false);
+    return Outline(0, pic.maxX, 0, pic.maxY, false);
 }
 
-void OutlineToMode11() {
+bool OutlineToMode11() {
     const PictureState& pic = state.picture;
-    Outline(pic.minX, pic.maxX, pic.minY, pic.maxY, true);
+    return Outline(pic.minX, pic.maxX, pic.minY, pic.maxY, true);
 }

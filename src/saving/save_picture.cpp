@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "saving/save_picture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/platform.h"
 #include "saving/bmp_writer.h"
 #include "saving/rgb_writer.h"
@@ -29,10 +32,64 @@ void SavePicture(std::string& name, int16_t outputType) {
     state.statusText = "Last file was saved as " + name;
 }
 
+namespace {
+
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int month, int year) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 31;
+    return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+int Digits(const std::string& text, size_t first, size_t count) {
+    int value = 0;
+    for (size_t i = first; i < first + count && i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+std::string TwoDigits(int value) {
+    return std::string(1, static_cast<char>('0' + value / 10 % 10)) + static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 std::string TimeStampName(const std::string& prefix) {
-    std::string date = pc::dateText();   // MM-DD-YYYY
-    std::string time = pc::timeOfDay();  // HH:MM:SS
-    return prefix + date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2);
+    // The date and the time of day from one side of midnight.
+    std::string date = pc::dateText();  // MM-DD-YYYY
+    double seconds = pc::secondsSinceMidnight();
+    if (pc::dateText() != date) {
+        date = pc::dateText();
+        seconds = pc::secondsSinceMidnight();
+    }
+    // To the whole second, then to the nearest minute: 30 seconds and over round up,
+    // and a minute rounded past midnight belongs to the next day.
+    long whole = std::lround(std::nearbyint(std::max(seconds, 0.0)));
+    long minutes = (whole + 30) / 60;
+    int day = Digits(date, 3, 2);
+    if (minutes >= 24 * 60) {
+        minutes -= 24 * 60;
+        int month = Digits(date, 0, 2);
+        int year = Digits(date, 6, 4);
+        day = day >= DaysInMonth(month, year) ? 1 : day + 1;
+    }
+    return prefix + TwoDigits(day) + TwoDigits(static_cast<int>(minutes / 60)) +
+           TwoDigits(static_cast<int>(minutes % 60));
+}
+
+std::string OutputName(std::string name, int16_t outputType) {
+    switch (outputType) {
+        case OutputType::Bmp: ApplyOutputExtension(name, ".BMP"); break;
+        case OutputType::Rgb: ApplyOutputExtension(name, ".RGB"); break;
+        case OutputType::V13: ApplyOutputExtension(name, ".V13"); break;
+        case OutputType::V11: ApplyOutputExtension(name, ".V11"); break;
+        case OutputType::V02: ApplyOutputExtension(name, ".V02"); break;
+        case OutputType::V01: ApplyOutputExtension(name, ".V01"); break;
+        default: break;
+    }
+    return name;
 }
 
 void ApplyOutputExtension(std::string& name, std::string_view extension) {

@@ -21,6 +21,9 @@ constexpr int16_t V01 = 6;
 // file it wrote, and statusText reports that name.
 void SavePicture(std::string& name, int16_t outputType);
 
+// The name the writer of the type will write for this name.
+std::string OutputName(std::string name, int16_t outputType);
+
 // prefix + day of the month + hour + minute, two digits each: FX211435.
 std::string TimeStampName(const std::string& prefix);
 

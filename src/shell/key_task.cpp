@@ -102,7 +102,9 @@ void DrawStatus() {
     std::string time = pc::timeOfDay();
     int colour = (time.back() - '0') + 1;  // follows the seconds: 1 to 10
     pc::setColour(colour, 0);
-    pc::print(ClippedToRow("  " + state.statusText));
+    // Cut before the file list, which is drawn after this row and must not be written over.
+    std::string text = "  " + state.statusText;
+    pc::print(text.substr(0, static_cast<size_t>(std::max(kFileListColumn - pc::cursorColumn(), 0))));
 }
 
 std::string SelectedFullName() { return state.currentPath + "\\" + state.selectedName; }
@@ -166,11 +168,19 @@ void Save() {
     int16_t choice = ChooseFromMenu(n);
     if (choice == 0) return;
     std::string fullName = SelectedFullName();
+    // Asked on the text screen, before the picture takes it over.
+    if (!MayWriteOver(OutputName(fullName, choice))) {
+        state.statusText = "Not saved";
+        return;
+    }
     ShowPicture(fullName);
     SavePicture(fullName, choice);
     pc::setScreenMode(0);
     pc::setWidth80();
+    // Listed again for the new file; the status keeps what the save said.
+    std::string said = state.statusText;
     LoadDirectory(state.currentPath);
+    state.statusText = said;
 }
 
 void Effects() {
@@ -178,7 +188,9 @@ void Effects() {
     ShowEffectsMenu(name);
     pc::setScreenMode(0);
     pc::setWidth80();
+    std::string said = state.statusText;
     LoadDirectory(state.currentPath);
+    state.statusText = said;
 }
 
 void Delete() {

@@ -44,6 +44,29 @@ int EntryKind(const std::string& line) {
     return kind;
 }
 
+struct Count {
+    long listed = 0;
+    long found = 0;
+};
+
+constexpr std::string_view kUnlistedAdvice = " - switch the mask or use a subfolder";
+
+// Says on the status line when the listing held more than the slots take; a note of
+// an earlier listing goes when this one is shown whole.
+void ReportUnlisted(const Count& files, const Count& folders) {
+    std::string& status = state.statusText;
+    const Count* cut = files.found > files.listed ? &files : folders.found > folders.listed ? &folders : nullptr;
+    if (cut == nullptr) {
+        if (status.size() >= kUnlistedAdvice.size() &&
+            status.compare(status.size() - kUnlistedAdvice.size(), std::string::npos, kUnlistedAdvice) == 0) {
+            status.clear();
+        }
+        return;
+    }
+    status = std::to_string(cut->listed) + " of " + std::to_string(cut->found) +
+             (cut == &files ? " files" : " folders") + " listed" + std::string(kUnlistedAdvice);
+}
+
 }  // namespace
 
 void LoadDirectory(std::string& p) {
@@ -60,17 +83,28 @@ void ReadDirectoryListing(const std::string& listing, std::string& p) {
 
     pc::FileNumber file = pc::openInput(listing);
     int n = 0;
+    // Every file and folder of the listing, the ones beyond the last slot too, so that
+    // the status line can say when the list does not show them all.
+    Count files, folders;
     for (;;) {
         // A failed open that the handler resumed leaves file 0: asking it for its end
         // raises the error that ends the run, and in no case is it read from.
         bool end = pc::endOfFile(file);
         if (end || file == 0) break;
         std::string line = pc::readTextLine(file);
-        if (line.find("Directory") != std::string::npos && p.empty()) {
+        bool full = n > kFileSlots - 1;
+        if (line.find("Directory") != std::string::npos && p.empty() && !full) {
             p = NormalisePath(TrimRight(TrimLeft(Columns(line, 14, std::string::npos))));
         }
         int kind = EntryKind(line);
-        if (kind != 0) {
+        // ".." is no folder of this one's, and a line with no name (the listing's empty
+        // line, listed when the mask is off) is no file: neither is counted.
+        if (kind != 0 && line.compare(0, 2, "..") != 0 && !TrimRight(Columns(line, 1, 12)).empty()) {
+            Count& count = kind > 0 ? files : folders;
+            ++count.found;
+            if (!full) ++count.listed;
+        }
+        if (kind != 0 && !full) {
             std::string name = TrimRight(Columns(line, 1, 8));
             std::string extension = TrimRight(Columns(line, 10, 3));
             std::string entry = extension.empty() ? name : name + "." + extension;
@@ -78,10 +112,10 @@ void ReadDirectoryListing(const std::string& listing, std::string& p) {
             list.entryName[n] = entry;
             list.entryType[n] = kind > 0 ? 'F' : 'D';
             ++n;
-            if (n > kFileSlots - 1) break;
         }
     }
     if (file != 0) pc::closeFile(file);
+    ReportUnlisted(files, folders);
 
     list.lastIndex = static_cast<int16_t>(n - 1);
     list.highlightRow = static_cast<int16_t>(std::min(list.lastIndex / 2, 9));

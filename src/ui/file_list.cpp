@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kVisibleRows = 20;
-constexpr int kPanelColumn = 65;
+constexpr int kPanelColumn = kFileListColumn;
 
 // The slot a list position shows; AND on two's complement wraps negative positions too.
 int Slot(int position) {

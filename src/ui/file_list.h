@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The panel's first column: everything left of it belongs to the main screen's own rows.
+constexpr int kFileListColumn = 65;
+
 void DrawFileList(int16_t offset);
 // Applies Home (-71), End (-79), Down (-80) or Up (-72) to listOffset; other codes do
 // nothing. Returns whether the code was one of the four.

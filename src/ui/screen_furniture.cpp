@@ -8,6 +8,7 @@
 #include "shell/state.h"
 #include "shell/text.h"
 #include "ui/box_layout.h"
+#include "ui/file_list.h"
 
 namespace {
 
@@ -111,6 +112,32 @@ std::string InputBox(const std::string& prompt, int16_t background) {
     std::string line = pc::readLine();
     pc::setColour(15, 0);
     return line;
+}
+
+std::string AskOnStatusLine(const std::string& question) {
+    constexpr int kStatusRow = 21;
+    const int width = kFileListColumn - 1;
+    // The row may still hold the end of a longer status text.
+    pc::setColour(15, 0);
+    pc::locate(kStatusRow, 1);
+    pc::print(std::string(static_cast<size_t>(width), ' '));
+    pc::locate(kStatusRow, 1);
+    pc::print("  ");
+    // White on red, as the question before a deletion.
+    pc::setColour(15, 4);
+    pc::print(question.substr(0, static_cast<size_t>(std::max(width - 3 - 1, 0))) + " ");
+    std::string answer = pc::readLine();
+    pc::setColour(15, 0);
+    return answer;
+}
+
+bool MayWriteOver(const std::string& name) {
+    if (!pc::fileExists(name)) return true;
+    // The name as the file list shows it: the file is always in the listed folder, and
+    // the short name leaves room on the line for the answer.
+    size_t cut = name.find_last_of("\\:");
+    std::string shown = cut == std::string::npos ? name : name.substr(cut + 1);
+    return UpperCase(AskOnStatusLine(shown + " exists - write over it (Y/N)?")) == "Y";
 }
 
 int16_t GetKey() {

@@ -15,6 +15,12 @@ std::string InputBox(const std::string& prompt, int16_t background);
 // letters upper-cased.
 int16_t GetKey();
 
+// Asks on the status line (row 21, left of the file list) and returns the line typed.
+std::string AskOnStatusLine(const std::string& question);
+// True when there is no file of this name, or when the user answers Y to
+// "<NAME> exists - write over it (Y/N)?" on the status line.
+bool MayWriteOver(const std::string& name);
+
 // The codes of GetKey that the program handles.
 namespace KeyCode {
 constexpr int16_t Enter = 13;

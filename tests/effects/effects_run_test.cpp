@@ -126,4 +126,36 @@ TEST_F(EffectsRun, TextScreenPictureSaysWhyNothingIsSaved) {
     EXPECT_FALSE(HostFileExists(dir / "tmp/QEL-VEC.$$$"));
 }
 
+TEST_F(EffectsRun, ASecondEffectInTheSameMinuteAsksBeforeReplacingTheFirst) {
+    const std::string first = "D:\\PICS\\FX050907.V01";
+    for (const std::string answer : {"N", "Y"}) {
+        SCOPED_TRACE(answer);
+        WriteHostFile(dir / "root/PICS/FX050907.V01", std::string("the first result"));
+        auto run = Run("xE" + Choose(6) + Choose(2) + Text("ask.txt") + answer + "{Enter}" + Text("after.txt") + "{Esc}");
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Asked on the text screen, before the picture is shown.
+        EXPECT_EQ(Status("ask.txt"), "  FX050907.V01 exists - write over it (Y/N)?");
+        std::string saved = testing_support::ReadHostFile(dir / "root/PICS/FX050907.V01");
+        if (answer == "N") {
+            EXPECT_EQ(saved, "the first result");
+            EXPECT_EQ(Status("after.txt"), "  Not saved");
+            EXPECT_FALSE(HostFileExists(dir / "tmp/QEL-VEC.$$$"));  // the effect never ran
+        } else {
+            EXPECT_EQ(saved.size(), 7u + 16192);
+            EXPECT_EQ(Status("after.txt"), "  Last file was saved as " + first);
+        }
+    }
+}
+
+TEST_F(EffectsRun, AnOutlineWithoutItsPointFileSavesNothing) {
+    MakeDir("tmp/QEL-VEC.$$$");  // a folder where the point file should be
+    for (int item : {2, 3}) {
+        SCOPED_TRACE(item);
+        auto run = Run("xE" + Choose(1) + Choose(item) + "x" + Text("after.txt") + "{Esc}");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Status("after.txt"), "  Could not save - C:\\TMP\\QEL-VEC.$$$ could not be opened");
+        EXPECT_TRUE(NewFiles().empty());
+    }
+}
+
 }  // namespace

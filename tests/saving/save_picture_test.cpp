@@ -48,11 +48,26 @@ TEST(OutputExtension, ReplacesTheWholeExtensionOfTheFilesOwnName) {
     }
 }
 
-TEST_F(SavePictureTest, TimeStampNameIsDayHourAndMinute) {
-    SetClock(1797863700);  // 2026-12-21 14:35:00
-    EXPECT_EQ(TimeStampName("FX"), "FX211435");
-    SetClock(1796461620 + 59.4);  // 2026-12-05 09:07:59.4
-    EXPECT_EQ(TimeStampName("FX"), "FX050907");
+TEST_F(SavePictureTest, TimeStampNameIsDayHourAndTheNearestMinute) {
+    struct Case {
+        double clock;
+        const char* name;
+    } cases[] = {
+        {1797863700, "FX211435"},         // 2026-12-21 14:35:00
+        {1797863729, "FX211435"},         // 14:35:29 rounds down
+        {1797863729.6, "FX211436"},       // 14:35:29.6 is 14:35:30 to the second
+        {1797863730, "FX211436"},         // 14:35:30 rounds up
+        {1796461679.4, "FX050908"},       // 2026-12-05 09:07:59.4
+        {1797850770, "FX211100"},         // 10:59:30 carries into the hour
+        {1798761570, "FX010000"},         // 2026-12-31 23:59:30: the 1st of the next month
+        {1777593599, "FX010000"},         // 2026-04-30 23:59:59: April has 30 days
+        {1803859170, "FX010000"},         // 2027-02-28 23:59:30: no leap year
+        {1835395185, "FX290000"},         // 2028-02-28 23:59:45: a leap year
+    };
+    for (const Case& c : cases) {
+        SetClock(c.clock);
+        EXPECT_EQ(TimeStampName("FX"), c.name) << std::fixed << c.clock;
+    }
 }
 
 TEST_F(SavePictureTest, AnEffectPictureIsNamedInTheSourcesDirectory) {
@@ -81,6 +96,21 @@ TEST_F(SavePictureTest, EachScreenImageTypeGoesToItsModeAndIsReported) {
         EXPECT_EQ(state.statusText, "Last file was saved as " + name);
         EXPECT_EQ(state.picture.screenMode, c.mode);
         EXPECT_TRUE(HostFileExists(Host(std::string("PICS/") + c.file))) << c.file;
+    }
+}
+
+// The browser asks about the name OutputName gives before anything is written: it must be
+// the name the writer then uses.
+TEST_F(SavePictureTest, OutputNameIsTheNameEachWriterWrites) {
+    tree.AddDirectory("PICS");
+    for (int16_t type = OutputType::Bmp; type <= OutputType::V01; ++type) {
+        SCOPED_TRACE(type);
+        ShowBlank(13);
+        std::string name = "D:\\PICS\\CAT.PCX";
+        std::string predicted = OutputName(name, type);
+        SavePicture(name, type);
+        EXPECT_EQ(predicted, name);
+        EXPECT_TRUE(HostFileExists(Host("PICS/" + name.substr(8))));
     }
 }
 

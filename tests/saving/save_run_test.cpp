@@ -30,11 +30,12 @@ protected:
         DriveRun::SetUp();
         MakeDir("root/PICS");
     }
-    // S on CAT.V13 and the menu's item `item`; the main screen afterwards.
-    std::vector<std::string> Save(int item) {
+    // S on CAT.V13 and the menu's item `item`, then `answer` when a question is expected;
+    // the main screen afterwards.
+    std::vector<std::string> Save(int item, const std::string& answer = {}) {
         std::string keys = "{Down}S";
         for (int i = 1; i < item; ++i) keys += "{Down}";
-        keys += "{Enter}" + Text("after.txt") + "{Esc}";
+        keys += "{Enter}" + answer + Text("after.txt") + "{Esc}";
         auto run = Run(keys, "D:\\PICS\\");
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_FALSE(HostFileExists(dir / "tmp/QEL-VPX.$$$"));
@@ -52,7 +53,8 @@ TEST_F(SaveRun, EachScreenImageTypeIsWrittenBesideTheSourceAndListed) {
     } cases[] = {{3, "CAT.V13", 7 + 64000}, {4, "CAT.V11", 7 + 38400}, {5, "CAT.V02", 7 + 16192},
                  {6, "CAT.V01", 7 + 16192}};
     for (const Case& c : cases) {
-        auto screen = Save(c.item);
+        // Saved as V13, the picture is its own output.
+        auto screen = Save(c.item, c.item == 3 ? "Y{Enter}" : "");
         ASSERT_GE(screen.size(), 21u);
         EXPECT_EQ(TrimmedColumns(screen[20], 1, 64), std::string("  Last file was saved as D:\\PICS\\") + c.file);
         EXPECT_EQ(ReadHostFile(dir / (std::string("root/PICS/") + c.file)).size(), c.size) << c.file;
@@ -71,9 +73,45 @@ TEST_F(SaveRun, TheRandomPixelsRepeatFromOneRunToTheNext) {
     WriteHostFile(dir / "root/PICS/CAT.V13", Mode13Image([](int) { return 8; }));
     Save(5);
     std::string first = ReadHostFile(dir / "root/PICS/CAT.V02");
-    Save(5);
+    Save(5, "Y{Enter}");
     EXPECT_EQ(first.size(), 7u + 16192);
     EXPECT_TRUE(ReadHostFile(dir / "root/PICS/CAT.V02") == first);
+}
+
+TEST_F(SaveRun, AnExistingOutputIsWrittenOverOnlyAfterY) {
+    WriteHostFile(dir / "root/PICS/CAT.V13", Mode13Image([](int i) { return i % 7; }));
+    const std::string old = "an older CAT.BMP";
+    struct Case {
+        const char* answer;
+        bool written;
+    } cases[] = {{"N{Enter}", false}, {"{Enter}", false}, {"yes{Enter}", false},
+                 {"y{Enter}", true}, {"Y{Enter}", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        WriteHostFile(dir / "root/PICS/CAT.BMP", old);
+        auto run = Run("{Down}S{Enter}" + Text("ask.txt") + c.answer + Text("after.txt") + "{Esc}", "D:\\PICS\\");
+        ASSERT_EQ(run.status, 0) << run.err;
+        // The question stands on the status line of the text screen, left of the list.
+        auto ask = ReadTextDump(dir / "ask.txt");
+        EXPECT_EQ(TrimmedColumns(ask[20], 1, 64), "  CAT.BMP exists - write over it (Y/N)?");
+        auto after = ReadTextDump(dir / "after.txt");
+        std::string bmp = ReadHostFile(dir / "root/PICS/CAT.BMP");
+        if (c.written) {
+            EXPECT_EQ(bmp.substr(0, 2), "BM");
+            EXPECT_EQ(TrimmedColumns(after[20], 1, 64), "  Last file was saved as D:\\PICS\\CAT.BMP");
+        } else {
+            EXPECT_EQ(bmp, old);
+            EXPECT_EQ(TrimmedColumns(after[20], 1, 64), "  Not saved");
+            // Nothing was shown: the panel still knows of no picture.
+            EXPECT_EQ(TrimmedColumns(after[15], 1, 64), "  SCREEN MODE                0");
+        }
+    }
+}
+
+TEST_F(SaveRun, ANewOutputIsNotAskedAbout) {
+    WriteHostFile(dir / "root/PICS/CAT.V13", Mode13Image([](int i) { return i % 7; }));
+    auto screen = Save(1);
+    EXPECT_EQ(TrimmedColumns(screen[20], 1, 64), "  Last file was saved as D:\\PICS\\CAT.BMP");
 }
 
 }  // namespace

@@ -145,6 +145,35 @@ TEST_F(Browser, MainScreenRowByRow) {
     EXPECT_EQ(ColoursOfCell(ReadPng(dir / "status.png"), 21, 3).foreground, Rgb(0, 0, 42));
 }
 
+TEST_F(Browser, ALongStatusIsCutBeforeTheFileList) {
+    const std::string folder = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD";
+    MakeDir("root/AAAAAAAA");
+    MakeDir("root/AAAAAAAA/BBBBBBBB");
+    MakeDir("root/AAAAAAAA/BBBBBBBB/CCCCCCCC");
+    MakeDir("root/" + folder);
+    WriteHostFile(dir / ("root/" + folder + "/CAT.V13"), Mode13Image(1));
+    // S on CAT.V13 as V01; the dump is taken with the status written and the list not yet.
+    auto run = Run("{Down}S{Down}{Down}{Down}{Down}{Down}{Enter}" + Text("after.txt") + "{Esc}",
+                   "D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto after = Dump("after.txt");
+    std::string status = "  Last file was saved as D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\CAT.V01";
+    EXPECT_EQ(Columns(after[20], 1, 64), status.substr(0, 64));
+    EXPECT_EQ(Columns(after[20], 65, 80), std::string(16, ' '));
+}
+
+TEST_F(Browser, AFolderLargerThanTheListSaysSoUntilASaveReports) {
+    MakeDir("root/MANY");
+    WriteHostFile(dir / "root/MANY/CAT.V13", Mode13Image(1));
+    for (int i = 0; i < 299; ++i) WriteHostFile(dir / ("root/MANY/F" + std::to_string(100 + i) + ".V01"), "");
+    auto run = Run(Text("arrive.txt") + "{Home}{Down}S{Enter}" + Text("saved.txt") + "{Esc}", "D:\\MANY\\");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(TrimmedColumns(Dump("arrive.txt")[20], 1, 64),
+              "  255 of 300 files listed - switch the mask or use a subfolder");
+    // Listed again after the save, the folder is still too large; the status keeps the save's words.
+    EXPECT_EQ(TrimmedColumns(Dump("saved.txt")[20], 1, 64), "  Last file was saved as D:\\MANY\\CAT.BMP");
+}
+
 TEST_F(Browser, StatusColourFollowsTheSeconds) {
     // The last digit of the seconds plus 1: second 7 gives colour 8, dark grey.
     auto run = RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:07", "--tmp", dir / "tmp",

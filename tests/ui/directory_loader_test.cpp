@@ -151,6 +151,40 @@ TEST_F(DirectoryLoader, ANewListingClearsTheOldOne) {
     ExpectSlotsBlankFrom(1);
 }
 
+TEST_F(DirectoryLoader, AFolderOfMoreEntriesThanSlotsSaysSoOnTheStatusLine) {
+    DosTree tree;
+    for (int i = 0; i < 400; ++i) tree.AddFile("MANY/" + PictureName(i));
+    tree.AddFile("MANY/NOTES.TXT");
+    for (int i = 0; i < 256; ++i) tree.AddFile("FULL/" + PictureName(i));
+    for (int i = 0; i < 300; ++i) tree.AddDirectory("DIRS/D" + std::to_string(i));
+    tree.AddFile("FEW/CAT.PCX");
+    struct Case {
+        const char* folder;
+        int16_t mask;
+        const char* status;
+    } cases[] = {
+        // ".." and 255 pictures fill the slots; NOTES.TXT is let through by no mask.
+        {"MANY", 1, "255 of 400 files listed - switch the mask or use a subfolder"},
+        {"MANY", 0, "254 of 401 files listed - switch the mask or use a subfolder"},
+        {"FULL", 1, "255 of 256 files listed - switch the mask or use a subfolder"},
+        {"DIRS", 1, "255 of 300 folders listed - switch the mask or use a subfolder"},
+        {"FEW", 1, ""},  // the note of the folder before goes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        state.fileMaskOn = c.mask;
+        std::string path = tree.Dos(c.folder);
+        LoadDirectory(path);
+        EXPECT_EQ(state.statusText, c.status);
+        EXPECT_EQ(state.fileList.lastIndex, c.status[0] ? 255 : 1);
+    }
+    // A listing shown whole leaves any other status as it was.
+    state.statusText = "Last file was saved as D:\\FEW\\CAT.V13";
+    std::string few = tree.Dos("FEW");
+    LoadDirectory(few);
+    EXPECT_EQ(state.statusText, "Last file was saved as D:\\FEW\\CAT.V13");
+}
+
 TEST_F(DirectoryLoader, EmptyPathListsTheRootOfTheCurrentDrive) {
     DosTree tree;
     std::string path;
