@@ -40,6 +40,13 @@ TEST_F(AlbReader, FreeFormatNumbersAndLinesOfColourZero) {
     EXPECT_EQ(pc::pixel(320, 241), 2);
 }
 
+TEST_F(AlbReader, ACtrlZAfterTheLastRecordEndsTheFile) {
+    PutText("DOS.ALB", "0,0,0,0,0\r\n0,0,10,10,4\r\n\x1a");
+    View("DOS.ALB");
+    EXPECT_TRUE(reader_test::raised.empty());
+    EXPECT_EQ(pc::pixel(330, 250), 4);
+}
+
 TEST_F(AlbReader, ElementsOffTheScreenAreClipped) {
     PutText("HUGE.ALB", "0,0,0,0,0\n-32000,-32000,32000,32000,3\n-32000,-240,32000,-240,-1\n");
     View("HUGE.ALB");
