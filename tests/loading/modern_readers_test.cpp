@@ -279,6 +279,23 @@ TEST_F(ModernReader, BrokenFilesGiveTheirMessage) {
     }
 }
 
+// Each scan of a progressive file is a pass over the whole picture: the file's own
+// number of them is bounded, whatever the picture's size.
+TEST_F(ModernReader, AProgressiveJpegOfMoreThanAHundredScansIsRefused) {
+    auto pixels = modern_test::Gradient(64, 64, 3);
+    for (auto [scans, status, mode] : {std::tuple{10, "", 13}, {100, "", 13},
+                                       {101, "ERROR: JPEG file of more than 100 scans", 0},
+                                       {379, "ERROR: JPEG file of more than 100 scans", 0}}) {
+        Put("SCANS.JPG", modern_test::Jpeg(64, 64, pixels, 90, scans));
+        ResetState();
+        pc::setScreenMode(0);
+        View("SCANS.JPG");
+        EXPECT_TRUE(testing_support::raised.empty()) << scans;
+        EXPECT_EQ(state.statusText, status) << scans;
+        EXPECT_EQ(pc::screenMode(), mode) << scans;
+    }
+}
+
 TEST_F(ModernReader, ACutPngShowsItsTopRows) {
     auto indices = Pattern(40, 30, 16);
     auto png = modern_test::PalettePng(40, 30, kSixteen, indices);
