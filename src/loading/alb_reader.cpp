@@ -51,10 +51,14 @@ void ReadAlbPicture(const std::string& fileName) {
     if (file == 0) return;  // the open failed and was reported
     ReadAlbRecord(file);     // the first record is not drawn
     // The records have no limit and each can cover the screen, so ESC between them ends
-    // the drawing (other keys are read and ignored), as it ends the passes of an RGB file.
+    // the drawing, as it ends the passes of an RGB file. Any other key is left waiting: it
+    // is the one that ends the view once the drawing is done.
     while (!pc::endOfFile(file)) {
         DrawElement(ReadAlbRecord(file));
-        if (pc::inkey() == "\x1b") break;
+        if (pc::peekKeyWhileWorking() == "\x1b") {
+            pc::inkeyWhileWorking();
+            break;
+        }
     }
     pc::closeFile(file);
 }

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "loading/indexed_picture.h"
+#include "platform/platform.h"
 
 namespace {
 
 // A progressive file may hold any number of scans, each a pass over the whole picture;
-// far more than any encoder writes is refused rather than decoded for minutes.
-constexpr int kMaxScans = 1000;
+// encoders write about ten, so a file of many more is refused rather than decoded for
+// seconds on end.
+constexpr int kMaxScans = 100;
 
 // libjpeg's error manager, extended by where to jump on an error and what was said.
 struct JpegErrors {
@@ -25,6 +27,7 @@ struct JpegErrors {
     char message[JMSG_LENGTH_MAX] = {};
     bool endReached = false;
     bool warned = false;
+    bool tooManyScans = false;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr cinfo) {
@@ -46,7 +49,7 @@ void OnProgress(j_common_ptr cinfo) {
     auto* info = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (info->input_scan_number > kMaxScans) {
         auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
-        std::snprintf(errors->message, sizeof errors->message, "more than %d scans", kMaxScans);
+        errors->tooManyScans = true;
         std::longjmp(errors->jump, 1);
     }
 }
@@ -133,6 +136,10 @@ void ReadJpegPicture(const std::string& fileName) {
     }
     jpeg_destroy_decompress(&cinfo);
     if (d.refused) return;
+    if (errors.tooManyScans) {
+        ReportUnreadablePicture("ERROR: JPEG file of more than" + pc::numberText(kMaxScans) + " scans");
+        return;
+    }
     if (!d.started) {
         ReportUnreadablePicture(errors.endReached ? "ERROR: JPEG file ends early"
                                                   : std::string("ERROR: Bad JPEG file - ") + errors.message);

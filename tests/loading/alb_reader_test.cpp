@@ -40,6 +40,13 @@ TEST_F(AlbReader, FreeFormatNumbersAndLinesOfColourZero) {
     EXPECT_EQ(pc::pixel(320, 241), 2);
 }
 
+TEST_F(AlbReader, ACtrlZAfterTheLastRecordEndsTheFile) {
+    PutText("DOS.ALB", "0,0,0,0,0\r\n0,0,10,10,4\r\n\x1a");
+    View("DOS.ALB");
+    EXPECT_TRUE(reader_test::raised.empty());
+    EXPECT_EQ(pc::pixel(330, 250), 4);
+}
+
 TEST_F(AlbReader, ElementsOffTheScreenAreClipped) {
     PutText("HUGE.ALB", "0,0,0,0,0\n-32000,-32000,32000,32000,3\n-32000,-240,32000,-240,-1\n");
     View("HUGE.ALB");
@@ -72,18 +79,18 @@ TEST_F(AlbReader, BadFilesRaiseTheirErrors) {
     }
 }
 
-// Keys waiting as the drawing starts: ESC ends it after the element in hand, any other key
-// is read and the drawing goes on.
-TEST_F(AlbReader, EscBetweenRecordsEndsTheDrawing) {
+// Keys waiting as the drawing starts: ESC ends it after the element in hand and is taken;
+// any other key is left for the wait that ends the view, and the drawing goes on.
+TEST_F(AlbReader, EscBetweenRecordsEndsTheDrawingOtherKeysStayWaiting) {
     const std::string text = "0,0,0,0,0\n0,0,0,0,1\n1,0,1,0,2\n2,0,2,0,3\n";
-    for (auto [key, drawn] : {std::pair{uint8_t{27}, 1}, {uint8_t{'x'}, 3}}) {
+    for (auto [key, drawn] : {std::pair{uint8_t{27}, 1}, {uint8_t{'x'}, 3}, {uint8_t{13}, 3}}) {
         pc::resetMachine();
         PutText("KEYS.ALB", text);
         pc::pushKey({key, 0});
         View("KEYS.ALB");
         EXPECT_TRUE(testing_support::raised.empty());
         for (int i = 0; i < 3; ++i) EXPECT_EQ(pc::pixel(320 + i, 240), i < drawn ? i + 1 : 0) << "key " << int(key) << " element " << i;
-        EXPECT_FALSE(pc::keyWaiting());
+        EXPECT_EQ(pc::inkey(), key == 27 ? "" : std::string(1, char(key))) << "key " << int(key);
     }
 }
 

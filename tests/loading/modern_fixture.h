@@ -142,8 +142,23 @@ inline std::vector<uint8_t> Gif(int width, int height, const std::vector<Colour>
     return out;
 }
 
-// A baseline JPEG of 8-bit RGB pixels.
-inline std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95) {
+// The first `count` scans (1 to 379) of a progression that sends the DC of all three
+// components, then each AC coefficient of each component on its own at half precision,
+// then its last bit.
+inline std::vector<jpeg_scan_info> ManyScans(int count) {
+    std::vector<jpeg_scan_info> scans = {{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+    for (int refine = 0; refine < 2; ++refine) {
+        for (int k = 1; k < 64; ++k) {
+            for (int c = 0; c < 3; ++c) scans.push_back({1, {c, 0, 0, 0}, k, k, refine, 1 - refine});
+        }
+    }
+    scans.resize(static_cast<size_t>(count));
+    return scans;
+}
+
+// A baseline JPEG of 8-bit RGB pixels, or a progressive one of that many scans.
+inline std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95,
+                                 int progressiveScans = 0) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -157,6 +172,12 @@ inline std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    std::vector<jpeg_scan_info> scans;
+    if (progressiveScans > 0) {
+        scans = ManyScans(progressiveScans);
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = progressiveScans;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + cinfo.next_scanline * width * 3);

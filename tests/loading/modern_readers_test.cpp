@@ -2,8 +2,11 @@
 // PNG, GIF and JPEG shown as an indexed BMP of the same picture would be: mode by colour
 // count, the palette in the working tables and the hardware, centred or scaled to fit.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <set>
+
+#include "loading/indexed_picture.h"
 
 #include "loading/modern_fixture.h"
 #include "loading/reader_fixture.h"
@@ -277,6 +280,43 @@ TEST_F(ModernReader, BrokenFilesGiveTheirMessage) {
         EXPECT_EQ(state.statusText, c.status) << c.name;
         EXPECT_EQ(pc::screenMode(), c.mode) << c.name;
     }
+}
+
+// Each scan of a progressive file is a pass over the whole picture: the file's own
+// number of them is bounded, whatever the picture's size.
+TEST_F(ModernReader, AProgressiveJpegOfMoreThanAHundredScansIsRefused) {
+    auto pixels = modern_test::Gradient(64, 64, 3);
+    for (auto [scans, status, mode] : {std::tuple{10, "", 13}, {100, "", 13},
+                                       {101, "ERROR: JPEG file of more than 100 scans", 0},
+                                       {379, "ERROR: JPEG file of more than 100 scans", 0}}) {
+        Put("SCANS.JPG", modern_test::Jpeg(64, 64, pixels, 90, scans));
+        ResetState();
+        pc::setScreenMode(0);
+        View("SCANS.JPG");
+        EXPECT_TRUE(testing_support::raised.empty()) << scans;
+        EXPECT_EQ(state.statusText, status) << scans;
+        EXPECT_EQ(pc::screenMode(), mode) << scans;
+    }
+}
+
+// The reduction of a picture beyond four million pixels takes its buffers in another
+// way than a smaller one; photos of that size, one after the other in one process (a
+// batch worker), may not leave any of them behind.
+TEST_F(ModernReader, ReducingLargePhotosKeepsNoMemory) {
+    const int w = 2100, h = 2000;
+    auto rgba = modern_test::Gradient(w, h, 4);
+    IndexedPicture picture;
+    ASSERT_TRUE(IndexedFromRgba(w, h, rgba, picture));  // the library's threads start once
+    auto inUse = [] {
+        struct mallinfo2 m = mallinfo2();
+        return static_cast<long>(m.uordblks + m.hblkhd);
+    };
+    long before = inUse();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(IndexedFromRgba(w, h, rgba, picture));
+    EXPECT_EQ(picture.palette.size(), 256u);
+    // Under AddressSanitizer the heap is its own and this says nothing; its leak check
+    // at the end of the run stands in for it.
+    EXPECT_LT(inUse() - before, 16 * 1024);
 }
 
 TEST_F(ModernReader, ACutPngShowsItsTopRows) {

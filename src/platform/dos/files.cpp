@@ -145,14 +145,26 @@ int64_t hostLength(const OpenFile& f) {
     return length;
 }
 
-bool atEnd(const OpenFile& f) {
-    return !inCache(f, f.position) && f.position >= hostLength(f);
-}
-
 // The byte at the position of a text file, or -1 at its end.
 int peekByte(OpenFile& f, int& code) {
     if (!inCache(f, f.position) && !fill(f, f.position, code)) return -1;
     return f.cache[static_cast<size_t>(f.position - f.cacheStart)];
+}
+
+// DOS editors end a text file with Ctrl+Z; whatever follows it is not text.
+constexpr uint8_t kEndOfText = 0x1A;
+
+// A read failure here is left for the read that follows to report.
+bool atEnd(OpenFile& f) {
+    if (!inCache(f, f.position) && f.position >= hostLength(f)) return true;
+    int code = 0;
+    return peekByte(f, code) == kEndOfText;
+}
+
+// As peekByte, with the end of the text at a Ctrl+Z.
+int peekText(OpenFile& f, int& code) {
+    int c = peekByte(f, code);
+    return c == kEndOfText ? -1 : c;
 }
 
 void writeFile(OpenFile& f, const uint8_t* data, size_t count) {
@@ -436,6 +448,8 @@ std::string readTextLine(FileNumber file) {
         if (!inCache(*f, f->position) && !fill(*f, f->position, code)) break;
         const uint8_t* start = f->cache.data() + (f->position - f->cacheStart);
         size_t available = f->cache.size() - static_cast<size_t>(f->position - f->cacheStart);
+        auto* mark = static_cast<const uint8_t*>(std::memchr(start, kEndOfText, available));
+        if (mark != nullptr) available = static_cast<size_t>(mark - start);
         auto* lf = static_cast<const uint8_t*>(std::memchr(start, '\n', available));
         size_t upTo = lf != nullptr ? static_cast<size_t>(lf - start) : available;
         size_t take = std::min(upTo, kMaxLine - line.size());
@@ -444,6 +458,8 @@ std::string readTextLine(FileNumber file) {
         if (lf != nullptr && take == upTo) {
             f->position += 1;
             ended = true;
+        } else if (mark != nullptr && take == upTo) {
+            break;  // the text ends here
         }
     }
     if (code != 0) {
@@ -459,10 +475,10 @@ double readNumber(FileNumber file) {
     OpenFile* f = usable(file, textInput);
     if (f == nullptr) return 0;
     int code = 0;
-    int c = peekByte(*f, code);
+    int c = peekText(*f, code);
     while (isBlank(c) || isLineEnd(c)) {
         ++f->position;
-        c = peekByte(*f, code);
+        c = peekText(*f, code);
     }
     if (c < 0) {
         raiseError(code != 0 ? code : 62);
@@ -472,18 +488,18 @@ double readNumber(FileNumber file) {
     while (c >= 0 && !isSeparator(c)) {
         if (field.size() < kMaxField) field += static_cast<char>(c);
         ++f->position;
-        c = peekByte(*f, code);
+        c = peekText(*f, code);
     }
     // One separator ends the field: blanks, then a comma or a line end.
     while (isBlank(c)) {
         ++f->position;
-        c = peekByte(*f, code);
+        c = peekText(*f, code);
     }
     if (c == ',' || c == '\n') {
         ++f->position;
     } else if (c == '\r') {
         ++f->position;
-        if (peekByte(*f, code) == '\n') ++f->position;
+        if (peekText(*f, code) == '\n') ++f->position;
     }
     if (code != 0) {
         raiseError(code);

@@ -171,6 +171,43 @@ TEST_F(DosFiles, NumbersReadInFreeFormat) {
     pc::closeFile(f);
 }
 
+// DOS editors end a text file with Ctrl+Z: text reads stop there, byte reads do not.
+TEST_F(DosFiles, TextEndsAtCtrlZ) {
+    makeFile("d/numbers.txt", "1,2\r\n3\r\n\x1a");
+    pc::FileNumber f = pc::openInput("D:\\NUMBERS.TXT");
+    for (double v : {1, 2, 3}) EXPECT_EQ(pc::readNumber(f), v);
+    EXPECT_TRUE(pc::endOfFile(f));
+    EXPECT_TRUE(takeErrors().empty());
+    EXPECT_EQ(pc::readNumber(f), 0);
+    EXPECT_EQ(takeErrors(), std::vector<int>{62});
+    pc::closeFile(f);
+
+    // The mark ends a field, and what follows it is not read.
+    makeFile("d/cut.txt", "4,5\x1a,6\r\n");
+    f = pc::openInput("D:\\CUT.TXT");
+    EXPECT_EQ(pc::readNumber(f), 4);
+    EXPECT_EQ(pc::readNumber(f), 5);
+    EXPECT_TRUE(pc::endOfFile(f));
+    EXPECT_TRUE(takeErrors().empty());
+    pc::closeFile(f);
+
+    makeFile("d/lines.txt", "one\r\ntwo\r\x1a\r\nthree\r\n");
+    f = pc::openInput("D:\\LINES.TXT");
+    std::vector<std::string> lines;
+    while (!pc::endOfFile(f)) lines.push_back(pc::readTextLine(f));
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(pc::readTextLine(f), "");
+    EXPECT_EQ(takeErrors(), std::vector<int>{62});
+    pc::closeFile(f);
+
+    // A screen image is read in bytes through the same kind of open.
+    f = pc::openInput("D:\\CUT.TXT");
+    Bytes all(8, 0);
+    EXPECT_EQ(pc::readBytes(f, all.data(), 8), 8);
+    EXPECT_EQ(all[3], 0x1A);
+    pc::closeFile(f);
+}
+
 TEST_F(DosFiles, TextOutputEmptiesAndInputAllowsByteReads) {
     makeFile("d/out.txt", "old content");
     pc::FileNumber f = pc::openOutput("D:\\OUT.TXT");
