@@ -147,6 +147,9 @@ void RedrawTextScreenInMode11() {
 void WriteBmpPicture(std::string& name) {
     ApplyOutputExtension(name, ".BMP");
     PictureState& pic = state.picture;
+    // The text screen still up where a picture was expected (the unsupported-type
+    // message) is what there is to save, whatever mode the last picture had.
+    if (pc::screenMode() == 0) pic.screenMode = 0;
     if (pic.screenMode > 0) CropToContent();
 
     BmpHeader header;

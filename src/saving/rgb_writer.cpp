@@ -14,8 +14,9 @@ void WriteRgbPicture(std::string& name) {
     ApplyOutputExtension(name, ".RGB");
     PictureState& pic = state.picture;
     // A text screen has no pixels: it is saved as the BMP writer saves it, redrawn as
-    // white characters on black.
-    if (pic.screenMode == 0) RedrawTextScreenInMode11();
+    // white characters on black. That includes the text screen still up where a picture
+    // was expected, whatever mode the last picture had.
+    if (pic.screenMode == 0 || pc::screenMode() == 0) RedrawTextScreenInMode11();
     CropToContent();
 
     pc::FileNumber file = pc::openBinary(name);

@@ -76,4 +76,36 @@ TEST_F(SaveRun, TheRandomPixelsRepeatFromOneRunToTheNext) {
     EXPECT_TRUE(ReadHostFile(dir / "root/PICS/CAT.V02") == first);
 }
 
+// A file of a type the browser does not show leaves the text screen up while the picture
+// state still names the last picture's mode; BMP and RGB save that text screen as text.
+TEST_F(SaveRun, TheTextScreenOfAnUnsupportedTypeIsSavedAsTextAndTheBrowserGoesOn) {
+    WriteHostFile(dir / "root/PICS/A.V13", Mode13Image([](int i) { return i % 256; }));
+    WriteHostFile(dir / "root/PICS/NOTES.TXT", std::string("hello\n"));
+    struct Case {
+        const char* menuKeys;
+        const char* file;
+    } cases[] = {{"{Enter}", "NOTES.BMP"}, {"{Down}{Enter}", "NOTES.RGB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Mask off, view A.V13 (mode 13) below "..", then S on NOTES.TXT.
+        auto run = Run(std::string("M{Down}{Enter}x{Down}S") + c.menuKeys + Text("after.txt") + "{Esc}", "D:\\PICS\\");
+        EXPECT_EQ(run.status, 0) << run.err;
+        auto screen = ReadTextDump(dir / "after.txt");
+        ASSERT_GE(screen.size(), 21u);
+        EXPECT_EQ(TrimmedColumns(screen[20], 1, 64), std::string("  Last file was saved as D:\\PICS\\") + c.file);
+        std::string saved = ReadHostFile(dir / (std::string("root/PICS/") + c.file));
+        ASSERT_GE(saved.size(), 4u);
+        if (c.file[6] == 'B') {
+            // Two colours, one bit a pixel: the text redrawn in mode 11.
+            EXPECT_EQ(saved.substr(0, 2), "BM");
+            EXPECT_EQ(static_cast<uint8_t>(saved[28]), 1);
+        } else {
+            const size_t width = static_cast<uint8_t>(saved[0]) | static_cast<uint8_t>(saved[1]) << 8;
+            const size_t height = static_cast<uint8_t>(saved[2]) | static_cast<uint8_t>(saved[3]) << 8;
+            EXPECT_EQ(saved.size(), 4 + 3 * width * height);
+            EXPECT_GT(width * height, 8u * 16u);  // more than one character cell
+        }
+    }
+}
+
 }  // namespace
