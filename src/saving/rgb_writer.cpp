@@ -27,16 +27,16 @@ void WriteRgbPicture(std::string& name) {
                                static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8)};
     pc::writeBytes(file, header, 4);
 
-    // Rows from the top, each pixel as the red, green and blue of its palette entry; each
-    // row blanked on the screen once written.
+    // Rows from the top, each pixel in the colour the screen shows for it; each row
+    // blanked on the screen once written.
+    ShownRgb shown[256] = {};
+    for (int i = 0; i < ColoursOfMode(pic.screenMode); ++i) shown[i] = ShownColour(i);
     std::vector<uint8_t> row;
     for (int y = pic.minY; y <= pic.maxY; ++y) {
         pc::PixelBlock block = pc::copyRect(pic.minX, y, pic.maxX, y);
         row.clear();
         for (uint8_t c : block.pixels) {
-            row.insert(row.end(), {static_cast<uint8_t>(pic.paletteRed[c]),
-                                   static_cast<uint8_t>(pic.paletteGreen[c]),
-                                   static_cast<uint8_t>(pic.paletteBlue[c])});
+            row.insert(row.end(), {shown[c].red, shown[c].green, shown[c].blue});
         }
         pc::writeBytes(file, row.data(), static_cast<int32_t>(row.size()));
         pc::drawLine(pic.minX, y, pic.maxX, y, 0);
