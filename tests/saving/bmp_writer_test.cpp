@@ -233,14 +233,15 @@ TEST_F(BmpModes, StandardToolsSeeTheScreensPixelsAndColours) {
 
 TEST_F(BmpModes, OurReaderShowsTheSamePicture) {
     for (const ModeCase& c : kModeCases) {
-        // Our reader reads 256 palette entries for every 8-bit file: a mode 1 picture,
-        // with 4, comes back shifted by the missing ones, as the reader describes.
-        if (c.mode == 1) continue;
+        // A mode 1 picture has 8 bits a pixel and 4 palette entries: the reader takes
+        // the 4 from "colours used" and finds the pixels right after them.
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         Saved saved = Save(c);
         state.picture.screenMode = -1;  // the reader sets the mode it chose
+        state.statusText.clear();
         ShowPicture(saved.name);
         if (state.picture.screenMode == -1) GTEST_SKIP() << "no BMP reader in this build";
+        EXPECT_EQ(state.statusText, "");
         ExpectReadBack(saved.screen, c.saved, saved.before);
     }
 }
