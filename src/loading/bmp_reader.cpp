@@ -170,6 +170,14 @@ void ReadBmpPicture(const std::string& fileName) {
     }
 
     pic.maxColour = static_cast<int16_t>((1 << b) - 1);
+    if (w == 0 || h == 0) {
+        // No pixels to show, and none to save: the picture rectangle is left empty.
+        pic.minX = pic.minY = 0;
+        pic.maxX = pic.maxY = -1;
+        Warn("ERROR: Picture size" + pc::numberText(w) + " X" + pc::numberText(h) + " holds no pixels");
+        pc::closeFile(file);
+        return;
+    }
     pic.paletteScale = 0;
     int colours = pic.maxColour + 1;
     // A palette shorter than the depth allows says so in "colours used"; the pixel data

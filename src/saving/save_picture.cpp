@@ -9,6 +9,14 @@
 
 void SavePicture(std::string& name, int16_t outputType) {
     if (outputType < OutputType::Bmp || outputType > OutputType::V01) return pc::raiseError(5);
+    // A picture without pixels (a reader found none in its file) is not saved as a blank
+    // file: nothing is written, and the reader's reason stays on the status line.
+    const PictureState& pic = state.picture;
+    if (pc::screenMode() != 0 && (pic.maxX < pic.minX || pic.maxY < pic.minY)) {
+        pc::beep();
+        if (state.statusText.rfind("ERROR:", 0) != 0) state.statusText = "ERROR: The picture holds no pixels - nothing saved";
+        return;
+    }
     // An error that the handler let pass (a file that could not be written, code 75)
     // leaves the file missing or incomplete, and the status line must not call it saved.
     int16_t earlierError = state.lastError;

@@ -14,6 +14,7 @@ using testing_support::Columns;
 using testing_support::HostFileExists;
 using testing_support::ReadHostFile;
 using testing_support::ReadTextDump;
+using testing_support::RunQel;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
@@ -106,6 +107,32 @@ TEST_F(SaveRun, TheTextScreenOfAnUnsupportedTypeIsSavedAsTextAndTheBrowserGoesOn
             EXPECT_GT(width * height, 8u * 16u);  // more than one character cell
         }
     }
+}
+
+// A 0 x 0 BMP: the same answer when viewed, when saved from the browser and in a batch,
+// and no file written by either.
+TEST_F(SaveRun, ABmpOfNoPixelsGetsOneAnswerEverywhere) {
+    std::string bmp(54 + 8, '\0');
+    bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 62, bmp[14] = 40, bmp[26] = 1, bmp[28] = 1;
+    WriteHostFile(dir / "root/PICS/NONE.BMP", bmp);
+    const std::string answer = "ERROR: Picture size 0 X 0 holds no pixels";
+
+    // Enter and a key, then S as RGB.
+    auto run = Run("{Down}{Enter}x" + Text("viewed.txt") + "S{Down}{Enter}" + Text("saved.txt") + "{Esc}", "D:\\PICS\\");
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* dump : {"viewed.txt", "saved.txt"}) {
+        auto screen = ReadTextDump(dir / dump);
+        ASSERT_GE(screen.size(), 21u);
+        EXPECT_EQ(TrimmedColumns(screen[20], 1, 64), "  " + answer) << dump;
+    }
+    EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));
+
+    auto batch = RunQel({"--save", "rgb", "--report", dir / "report.txt", dir / "root/PICS/NONE.BMP"});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_NE(ReadHostFile(dir / "report.txt").find("failed\t"), std::string::npos);
+    EXPECT_NE(ReadHostFile(dir / "report.txt").find("\t" + answer + "\n"), std::string::npos) << ReadHostFile(dir / "report.txt");
+    EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));
+    EXPECT_TRUE(ReadHostFile(dir / "root/PICS/NONE.BMP") == bmp);
 }
 
 }  // namespace
