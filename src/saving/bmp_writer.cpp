@@ -58,7 +58,6 @@ void WriteHeader(pc::FileNumber file, const BmpHeader& header) {
     pc::writeBytes(file, bytes.data(), kHeaderSize);
 }
 
-
 // The row format of a screen mode: its bits per pixel, 0 for none.
 int16_t BitsPerPixel(int16_t mode) {
     switch (mode) {

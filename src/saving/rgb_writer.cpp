@@ -30,7 +30,7 @@ void WriteRgbPicture(std::string& name) {
     // Rows from the top, each pixel in the colour the screen shows for it; each row
     // blanked on the screen once written.
     ShownRgb shown[256] = {};
-    for (int i = 0; i < ColoursOfMode(pic.screenMode); ++i) shown[i] = ShownColour(i);
+    for (int i = 0; i < ColoursOfMode(pc::screenMode()); ++i) shown[i] = ShownColour(i);
     std::vector<uint8_t> row;
     for (int y = pic.minY; y <= pic.maxY; ++y) {
         pc::PixelBlock block = pc::copyRect(pic.minX, y, pic.maxX, y);
