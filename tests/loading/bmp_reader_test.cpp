@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "loading/reader_fixture.h"
@@ -254,6 +255,25 @@ TEST_F(BmpReader, ColoursUsedGivesThePaletteSizeWhenTheDepthHoldsIt) {
         }
         pc::clearWindow();
     }
+}
+
+TEST_F(BmpReader, APillowBmpOfAFewColoursShowsItsPixels) {
+    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Pillow";
+    // Pillow writes as many palette entries as the picture has colours, and says so.
+    const std::string script =
+        "from PIL import Image; im = Image.new('P', (40, 30)); "
+        "im.putpalette([252, 0, 0, 0, 0, 252, 0, 252, 0]); "
+        "im.paste(1, (5, 5, 21, 21)); im.paste(2, (25, 5, 36, 21)); im.save('" + Host("FEW.BMP") + "')";
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\"").c_str()), 0);
+    View("FEW.BMP");
+    EXPECT_EQ(state.statusText, "");
+    const PictureState& pic = state.picture;
+    // Logical rows point up: picture row y lies on screen row 199 - (maxY - y).
+    auto shown = [&](int x, int y) { return Shown(pic.minX + x, 199 - (pic.maxY - y)); };
+    EXPECT_EQ(shown(0, 0), (pc::Rgb6{63, 0, 0}));
+    EXPECT_EQ(shown(10, 10), (pc::Rgb6{0, 0, 63}));
+    EXPECT_EQ(shown(30, 10), (pc::Rgb6{0, 63, 0}));
+    EXPECT_EQ(shown(39, 29), (pc::Rgb6{63, 0, 0}));
 }
 
 TEST_F(BmpReader, AMissingOrEmptyFileIsReportedOnTheTextScreenAndNothingIsCreated) {
