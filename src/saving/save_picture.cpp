@@ -13,6 +13,8 @@ void SavePicture(std::string& name, int16_t outputType) {
     // file: nothing is written, and the reader's reason stays on the status line.
     const PictureState& pic = state.picture;
     if (pc::screenMode() != 0 && (pic.maxX < pic.minX || pic.maxY < pic.minY)) {
+        static constexpr std::string_view kExtensions[] = {".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01"};
+        ApplyOutputExtension(name, kExtensions[outputType - OutputType::Bmp]);
         pc::beep();
         if (state.statusText.rfind("ERROR:", 0) != 0) state.statusText = "ERROR: The picture holds no pixels - nothing saved";
         return;

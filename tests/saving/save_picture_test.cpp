@@ -159,6 +159,7 @@ TEST_F(SavePictureTest, AnEmptyRectangleWithoutAReasonSaysWhyNothingWasSaved) {
     std::string name = tree.Dos("TOPDOWN.BMP");
     SavePicture(name, OutputType::Rgb);
     EXPECT_EQ(state.statusText, "ERROR: The picture holds no pixels - nothing saved");
+    EXPECT_EQ(name, tree.Dos("TOPDOWN.RGB"));  // the name of the file that was not written
     EXPECT_FALSE(HostFileExists(Host("TOPDOWN.RGB")));
 }
 

@@ -127,11 +127,21 @@ TEST_F(SaveRun, ABmpOfNoPixelsGetsOneAnswerEverywhere) {
     }
     EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));
 
-    auto batch = RunQel({"--save", "rgb", "--report", dir / "report.txt", dir / "root/PICS/NONE.BMP"});
+    // A BMP of negative height (rows top first) draws no row: its save is refused too.
+    std::string topDown = bmp + std::string(4, '\xFF');
+    topDown[18] = 32, topDown[22] = '\xFF', topDown[23] = '\xFF', topDown[24] = '\xFF', topDown[25] = '\xFF';
+    WriteHostFile(dir / "root/PICS/TOPDOWN.BMP", topDown);
+    auto batch = RunQel({"--save", "rgb", "--report", dir / "report.txt", dir / "root/PICS/NONE.BMP",
+                         dir / "root/PICS/TOPDOWN.BMP"});
     EXPECT_EQ(batch.status, 1);
-    EXPECT_NE(ReadHostFile(dir / "report.txt").find("failed\t"), std::string::npos);
-    EXPECT_NE(ReadHostFile(dir / "report.txt").find("\t" + answer + "\n"), std::string::npos) << ReadHostFile(dir / "report.txt");
+    const std::string report = ReadHostFile(dir / "report.txt");
+    EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/NONE.BMP") + "\t\t" + answer + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/TOPDOWN.BMP") +
+                          "\t\tERROR: The picture holds no pixels - nothing saved\n"),
+              std::string::npos)
+        << report;
     EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));
+    EXPECT_FALSE(HostFileExists(dir / "root/PICS/TOPDOWN.RGB"));
     EXPECT_TRUE(ReadHostFile(dir / "root/PICS/NONE.BMP") == bmp);
 }
 
