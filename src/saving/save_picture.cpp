@@ -18,7 +18,8 @@ bool RefusedAsEmpty(std::string& name, int16_t outputType) {
     static constexpr std::string_view kExtensions[] = {".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01"};
     ApplyOutputExtension(name, kExtensions[outputType - OutputType::Bmp]);
     pc::beep();
-    if (state.statusText.rfind("ERROR:", 0) != 0) state.statusText = "ERROR: The picture holds no pixels - nothing saved";
+    if (state.statusText.rfind("ERROR:", 0) != 0)
+        state.statusText = "ERROR: The picture holds no pixels - nothing saved";
     return true;
 }
 

@@ -244,14 +244,15 @@ TEST_F(BmpReader, ColoursUsedGivesThePaletteSizeWhenTheDepthHoldsIt) {
         EXPECT_EQ(state.statusText, "");
         pc::Frame f = Screen();
         for (int i = 0; i <= pic.maxColour; ++i) {
-            pc::Rgb6 expected = i < 4 ? pc::Rgb6{uint8_t(four[i].r / 4), uint8_t(four[i].g / 4), uint8_t(four[i].b / 4)}
-                                      : pc::Rgb6{};
+            pc::Rgb6 expected =
+                i < 4 ? pc::Rgb6{uint8_t(four[i].r / 4), uint8_t(four[i].g / 4), uint8_t(four[i].b / 4)} : pc::Rgb6{};
             EXPECT_EQ(f.palette[i], expected) << i;
             EXPECT_EQ(pic.paletteRed[i], expected.red) << i;
         }
         const int screenH = c.bits == 8 ? 200 : 480;
         for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 8; ++x) ASSERT_EQ(At(f, pic.minX + x, screenH - 1 - (pic.maxY - y)), index(x, y)) << x << "," << y;
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(At(f, pic.minX + x, screenH - 1 - (pic.maxY - y)), index(x, y)) << x << "," << y;
         }
         pc::clearWindow();
     }
@@ -263,7 +264,8 @@ TEST_F(BmpReader, APillowBmpOfAFewColoursShowsItsPixels) {
     const std::string script =
         "from PIL import Image; im = Image.new('P', (40, 30)); "
         "im.putpalette([252, 0, 0, 0, 0, 252, 0, 252, 0]); "
-        "im.paste(1, (5, 5, 21, 21)); im.paste(2, (25, 5, 36, 21)); im.save('" + Host("FEW.BMP") + "')";
+        "im.paste(1, (5, 5, 21, 21)); im.paste(2, (25, 5, 36, 21)); im.save('" +
+        Host("FEW.BMP") + "')";
     ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\"").c_str()), 0);
     View("FEW.BMP");
     EXPECT_EQ(state.statusText, "");

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "saving/bmp_writer.h"
 
-#include "effects/outline.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "effects/outline.h"
 #include "loading/show_picture.h"
 #include "saving/save_picture.h"
 #include "saving_fixture.h"
@@ -353,7 +352,6 @@ TEST_F(BmpWriterTest, ATextScreenIsSavedAsItsCharactersInModeEleven) {
         ASSERT_TRUE(image.has_value());
         ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
     }
-
 }
 
 TEST_F(BmpWriterTest, ATextScreenReadsBackAsItWasRedrawn) {
@@ -496,7 +494,8 @@ std::vector<uint8_t> Pcs() {
     std::vector<uint8_t> file(4 * 28000, 0);
     for (int plane = 0; plane < 4; ++plane) {
         for (int y = 20; y < 300; ++y) {
-            for (int b = 5; b < 60; ++b) file[plane * 28000 + y * 80 + b] = static_cast<uint8_t>((b * (plane + 3)) ^ (y >> plane));
+            for (int b = 5; b < 60; ++b)
+                file[plane * 28000 + y * 80 + b] = static_cast<uint8_t>((b * (plane + 3)) ^ (y >> plane));
         }
     }
     return file;
@@ -569,9 +568,12 @@ TEST_F(BmpWriterTest, EverySourceModeAndBothOutlinesOpenInTheStandardToolsAsShow
         std::vector<uint8_t> bytes;
     };
     const Source sourcesByMode[] = {
-        {"CGA4.V01", 1, sources::CgaImage(2)},   {"CGA2.V02", 2, sources::CgaImage(1)},
-        {"EGA.PCS", 9, sources::Pcs()},          {"MONO.PCX", 11, sources::Pcx()},
-        {"OWN16.BMP", 12, sources::Bmp(4, 300, 200)}, {"SHOWN.V13", 13, sources::Mode13Image()},
+        {"CGA4.V01", 1, sources::CgaImage(2)},
+        {"CGA2.V02", 2, sources::CgaImage(1)},
+        {"EGA.PCS", 9, sources::Pcs()},
+        {"MONO.PCX", 11, sources::Pcx()},
+        {"OWN16.BMP", 12, sources::Bmp(4, 300, 200)},
+        {"SHOWN.V13", 13, sources::Mode13Image()},
         {"OWN256.BMP", 13, sources::Bmp(8, 200, 150)},
     };
     for (const Source& source : sourcesByMode) {
@@ -594,7 +596,10 @@ TEST_F(BmpWriterTest, EverySourceModeAndBothOutlinesOpenInTheStandardToolsAsShow
             const uint32_t bits = Le16(file, 28), entries = Le32(file, 46);
             EXPECT_EQ(Le32(file, 10), 54 + 4 * entries);
             EXPECT_LE(entries, 1u << bits);
-            const uint32_t colours = screen.mode == 1 ? 4 : screen.mode == 13 ? 256 : screen.mode == 11 || screen.mode == 2 ? 2 : 16;
+            const uint32_t colours = screen.mode == 1                        ? 4
+                                     : screen.mode == 13                     ? 256
+                                     : screen.mode == 11 || screen.mode == 2 ? 2
+                                                                             : 16;
             EXPECT_EQ(entries, colours);
             for (Tool tool : saving_test::kAllTools) {
                 SCOPED_TRACE(saving_test::ToolName(tool));

@@ -118,7 +118,8 @@ TEST_F(SaveRun, ABmpOfNoPixelsGetsOneAnswerEverywhere) {
     const std::string answer = "ERROR: Picture size 0 X 0 holds no pixels";
 
     // Enter and a key, then S as RGB.
-    auto run = Run("{Down}{Enter}x" + Text("viewed.txt") + "S{Down}{Enter}" + Text("saved.txt") + "{Esc}", "D:\\PICS\\");
+    auto run =
+        Run("{Down}{Enter}x" + Text("viewed.txt") + "S{Down}{Enter}" + Text("saved.txt") + "{Esc}", "D:\\PICS\\");
     EXPECT_EQ(run.status, 0) << run.err;
     for (const char* dump : {"viewed.txt", "saved.txt"}) {
         auto screen = ReadTextDump(dir / dump);
@@ -131,11 +132,12 @@ TEST_F(SaveRun, ABmpOfNoPixelsGetsOneAnswerEverywhere) {
     std::string topDown = bmp + std::string(4, '\xFF');
     topDown[18] = 32, topDown[22] = '\xFF', topDown[23] = '\xFF', topDown[24] = '\xFF', topDown[25] = '\xFF';
     WriteHostFile(dir / "root/PICS/TOPDOWN.BMP", topDown);
-    auto batch = RunQel({"--save", "rgb", "--report", dir / "report.txt", dir / "root/PICS/NONE.BMP",
-                         dir / "root/PICS/TOPDOWN.BMP"});
+    auto batch = RunQel(
+        {"--save", "rgb", "--report", dir / "report.txt", dir / "root/PICS/NONE.BMP", dir / "root/PICS/TOPDOWN.BMP"});
     EXPECT_EQ(batch.status, 1);
     const std::string report = ReadHostFile(dir / "report.txt");
-    EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/NONE.BMP") + "\t\t" + answer + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/NONE.BMP") + "\t\t" + answer + "\n"), std::string::npos)
+        << report;
     EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/TOPDOWN.BMP") +
                           "\t\tERROR: The picture holds no pixels - nothing saved\n"),
               std::string::npos)

@@ -3,15 +3,14 @@
 // file and its lifetime, the state a conversion leaves, and the refusals.
 #include "saving/screen_image_writer.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
+#include "saving/conversion_fixture.h"
 #include "saving/pixel_record.h"
 #include "saving/save_picture.h"
-#include "saving/conversion_fixture.h"
 #include "shell/error_handler.h"
 
 namespace {
@@ -292,7 +291,8 @@ TEST_F(ScreenImageWriter, EachTypeSavedLoadsBackAsTheScreenItSaved) {
     const struct {
         int16_t type;
         const char* extension;
-    } targets[] = {{OutputType::V13, ".V13"}, {OutputType::V11, ".V11"}, {OutputType::V02, ".V02"}, {OutputType::V01, ".V01"}};
+    } targets[] = {
+        {OutputType::V13, ".V13"}, {OutputType::V11, ".V11"}, {OutputType::V02, ".V02"}, {OutputType::V01, ".V01"}};
     for (const Source& source : sources) {
         WriteHostFile(Host(source.file), source.bytes);
         for (const auto& target : targets) {
