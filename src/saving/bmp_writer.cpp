@@ -121,6 +121,8 @@ int ColoursOfMode(int16_t mode) {
 }
 
 ShownRgb ShownColour(int index) {
+    // An entry the screen's mode does not have shows nothing; asking for it would be error 5.
+    if (index >= ColoursOfMode(pc::screenMode())) return {0, 0, 0};
     long value = pc::paletteEntry(index);
     return {static_cast<uint8_t>(value & 63), static_cast<uint8_t>((value >> 8) & 63),
             static_cast<uint8_t>((value >> 16) & 63)};

@@ -14,7 +14,8 @@ void RedrawTextScreenInMode11();
 
 // The colours a graphics mode shows at once (16 for the EGA modes and any other).
 int ColoursOfMode(int16_t mode);
-// The colour that palette entry `index` shows on the screen now, 6-bit components.
+// The colour that palette entry `index` shows on the screen now, 6-bit components; black
+// for an entry beyond the colours of the screen's mode.
 struct ShownRgb {
     uint8_t red, green, blue;
 };

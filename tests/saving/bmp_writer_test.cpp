@@ -389,6 +389,20 @@ TEST_F(BmpWriterTest, AModeWithoutARowFormatGivesABeepAndHeaderAndPaletteOnly) {
     pc::setFrontend(nullptr);
 }
 
+TEST_F(BmpWriterTest, AStateNamingADeeperModeThanTheScreenWritesBlackForTheMissingEntries) {
+    ShowBlankPicture(12);
+    pc::drawFilledBox(0, 0, 31, 3, 9);
+    state.picture.screenMode = 13;  // the screen has 16 colours, the state names 256
+    std::string name = tree.Dos("ODD.BMP");
+    WriteBmpPicture(name);
+    EXPECT_TRUE(takeErrors().empty());
+    std::vector<uint8_t> file = HostBytes(Host("ODD.BMP"));
+    ASSERT_EQ(file.size(), 54u + 1024u + 32u * 4u);
+    EXPECT_EQ(file[54 + 4 * 9], 63 * 4);  // light blue, as mode 12 shows it
+    EXPECT_TRUE(std::all_of(file.begin() + 54 + 64, file.begin() + 54 + 1024, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(file.back(), 9);
+}
+
 TEST_F(BmpWriterTest, WritingOverALongerFileLeavesExactlyTheNewFile) {
     tree.AddFile("PICS/OLD.BMP", std::string(300000, '\xEE'));
     ShowBlankPicture(13);
