@@ -73,6 +73,11 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
     }
     SavePicture(name, settings.outputType);
     pc::closeAllFiles();
+    // A save refused for what the picture holds says why, as on the browser's status line.
+    if (state.statusText.rfind("ERROR:", 0) == 0) {
+        result.message = state.statusText;
+        return;
+    }
     std::string host = pc::hostPath(name);
     struct stat written;
     if (host.empty() || stat(host.c_str(), &written) != 0) {

@@ -170,10 +170,22 @@ void ReadBmpPicture(const std::string& fileName) {
     }
 
     pic.maxColour = static_cast<int16_t>((1 << b) - 1);
+    if (w == 0 || h == 0) {
+        // No pixels to show, and none to save: the picture rectangle is left empty.
+        pic.minX = pic.minY = 0;
+        pic.maxX = pic.maxY = -1;
+        Warn("ERROR: Picture size" + pc::numberText(w) + " X" + pc::numberText(h) + " holds no pixels");
+        pc::closeFile(file);
+        return;
+    }
     pic.paletteScale = 0;
     int colours = pic.maxColour + 1;
-    std::vector<uint8_t> palette(static_cast<size_t>(colours) * 4);
-    pc::readBytes(file, palette.data(), static_cast<int32_t>(palette.size()));
+    // A palette shorter than the depth allows says so in "colours used"; the pixel data
+    // follow its last entry, and the entries it leaves out are black.
+    int32_t coloursUsed = Word32(header + 46);
+    int entries = coloursUsed >= 1 && coloursUsed <= colours ? coloursUsed : colours;
+    std::vector<uint8_t> palette(static_cast<size_t>(colours) * 4, 0);
+    pc::readBytes(file, palette.data(), entries * 4);
     for (int i = 0; i < colours; ++i) {
         int16_t blue = palette[i * 4] / 4, green = palette[i * 4 + 1] / 4, red = palette[i * 4 + 2] / 4;
         pic.paletteRed[i] = red;
@@ -184,7 +196,7 @@ void ReadBmpPicture(const std::string& fileName) {
 
     PlacePictureOnScreen(w, h);
 
-    if (kHeaderSize + 4 * colours != dataOffset) Warn("WARNING: Bad header - Pointer to image data incorrect");
+    if (kHeaderSize + 4 * entries != dataOffset) Warn("WARNING: Bad header - Pointer to image data incorrect");
 
     DecodeRows(file, b, w);
 

@@ -24,6 +24,14 @@ void ReadPcsPicture(const std::string& fileName) {
     pic.maxColour = 15;
     pc::FileNumber file = pc::openRead(fileName);
     if (file == 0) return;  // the open failed and was reported
+    if (pc::fileLength(file) == 0) {
+        // No pixels to show, and none to save: the picture rectangle is left empty.
+        pic.maxX = pic.maxY = -1;
+        pc::beep();
+        state.statusText = "ERROR: File is zero bytes long ?";
+        pc::closeFile(file);
+        return;
+    }
     // Planes in file order: colour values 8, 4, 2, 1. A short file leaves the rest clear.
     std::vector<uint8_t> plane(kPlaneBytes);
     for (int mask = 8; mask >= 1; mask /= 2) {

@@ -67,6 +67,12 @@ void ReadPcxPicture(const std::string& fileName) {
 
     pc::FileNumber file = pc::openRead(fileName);
     if (file == 0) return;
+    if (pc::fileLength(file) == 0) {
+        // No pixels to show, and none to save: the picture rectangle is left empty.
+        pic.maxX = pic.maxY = -1;
+        Refuse(file, "ERROR: File is zero bytes long ?");
+        return;
+    }
     uint8_t header[kHeaderSize];
     pc::readBytes(file, header, kHeaderSize);
     int planes = header[65];

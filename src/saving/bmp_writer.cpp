@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "saving/bmp_writer.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -59,9 +58,6 @@ void WriteHeader(pc::FileNumber file, const BmpHeader& header) {
     pc::writeBytes(file, bytes.data(), kHeaderSize);
 }
 
-// Palette entries 0 to maxColour, as many as the tables hold.
-int PaletteEntries() { return std::clamp(state.picture.maxColour + 1, 0, 256); }
-
 // The row format of a screen mode: its bits per pixel, 0 for none.
 int16_t BitsPerPixel(int16_t mode) {
     switch (mode) {
@@ -75,14 +71,13 @@ int16_t BitsPerPixel(int16_t mode) {
     }
 }
 
-void WritePalette(pc::FileNumber file) {
-    const PictureState& pic = state.picture;
+void WritePalette(pc::FileNumber file, int entries) {
     std::vector<uint8_t> bytes;
-    for (int i = 0; i < PaletteEntries(); ++i) {
+    for (int i = 0; i < entries; ++i) {
         // 6-bit components, written as their 8-bit equivalents.
-        bytes.insert(bytes.end(), {static_cast<uint8_t>(pic.paletteBlue[i] * 4),
-                                   static_cast<uint8_t>(pic.paletteGreen[i] * 4),
-                                   static_cast<uint8_t>(pic.paletteRed[i] * 4), 0});
+        ShownRgb c = ShownColour(i);
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(c.blue * 4), static_cast<uint8_t>(c.green * 4),
+                                   static_cast<uint8_t>(c.red * 4), 0});
     }
     pc::writeBytes(file, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
@@ -114,6 +109,24 @@ void WriteRows(pc::FileNumber file, int16_t bits) {
 }
 
 }  // namespace
+
+int ColoursOfMode(int16_t mode) {
+    switch (mode) {
+        case 1: return 4;
+        case 2:
+        case 11: return 2;
+        case 13: return 256;
+        default: return 16;
+    }
+}
+
+ShownRgb ShownColour(int index) {
+    // An entry the screen's mode does not have shows nothing; asking for it would be error 5.
+    if (index >= ColoursOfMode(pc::screenMode())) return {0, 0, 0};
+    long value = pc::paletteEntry(index);
+    return {static_cast<uint8_t>(value & 63), static_cast<uint8_t>((value >> 8) & 63),
+            static_cast<uint8_t>((value >> 16) & 63)};
+}
 
 void RedrawTextScreenInMode11() {
     PictureState& pic = state.picture;
@@ -147,10 +160,12 @@ void RedrawTextScreenInMode11() {
 void WriteBmpPicture(std::string& name) {
     ApplyOutputExtension(name, ".BMP");
     PictureState& pic = state.picture;
+    // The text screen still up where a picture was expected (the unsupported-type
+    // message) is what there is to save, whatever mode the last picture had.
+    if (pc::screenMode() == 0) pic.screenMode = 0;
     if (pic.screenMode > 0) CropToContent();
 
     BmpHeader header;
-    header.dataOffset = kHeaderSize + 4 * PaletteEntries();
     pc::FileNumber file = pc::openBinary(name);
     if (file == 0) return;  // the failed open has been reported; there is nothing to write to
     WriteHeader(file, header);
@@ -158,8 +173,11 @@ void WriteBmpPicture(std::string& name) {
     if (pic.screenMode == 0) {
         RedrawTextScreenInMode11();
         CropToContent();
-        header.dataOffset = kHeaderSize + 4 * PaletteEntries();
     }
+    // As many entries as the pixels can name, whatever maxColour says: an outline drawn in
+    // mode 11 keeps the maxColour of the picture it came from.
+    const int entries = ColoursOfMode(pic.screenMode);
+    header.dataOffset = kHeaderSize + 4 * entries;
 
     // Whole multiples of 32 pixels, so that no row needs padding.
     pic.minX = static_cast<int16_t>(pic.minX & 0x7FE0);
@@ -167,9 +185,11 @@ void WriteBmpPicture(std::string& name) {
     header.width = pic.maxX - pic.minX + 1;
     header.height = pic.maxY - pic.minY + 1;
 
-    WritePalette(file);
+    // The colours the screen shows: the hardware palette holds a reader's own colours,
+    // and the mode's defaults for a picture that brought none.
+    WritePalette(file, entries);
     // The entries written, so that readers do not look for 2 to the power bits of them.
-    header.coloursUsed = PaletteEntries();
+    header.coloursUsed = entries;
     int16_t bits = BitsPerPixel(pic.screenMode);
     if (bits == 0) {
         pc::beep();

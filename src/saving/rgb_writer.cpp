@@ -14,8 +14,9 @@ void WriteRgbPicture(std::string& name) {
     ApplyOutputExtension(name, ".RGB");
     PictureState& pic = state.picture;
     // A text screen has no pixels: it is saved as the BMP writer saves it, redrawn as
-    // white characters on black.
-    if (pic.screenMode == 0) RedrawTextScreenInMode11();
+    // white characters on black. That includes the text screen still up where a picture
+    // was expected, whatever mode the last picture had.
+    if (pic.screenMode == 0 || pc::screenMode() == 0) RedrawTextScreenInMode11();
     CropToContent();
 
     pc::FileNumber file = pc::openBinary(name);
@@ -26,16 +27,16 @@ void WriteRgbPicture(std::string& name) {
                                static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8)};
     pc::writeBytes(file, header, 4);
 
-    // Rows from the top, each pixel as the red, green and blue of its palette entry; each
-    // row blanked on the screen once written.
+    // Rows from the top, each pixel in the colour the screen shows for it; each row
+    // blanked on the screen once written.
+    ShownRgb shown[256] = {};
+    for (int i = 0; i < ColoursOfMode(pc::screenMode()); ++i) shown[i] = ShownColour(i);
     std::vector<uint8_t> row;
     for (int y = pic.minY; y <= pic.maxY; ++y) {
         pc::PixelBlock block = pc::copyRect(pic.minX, y, pic.maxX, y);
         row.clear();
         for (uint8_t c : block.pixels) {
-            row.insert(row.end(), {static_cast<uint8_t>(pic.paletteRed[c]),
-                                   static_cast<uint8_t>(pic.paletteGreen[c]),
-                                   static_cast<uint8_t>(pic.paletteBlue[c])});
+            row.insert(row.end(), {shown[c].red, shown[c].green, shown[c].blue});
         }
         pc::writeBytes(file, row.data(), static_cast<int32_t>(row.size()));
         pc::drawLine(pic.minX, y, pic.maxX, y, 0);

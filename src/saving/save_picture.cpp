@@ -10,8 +10,27 @@
 #include "saving/screen_image_writer.h"
 #include "shell/state.h"
 
+namespace {
+
+// A picture without pixels (a reader found none in its file) is not saved as a blank
+// file: nothing is written, the name becomes the output's, and the reader's reason
+// stays on the status line.
+bool RefusedAsEmpty(std::string& name, int16_t outputType) {
+    const PictureState& pic = state.picture;
+    if (pc::screenMode() == 0 || (pic.maxX >= pic.minX && pic.maxY >= pic.minY)) return false;
+    static constexpr std::string_view kExtensions[] = {".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01"};
+    ApplyOutputExtension(name, kExtensions[outputType - OutputType::Bmp]);
+    pc::beep();
+    if (state.statusText.rfind("ERROR:", 0) != 0)
+        state.statusText = "ERROR: The picture holds no pixels - nothing saved";
+    return true;
+}
+
+}  // namespace
+
 void SavePicture(std::string& name, int16_t outputType) {
     if (outputType < OutputType::Bmp || outputType > OutputType::V01) return pc::raiseError(5);
+    if (RefusedAsEmpty(name, outputType)) return;
     // An error that the handler let pass (a file that could not be written, code 75)
     // leaves the file missing or incomplete, and the status line must not call it saved.
     int16_t earlierError = state.lastError;

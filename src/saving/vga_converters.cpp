@@ -88,9 +88,15 @@ void ConvertToMode13(const std::string& pixelFile, int16_t sourceMode) {
     double scaleY = AxisScale(pic.minY, pic.maxY, 199);
     int16_t minX = pic.minX, minY = pic.minY;
     bool grey = pic.monochrome == 1, ownPalette = pic.newPalette == 1;
+    // A grey picture's levels 0 to maxColour spread over the default palette's 16 greys
+    // (16 to 31), so that two levels become black and white, not black and the darkest grey.
+    const int levels = std::max<int>(pic.maxColour, 1);
+    const double greyStep = 15.0 / levels;
     ForEachPixelRecord(pixelFile, [&](const PixelRecord& r) {
         if (r.value < 0) return;  // a point outside the screen was never part of the picture
-        int colour = grey ? r.value + 16 : ownPalette ? NearestDefaultColour(r.value) : r.value;
+        int colour = grey         ? 16 + Cint(std::min<int>(r.value, levels) * greyStep)
+                     : ownPalette ? NearestDefaultColour(r.value)
+                                  : r.value;
         pc::setPixel(Cint((r.x - minX) * scaleX), Cint((r.y - minY) * scaleY), colour);
     });
 }

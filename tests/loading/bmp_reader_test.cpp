@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "loading/reader_fixture.h"
@@ -205,6 +206,76 @@ TEST_F(BmpReader, WarningsLeaveTheTextOfTheLastEvent) {
         EXPECT_EQ(state.picture.screenMode, c.mode);
         EXPECT_TRUE(raised.empty());
     }
+}
+
+// A file whose palette is shorter than its depth allows, as "colours used" gives it.
+std::vector<uint8_t> ShortPaletteBmp(int bits, int entries, int32_t coloursUsed, const std::vector<Rgb8>& palette,
+                                     const std::function<int(int, int)>& index) {
+    std::vector<uint8_t> full = Bmp(bits, 8, 3, palette, index);
+    const size_t cut = static_cast<size_t>(4 * ((1 << bits) - entries));
+    std::vector<uint8_t> file(full.begin(), full.begin() + 54 + 4 * entries);
+    file.insert(file.end(), full.begin() + 54 + 4 * (1 << bits), full.end());
+    Put32(file, 2, static_cast<int64_t>(full.size() - cut));
+    Put32(file, 10, 54 + 4 * entries);
+    Put32(file, 46, coloursUsed);
+    return file;
+}
+
+TEST_F(BmpReader, ColoursUsedGivesThePaletteSizeWhenTheDepthHoldsIt) {
+    const std::vector<Rgb8> four = {{0, 0, 0}, {255, 0, 0}, {0, 252, 0}, {8, 16, 200}};
+    auto index = [](int x, int y) { return (x + y) % 4; };
+    struct Case {
+        int bits, entries;
+        int32_t coloursUsed;
+        bool shifted;  // read with 2^bits entries: the bad pointer and the pixels moved
+    } cases[] = {
+        {8, 4, 4, false}, {4, 4, 4, false}, {8, 4, 0, true}, {8, 4, 257, true}, {8, 4, -4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, colours used " + std::to_string(c.coloursUsed));
+        ResetState();
+        ReadBmpPicture(Put("FEW.BMP", ShortPaletteBmp(c.bits, c.entries, c.coloursUsed, four, index)));
+        const PictureState& pic = state.picture;
+        EXPECT_EQ(pic.maxColour, (1 << c.bits) - 1);
+        if (c.shifted) {
+            EXPECT_EQ(state.statusText, "WARNING: Bad header - Pointer to image data incorrect");
+            continue;
+        }
+        EXPECT_EQ(state.statusText, "");
+        pc::Frame f = Screen();
+        for (int i = 0; i <= pic.maxColour; ++i) {
+            pc::Rgb6 expected =
+                i < 4 ? pc::Rgb6{uint8_t(four[i].r / 4), uint8_t(four[i].g / 4), uint8_t(four[i].b / 4)} : pc::Rgb6{};
+            EXPECT_EQ(f.palette[i], expected) << i;
+            EXPECT_EQ(pic.paletteRed[i], expected.red) << i;
+        }
+        const int screenH = c.bits == 8 ? 200 : 480;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(At(f, pic.minX + x, screenH - 1 - (pic.maxY - y)), index(x, y)) << x << "," << y;
+        }
+        pc::clearWindow();
+    }
+}
+
+TEST_F(BmpReader, APillowBmpOfAFewColoursShowsItsPixels) {
+    if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Pillow";
+    // Pillow writes as many palette entries as the picture has colours, and says so.
+    const std::string script =
+        "from PIL import Image; im = Image.new('P', (40, 30)); "
+        "im.putpalette([252, 0, 0, 0, 0, 252, 0, 252, 0]); "
+        "im.paste(1, (5, 5, 21, 21)); im.paste(2, (25, 5, 36, 21)); im.save('" +
+        Host("FEW.BMP") + "')";
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\"").c_str()), 0);
+    View("FEW.BMP");
+    EXPECT_EQ(state.statusText, "");
+    const PictureState& pic = state.picture;
+    // Logical rows point up: picture row y lies on screen row 199 - (maxY - y).
+    auto shown = [&](int x, int y) { return Shown(pic.minX + x, 199 - (pic.maxY - y)); };
+    EXPECT_EQ(shown(0, 0), (pc::Rgb6{63, 0, 0}));
+    EXPECT_EQ(shown(10, 10), (pc::Rgb6{0, 0, 63}));
+    EXPECT_EQ(shown(30, 10), (pc::Rgb6{0, 63, 0}));
+    EXPECT_EQ(shown(39, 29), (pc::Rgb6{63, 0, 0}));
 }
 
 TEST_F(BmpReader, AMissingOrEmptyFileIsReportedOnTheTextScreenAndNothingIsCreated) {

@@ -143,11 +143,17 @@ TEST_F(PcxReader, AWritePositionBeyondTheSegmentOverflows) {
     EXPECT_EQ(Memory(65535), 0xAA);
 }
 
-TEST_F(PcxReader, AMissingFileLeavesTheScreenBlankAndCreatesNothing) {
-    ReadPcxPicture(tree->Dos("GONE.PCX"));
-    EXPECT_EQ(pc::screenMode(), 11);
-    EXPECT_EQ(state.statusText, "");
-    EXPECT_TRUE(raised.empty());
+TEST_F(PcxReader, AMissingOrEmptyFileHoldsNoPixelsAndCreatesNothing) {
+    tree->AddFile("EMPTY.PCX");
+    for (const char* name : {"GONE.PCX", "EMPTY.PCX"}) {
+        SCOPED_TRACE(name);
+        ResetState();
+        ReadPcxPicture(tree->Dos(name));
+        EXPECT_EQ(pc::screenMode(), 11);
+        EXPECT_EQ(state.statusText, "ERROR: File is zero bytes long ?");
+        EXPECT_LT(state.picture.maxX, state.picture.minX);  // nothing for a writer to save
+        EXPECT_TRUE(raised.empty());
+    }
     EXPECT_FALSE(testing_support::HostFileExists(tree->hostRoot() + "/GONE.PCX"));
 }
 

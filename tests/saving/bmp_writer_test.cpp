@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/outline.h"
 #include "loading/show_picture.h"
 #include "saving/save_picture.h"
 #include "saving_fixture.h"
@@ -214,14 +215,13 @@ TEST_F(BmpModes, HeaderPaletteAndRowsByMode) {
 }
 
 TEST_F(BmpModes, StandardToolsSeeTheScreensPixelsAndColours) {
-    const Tool tools[] = {Tool::ImageMagick, Tool::Pillow};
-    for (Tool tool : tools) {
+    for (Tool tool : saving_test::kAllTools) {
         if (!saving_test::ToolAvailable(tool)) GTEST_SKIP() << saving_test::ToolName(tool) << " is not installed";
     }
     for (const ModeCase& c : kModeCases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         Saved saved = Save(c);
-        for (Tool tool : tools) {
+        for (Tool tool : saving_test::kAllTools) {
             SCOPED_TRACE(saving_test::ToolName(tool));
             std::optional<Image> image = saving_test::DecodeWith(tool, Host("PIC.BMP"));
             ASSERT_TRUE(image.has_value());
@@ -232,14 +232,15 @@ TEST_F(BmpModes, StandardToolsSeeTheScreensPixelsAndColours) {
 
 TEST_F(BmpModes, OurReaderShowsTheSamePicture) {
     for (const ModeCase& c : kModeCases) {
-        // Our reader reads 256 palette entries for every 8-bit file: a mode 1 picture,
-        // with 4, comes back shifted by the missing ones, as the reader describes.
-        if (c.mode == 1) continue;
+        // A mode 1 picture has 8 bits a pixel and 4 palette entries: the reader takes
+        // the 4 from "colours used" and finds the pixels right after them.
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         Saved saved = Save(c);
         state.picture.screenMode = -1;  // the reader sets the mode it chose
+        state.statusText.clear();
         ShowPicture(saved.name);
         if (state.picture.screenMode == -1) GTEST_SKIP() << "no BMP reader in this build";
+        EXPECT_EQ(state.statusText, "");
         ExpectReadBack(saved.screen, c.saved, saved.before);
     }
 }
@@ -344,14 +345,13 @@ TEST_F(BmpWriterTest, ATextScreenIsSavedAsItsCharactersInModeEleven) {
         }
     }
 
-    for (Tool tool : {Tool::ImageMagick, Tool::Pillow}) {
+    for (Tool tool : saving_test::kAllTools) {
         if (!saving_test::ToolAvailable(tool)) continue;
         SCOPED_TRACE(saving_test::ToolName(tool));
         std::optional<Image> image = saving_test::DecodeWith(tool, Host("TEXT.BMP"));
         ASSERT_TRUE(image.has_value());
         ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
     }
-
 }
 
 TEST_F(BmpWriterTest, ATextScreenReadsBackAsItWasRedrawn) {
@@ -387,6 +387,20 @@ TEST_F(BmpWriterTest, AModeWithoutARowFormatGivesABeepAndHeaderAndPaletteOnly) {
     EXPECT_EQ(file[54 + 4 * 14 + 1], 252);
     EXPECT_EQ(pc::pixel(50, 40), 14);  // nothing written, nothing blanked
     pc::setFrontend(nullptr);
+}
+
+TEST_F(BmpWriterTest, AStateNamingADeeperModeThanTheScreenWritesBlackForTheMissingEntries) {
+    ShowBlankPicture(12);
+    pc::drawFilledBox(0, 0, 31, 3, 9);
+    state.picture.screenMode = 13;  // the screen has 16 colours, the state names 256
+    std::string name = tree.Dos("ODD.BMP");
+    WriteBmpPicture(name);
+    EXPECT_TRUE(takeErrors().empty());
+    std::vector<uint8_t> file = HostBytes(Host("ODD.BMP"));
+    ASSERT_EQ(file.size(), 54u + 1024u + 32u * 4u);
+    EXPECT_EQ(file[54 + 4 * 9], 63 * 4);  // light blue, as mode 12 shows it
+    EXPECT_TRUE(std::all_of(file.begin() + 54 + 64, file.begin() + 54 + 1024, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(file.back(), 9);
 }
 
 TEST_F(BmpWriterTest, WritingOverALongerFileLeavesExactlyTheNewFile) {
@@ -447,12 +461,166 @@ TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsSho
         EXPECT_TRUE(takeErrors().empty());
         EXPECT_EQ(state.statusText, "Last file was saved as " + tree.Dos("PICS/SHOWN.BMP"));
         const PictureState& pic = state.picture;
-        for (Tool tool : {Tool::ImageMagick, Tool::Pillow}) {
+        for (Tool tool : saving_test::kAllTools) {
             if (!saving_test::ToolAvailable(tool)) GTEST_SKIP() << saving_test::ToolName(tool) << " is not installed";
             SCOPED_TRACE(saving_test::ToolName(tool));
             std::optional<Image> image = saving_test::DecodeWith(tool, Host("PICS/SHOWN.BMP"));
             ASSERT_TRUE(image.has_value());
             ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
+        }
+    }
+}
+
+// Picture files of every mode a reader shows, each with a picture on black that has
+// all the mode's colours, built the way their readers take them.
+namespace sources {
+
+void Le16At(std::vector<uint8_t>& b, size_t at, int v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Le32At(std::vector<uint8_t>& b, size_t at, int v) {
+    Le16At(b, at, v);
+    Le16At(b, at + 2, v >> 16);
+}
+
+// CGA memory: even rows from 0, odd rows from 8192, 80 bytes a row.
+std::vector<uint8_t> CgaImage(int bitsPerPixel) {
+    std::vector<uint8_t> memory(0x3F40, 0);
+    for (int y = 30; y < 170; ++y) {
+        for (int b = 8; b < 70; ++b) {
+            memory[(y % 2) * 8192 + (y / 2) * 80 + b] = static_cast<uint8_t>(bitsPerPixel == 2 ? b * 7 + y : b ^ y);
+        }
+    }
+    return testing_support::ScreenImageFile(pc::kCgaSegment, 0x3F40, memory);
+}
+
+std::vector<uint8_t> Mode13Image() {
+    std::vector<uint8_t> memory(64000, 0);
+    for (int y = 40; y < 150; ++y) {
+        for (int x = 33; x < 290; ++x) memory[y * 320 + x] = static_cast<uint8_t>(x + 7 * y);
+    }
+    return testing_support::ScreenImageFile(pc::kVgaSegment, 64000, memory);
+}
+
+// Four planes of 640 x 350, colour values 8, 4, 2, 1 in file order.
+std::vector<uint8_t> Pcs() {
+    std::vector<uint8_t> file(4 * 28000, 0);
+    for (int plane = 0; plane < 4; ++plane) {
+        for (int y = 20; y < 300; ++y) {
+            for (int b = 5; b < 60; ++b)
+                file[plane * 28000 + y * 80 + b] = static_cast<uint8_t>((b * (plane + 3)) ^ (y >> plane));
+        }
+    }
+    return file;
+}
+
+// One plane of 640 x 480, every byte a run of one.
+std::vector<uint8_t> Pcx() {
+    std::vector<uint8_t> file(128, 0);
+    file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 1;
+    file[65] = 1;
+    Le16At(file, 66, 80);
+    for (int y = 0; y < 480; ++y) {
+        for (int b = 0; b < 80; ++b) {
+            bool inside = y >= 100 && y < 400 && b >= 10 && b < 70;
+            file.insert(file.end(), {0xC1, static_cast<uint8_t>(inside ? (b * 13) ^ y : 0)});
+        }
+    }
+    return file;
+}
+
+// An uncompressed BMP of its own palette, the picture in the middle of a black frame.
+std::vector<uint8_t> Bmp(int bits, int width, int height) {
+    const int entries = 1 << bits;
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    std::vector<uint8_t> file(54 + 4 * entries + static_cast<size_t>(rowBytes) * height, 0);
+    file[0] = 'B', file[1] = 'M';
+    Le32At(file, 2, static_cast<int>(file.size()));
+    Le32At(file, 10, 54 + 4 * entries);
+    Le32At(file, 14, 40);
+    Le32At(file, 18, width);
+    Le32At(file, 22, height);
+    Le16At(file, 26, 1);
+    Le16At(file, 28, bits);
+    for (int i = 1; i < entries; ++i) {
+        file[54 + 4 * i] = static_cast<uint8_t>(i * 37);
+        file[54 + 4 * i + 1] = static_cast<uint8_t>(255 - i * 11);
+        file[54 + 4 * i + 2] = static_cast<uint8_t>(i * 91);
+    }
+    uint8_t* data = file.data() + 54 + 4 * entries;
+    for (int y = 10; y < height - 10; ++y) {
+        for (int x = 10; x < width - 10; ++x) {
+            int v = (x / 3 + y) % entries;
+            int bit = x * bits;
+            data[y * rowBytes + bit / 8] |= static_cast<uint8_t>(v << (8 - bits - bit % 8));
+        }
+    }
+    return file;
+}
+
+}  // namespace sources
+
+enum class Path { Shown, OutlineSameScreen, OutlineToMode11 };
+
+const char* PathName(Path path) {
+    switch (path) {
+        case Path::Shown: return "as shown";
+        case Path::OutlineSameScreen: return "outline, same screen";
+        default: return "outline to mode 11";
+    }
+}
+
+TEST_F(BmpWriterTest, EverySourceModeAndBothOutlinesOpenInTheStandardToolsAsShown) {
+    for (Tool tool : saving_test::kAllTools) {
+        if (!saving_test::ToolAvailable(tool)) GTEST_SKIP() << saving_test::ToolName(tool) << " is not installed";
+    }
+    tree.AddDirectory("TMP");
+    struct Source {
+        const char* file;
+        int16_t mode;
+        std::vector<uint8_t> bytes;
+    };
+    const Source sourcesByMode[] = {
+        {"CGA4.V01", 1, sources::CgaImage(2)},
+        {"CGA2.V02", 2, sources::CgaImage(1)},
+        {"EGA.PCS", 9, sources::Pcs()},
+        {"MONO.PCX", 11, sources::Pcx()},
+        {"OWN16.BMP", 12, sources::Bmp(4, 300, 200)},
+        {"SHOWN.V13", 13, sources::Mode13Image()},
+        {"OWN256.BMP", 13, sources::Bmp(8, 200, 150)},
+    };
+    for (const Source& source : sourcesByMode) {
+        tree.AddFile(source.file, std::string(source.bytes.begin(), source.bytes.end()));
+        for (Path path : {Path::Shown, Path::OutlineSameScreen, Path::OutlineToMode11}) {
+            SCOPED_TRACE(std::string(source.file) + ", " + PathName(path));
+            ResetState();
+            ShowPicture(tree.Dos(source.file));
+            ASSERT_EQ(pc::screenMode(), source.mode);
+            if (path == Path::OutlineSameScreen) OutlineSameScreen();
+            if (path == Path::OutlineToMode11) OutlineToMode11();
+            const pc::Frame screen = Screen();
+            std::string name = tree.Dos("OUT.X");
+            SavePicture(name, OutputType::Bmp);
+            ASSERT_TRUE(takeErrors().empty());
+            const PictureState& pic = state.picture;
+            std::vector<uint8_t> file = HostBytes(Host("OUT.BMP"));
+            ASSERT_GE(file.size(), 54u);
+            // Every entry a pixel can name is in the file, and no more than the depth holds.
+            const uint32_t bits = Le16(file, 28), entries = Le32(file, 46);
+            EXPECT_EQ(Le32(file, 10), 54 + 4 * entries);
+            EXPECT_LE(entries, 1u << bits);
+            const uint32_t colours = screen.mode == 1                        ? 4
+                                     : screen.mode == 13                     ? 256
+                                     : screen.mode == 11 || screen.mode == 2 ? 2
+                                                                             : 16;
+            EXPECT_EQ(entries, colours);
+            for (Tool tool : saving_test::kAllTools) {
+                SCOPED_TRACE(saving_test::ToolName(tool));
+                std::optional<Image> image = saving_test::DecodeWith(tool, Host("OUT.BMP"));
+                ASSERT_TRUE(image.has_value());
+                ExpectShows(*image, screen, {pic.minX, pic.minY, pic.maxX, pic.maxY});
+            }
         }
     }
 }

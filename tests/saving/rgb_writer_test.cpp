@@ -37,8 +37,9 @@ const ModeCase kModeCases[] = {
 
 class RgbWriterTest : public SavingTest {
 protected:
-    // Every colour of the mode on every edge of the area, on black; a few entries of the
-    // working palette of the picture's own.
+    // Every colour of the mode on every edge of the area, on black. Entry 1 of the working
+    // palette differs from what the screen shows (a V01 keeps greys there); in mode 13
+    // entry 200 is a colour of the picture's own, loaded into the hardware as readers do.
     static void DrawPicture(const ModeCase& c) {
         ShowBlankPicture(c.mode);
         for (int y = c.content.top; y <= c.content.bottom; ++y) {
@@ -49,19 +50,15 @@ protected:
         state.picture.paletteRed[1] = 63;
         state.picture.paletteGreen[1] = 1;
         state.picture.paletteBlue[1] = 30;
-        if (c.mode == 13) {
-            state.picture.paletteRed[200] = 2;
-            state.picture.paletteGreen[200] = 61;
-        }
+        if (c.mode == 13) SetColour(200, 2, 61, 0);
     }
 };
 
-TEST_F(RgbWriterTest, WritesTheTrimmedRectangleInThePaletteTablesComponents) {
+TEST_F(RgbWriterTest, WritesTheTrimmedRectangleInTheColoursTheScreenShows) {
     for (const ModeCase& c : kModeCases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         DrawPicture(c);
         pc::Frame screen = Screen();
-        const PictureState before = state.picture;
         std::string name = tree.Dos("PIC.PCX");
         WriteRgbPicture(name);
         EXPECT_EQ(name, tree.Dos("PIC.RGB"));
@@ -83,8 +80,8 @@ TEST_F(RgbWriterTest, WritesTheTrimmedRectangleInThePaletteTablesComponents) {
             for (int x = 0; x < width && wrong < 5; ++x) {
                 int c6 = screen.pixels[static_cast<size_t>(c.content.top + y) * screen.width + c.content.left + x];
                 const uint8_t* p = &file[4 + 3 * (static_cast<size_t>(y) * width + x)];
-                if (p[0] != before.paletteRed[c6] || p[1] != before.paletteGreen[c6] ||
-                    p[2] != before.paletteBlue[c6]) {
+                const pc::Rgb6& shown = screen.palette[c6];
+                if (p[0] != shown.red || p[1] != shown.green || p[2] != shown.blue) {
                     ++wrong;
                     ADD_FAILURE() << "pixel (" << x << "," << y << ") of colour " << c6;
                 }

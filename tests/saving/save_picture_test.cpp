@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "loading/show_picture.h"
 #include "platform/frontend.h"
 #include "saving/conversion_fixture.h"
 #include "shell/error_handler.h"
@@ -128,6 +129,68 @@ TEST_F(SavePictureTest, AFileThatCouldNotBeWrittenIsNotReportedAsSaved) {
     SavePicture(name, OutputType::V13);
     EXPECT_EQ(state.statusText, "Could not save D:\\CAT.V13");
     EXPECT_EQ(state.lastError, 75);
+}
+
+// A BMP header of w x h pixels at 8 bits, with its palette and no pixel data.
+std::string EmptyBmp(int w, int h) {
+    std::string file(54 + 1024, '\0');
+    auto put32 = [&](size_t at, int v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B', file[1] = 'M';
+    put32(2, static_cast<int>(file.size()));
+    put32(10, 54 + 1024);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    file[26] = 1;
+    file[28] = 8;
+    return file;
+}
+
+TEST_F(SavePictureTest, APictureWithoutPixelsIsNotSavedAndTheReasonStays) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* status;
+    } cases[] = {
+        {"EMPTY.PCX", "", "ERROR: File is zero bytes long ?"},
+        {"EMPTY.PCS", "", "ERROR: File is zero bytes long ?"},
+        {"NONE.BMP", EmptyBmp(0, 0), "ERROR: Picture size 0 X 0 holds no pixels"},
+        {"FLAT.BMP", EmptyBmp(7, 0), "ERROR: Picture size 7 X 0 holds no pixels"},
+        {"THIN.BMP", EmptyBmp(0, 3), "ERROR: Picture size 0 X 3 holds no pixels"},
+    };
+    const char* outputs[] = {"", ".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01"};
+    for (const Case& c : cases) {
+        tree.AddFile(std::string("PICS/") + c.file, c.bytes);
+        const std::string stem = std::string(c.file).substr(0, std::string(c.file).find('.'));
+        for (int16_t type = OutputType::Bmp; type <= OutputType::V01; ++type) {
+            SCOPED_TRACE(std::string(c.file) + " as " + outputs[type]);
+            state.statusText = "Last file was saved as D:\\OLD.BMP";  // an earlier save's
+            std::string name = tree.Dos(std::string("PICS/") + c.file);
+            ShowPicture(name);
+            SavePicture(name, type);
+            EXPECT_TRUE(takeErrors().empty());
+            EXPECT_EQ(state.statusText, c.status);
+            if (std::string(c.file).find(outputs[type]) == std::string::npos) {
+                EXPECT_FALSE(HostFileExists(Host("PICS/" + stem + outputs[type])));
+            }
+        }
+        EXPECT_EQ(testing_support::ReadHostFile(Host(std::string("PICS/") + c.file)), c.bytes);
+    }
+}
+
+TEST_F(SavePictureTest, AnEmptyRectangleWithoutAReasonSaysWhyNothingWasSaved) {
+    ShowBlank(13);
+    PictureState& pic = state.picture;
+    pic.minY = 100;
+    pic.maxY = 99;  // a BMP of negative height draws no row
+    state.statusText = "Last file was saved as D:\\OLD.BMP";
+    std::string name = tree.Dos("TOPDOWN.BMP");
+    SavePicture(name, OutputType::Rgb);
+    EXPECT_EQ(state.statusText, "ERROR: The picture holds no pixels - nothing saved");
+    EXPECT_EQ(name, tree.Dos("TOPDOWN.RGB"));  // the name of the file that was not written
+    EXPECT_FALSE(HostFileExists(Host("TOPDOWN.RGB")));
 }
 
 }  // namespace

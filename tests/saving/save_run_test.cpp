@@ -14,6 +14,7 @@ using testing_support::Columns;
 using testing_support::HostFileExists;
 using testing_support::ReadHostFile;
 using testing_support::ReadTextDump;
+using testing_support::RunQel;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
@@ -112,6 +113,76 @@ TEST_F(SaveRun, ANewOutputIsNotAskedAbout) {
     WriteHostFile(dir / "root/PICS/CAT.V13", Mode13Image([](int i) { return i % 7; }));
     auto screen = Save(1);
     EXPECT_EQ(TrimmedColumns(screen[20], 1, 64), "  Last file was saved as D:\\PICS\\CAT.BMP");
+}
+
+// A file of a type the browser does not show leaves the text screen up while the picture
+// state still names the last picture's mode; BMP and RGB save that text screen as text.
+TEST_F(SaveRun, TheTextScreenOfAnUnsupportedTypeIsSavedAsTextAndTheBrowserGoesOn) {
+    WriteHostFile(dir / "root/PICS/A.V13", Mode13Image([](int i) { return i % 256; }));
+    WriteHostFile(dir / "root/PICS/NOTES.TXT", std::string("hello\n"));
+    struct Case {
+        const char* menuKeys;
+        const char* file;
+    } cases[] = {{"{Enter}", "NOTES.BMP"}, {"{Down}{Enter}", "NOTES.RGB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Mask off, view A.V13 (mode 13) below "..", then S on NOTES.TXT.
+        auto run = Run(std::string("M{Down}{Enter}x{Down}S") + c.menuKeys + Text("after.txt") + "{Esc}", "D:\\PICS\\");
+        EXPECT_EQ(run.status, 0) << run.err;
+        auto screen = ReadTextDump(dir / "after.txt");
+        ASSERT_GE(screen.size(), 21u);
+        EXPECT_EQ(TrimmedColumns(screen[20], 1, 64), std::string("  Last file was saved as D:\\PICS\\") + c.file);
+        std::string saved = ReadHostFile(dir / (std::string("root/PICS/") + c.file));
+        ASSERT_GE(saved.size(), 4u);
+        if (c.file[6] == 'B') {
+            // Two colours, one bit a pixel: the text redrawn in mode 11.
+            EXPECT_EQ(saved.substr(0, 2), "BM");
+            EXPECT_EQ(static_cast<uint8_t>(saved[28]), 1);
+        } else {
+            const size_t width = static_cast<uint8_t>(saved[0]) | static_cast<uint8_t>(saved[1]) << 8;
+            const size_t height = static_cast<uint8_t>(saved[2]) | static_cast<uint8_t>(saved[3]) << 8;
+            EXPECT_EQ(saved.size(), 4 + 3 * width * height);
+            EXPECT_GT(width * height, 8u * 16u);  // more than one character cell
+        }
+    }
+}
+
+// A 0 x 0 BMP: the same answer when viewed, when saved from the browser and in a batch,
+// and no file written by either.
+TEST_F(SaveRun, ABmpOfNoPixelsGetsOneAnswerEverywhere) {
+    std::string bmp(54 + 8, '\0');
+    bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 62, bmp[14] = 40, bmp[26] = 1, bmp[28] = 1;
+    WriteHostFile(dir / "root/PICS/NONE.BMP", bmp);
+    const std::string answer = "ERROR: Picture size 0 X 0 holds no pixels";
+
+    // Enter and a key, then S as RGB.
+    auto run =
+        Run("{Down}{Enter}x" + Text("viewed.txt") + "S{Down}{Enter}" + Text("saved.txt") + "{Esc}", "D:\\PICS\\");
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* dump : {"viewed.txt", "saved.txt"}) {
+        auto screen = ReadTextDump(dir / dump);
+        ASSERT_GE(screen.size(), 21u);
+        EXPECT_EQ(TrimmedColumns(screen[20], 1, 64), "  " + answer) << dump;
+    }
+    EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));
+
+    // A BMP of negative height (rows top first) draws no row: its save is refused too.
+    std::string topDown = bmp + std::string(4, '\xFF');
+    topDown[18] = 32, topDown[22] = '\xFF', topDown[23] = '\xFF', topDown[24] = '\xFF', topDown[25] = '\xFF';
+    WriteHostFile(dir / "root/PICS/TOPDOWN.BMP", topDown);
+    auto batch = RunQel(
+        {"--save", "rgb", "--report", dir / "report.txt", dir / "root/PICS/NONE.BMP", dir / "root/PICS/TOPDOWN.BMP"});
+    EXPECT_EQ(batch.status, 1);
+    const std::string report = ReadHostFile(dir / "report.txt");
+    EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/NONE.BMP") + "\t\t" + answer + "\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/TOPDOWN.BMP") +
+                          "\t\tERROR: The picture holds no pixels - nothing saved\n"),
+              std::string::npos)
+        << report;
+    EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));
+    EXPECT_FALSE(HostFileExists(dir / "root/PICS/TOPDOWN.RGB"));
+    EXPECT_TRUE(ReadHostFile(dir / "root/PICS/NONE.BMP") == bmp);
 }
 
 }  // namespace

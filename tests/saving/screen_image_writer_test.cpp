@@ -3,14 +3,14 @@
 // file and its lifetime, the state a conversion leaves, and the refusals.
 #include "saving/screen_image_writer.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
-#include "saving/pixel_record.h"
 #include "saving/conversion_fixture.h"
+#include "saving/pixel_record.h"
+#include "saving/save_picture.h"
 #include "shell/error_handler.h"
 
 namespace {
@@ -274,6 +274,41 @@ TEST_F(ScreenImageWriter, NearestDefaultColourTakesTheTopTwoBitsOfEachComponent)
     }
     EXPECT_EQ(NearestDefaultColour(-1), 0);
     EXPECT_EQ(NearestDefaultColour(256), 0);
+}
+
+// Converted and saved, each screen image type loads back as the screen that was saved:
+// the same pixels in the same colours.
+TEST_F(ScreenImageWriter, EachTypeSavedLoadsBackAsTheScreenItSaved) {
+    struct Source {
+        const char* file;
+        std::string bytes;
+    } sources[] = {
+        {"SRC.V13", ScreenImageFile(pc::kVgaSegment, 64000, 7)},
+        {"SRC.V11", ScreenImageFile(pc::kVgaSegment, 38400, 8)},
+        {"SRC.V02", ScreenImageFile(pc::kCgaSegment, 0x3F40, 9)},
+        {"SRC.V01", ScreenImageFile(pc::kCgaSegment, 0x3F40, 10)},
+    };
+    const struct {
+        int16_t type;
+        const char* extension;
+    } targets[] = {
+        {OutputType::V13, ".V13"}, {OutputType::V11, ".V11"}, {OutputType::V02, ".V02"}, {OutputType::V01, ".V01"}};
+    for (const Source& source : sources) {
+        WriteHostFile(Host(source.file), source.bytes);
+        for (const auto& target : targets) {
+            SCOPED_TRACE(std::string(source.file) + " as " + target.extension);
+            ShowPicture(tree.Dos(source.file));
+            std::string name = tree.Dos("OUT.X");
+            SavePicture(name, target.type);
+            ASSERT_TRUE(takeErrors().empty());
+            const pc::Frame saved = Screen();
+            ShowPicture(name);
+            const pc::Frame loaded = Screen();
+            ASSERT_EQ(loaded.mode, saved.mode);
+            EXPECT_TRUE(loaded.pixels == saved.pixels);
+            EXPECT_TRUE(loaded.palette == saved.palette);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Pictures decoded by the standard tools (ImageMagick, Pillow), to check that the files
+// Pictures decoded by the standard tools (ImageMagick, Pillow, netpbm), to check that the files
 // the writers make are read by others as they are by us.
 #pragma once
 
@@ -14,26 +14,44 @@
 
 namespace saving_test {
 
-enum class Tool { ImageMagick, Pillow };
+enum class Tool { ImageMagick, Pillow, Netpbm };
 
-inline const char* ToolName(Tool tool) { return tool == Tool::ImageMagick ? "ImageMagick" : "Pillow"; }
+inline constexpr Tool kAllTools[] = {Tool::ImageMagick, Tool::Pillow, Tool::Netpbm};
+
+inline const char* ToolName(Tool tool) {
+    switch (tool) {
+        case Tool::ImageMagick: return "ImageMagick";
+        case Tool::Pillow: return "Pillow";
+        default: return "netpbm";
+    }
+}
 
 inline bool ToolAvailable(Tool tool) {
-    const char* probe = tool == Tool::ImageMagick
-                            ? "convert -version >/dev/null 2>&1"
-                            : "/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1";
-    return std::system(probe) == 0;
+    switch (tool) {
+        case Tool::ImageMagick: return std::system("convert -version >/dev/null 2>&1") == 0;
+        case Tool::Pillow: return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+        default: return std::system("command -v bmptopnm >/dev/null 2>&1 && command -v ppmtoppm >/dev/null 2>&1") == 0;
+    }
 }
 
 // The picture file as the tool decodes it, through a binary PPM on its standard output;
 // nothing when the tool fails.
 inline std::optional<testing_support::Image> DecodeWith(Tool tool, const std::string& path) {
-    std::string command =
-        tool == Tool::ImageMagick
-            ? "convert '" + path + "' -depth 8 ppm:- 2>/dev/null"
-            : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-              "Image.open(sys.argv[1]).convert('RGB').save(sys.stdout.buffer, 'PPM')\" '" +
-                  path + "' 2>/dev/null";
+    std::string command;
+    switch (tool) {
+        case Tool::ImageMagick: command = "convert '" + path + "' -depth 8 ppm:- 2>/dev/null"; break;
+        case Tool::Pillow:
+            command =
+                "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                "Image.open(sys.argv[1]).convert('RGB').save(sys.stdout.buffer, 'PPM')\" '" +
+                path + "' 2>/dev/null";
+            break;
+        default:
+            // BMP only; a grey or two-colour picture comes out as PGM or PBM, made PPM here.
+            // A failed bmptopnm leaves ppmtoppm an empty input, which fails too.
+            command = "bmptopnm '" + path + "' 2>/dev/null | ppmtoppm 2>/dev/null";
+            break;
+    }
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return std::nullopt;
     std::string out;

@@ -139,11 +139,11 @@ TEST_F(VgaConverters, GreyPicturesLandOnTheGreyScale) {
         std::vector<Dot> dots;
         std::vector<Dot> expected;  // over a screen of colour 16
     } cases[] = {
-        // Identity mapping; value + 16.
-        {1, {{0, 0, 3}, {319, 199, 1}}, {{0, 0, 19}, {319, 199, 17}}},
+        // The levels 0 to maxColour spread over the ramp 16 to 31: 16 + value x 15 / maxColour.
+        {1, {{0, 0, 3}, {319, 199, 1}}, {{0, 0, 31}, {319, 199, 21}}},
         // Column x x 319 / 639: source columns 0 and 1 land on 0, and the last stays.
-        {2, {{1, 0, 1}, {0, 5, 1}, {639, 199, 1}}, {{0, 0, 17}, {319, 199, 17}}},
-        {11, {{639, 479, 1}, {320, 240, 1}, {321, 241, 1}}, {{319, 199, 17}, {160, 100, 17}}},
+        {2, {{1, 0, 1}, {0, 5, 1}, {639, 199, 1}}, {{0, 0, 31}, {319, 199, 31}}},
+        {11, {{639, 479, 1}, {320, 240, 1}, {321, 241, 1}}, {{319, 199, 31}, {160, 100, 31}}},
     };
     for (const Case& c : cases) {
         ShowBlank(c.mode);
