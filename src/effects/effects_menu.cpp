@@ -79,7 +79,7 @@ void ShowEffectsMenu(std::string& name) {
     int16_t effect = ChooseFromMenu(ReadDataMenu(DataMenu::EffectsMenu));
     if (effect == 0 || effect == Effect::Quit) return;
 
-    ShowPicture(name);
+    if (!ShowPicture(name)) return;  // the status line says why; nothing to work on
     // A text screen has no pixels to outline or enlarge.
     if (pc::screenMode() == 0) {
         pc::beep();

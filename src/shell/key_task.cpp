@@ -8,6 +8,7 @@
 #include "loading/show_picture.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
+#include "shell/error_handler.h"
 #include "shell/integer.h"
 #include "shell/state.h"
 #include "shell/text.h"
@@ -110,8 +111,11 @@ std::string SelectedFullName() { return state.currentPath + "\\" + state.selecte
 void ViewPicture() {
     state.statusText.clear();
     std::string fullName = SelectedFullName();
-    ShowPicture(fullName);
-    while (GetKey() == 0) {
+    // A picture that could not be read has nothing to look at: straight back to the
+    // list, where the status line says why.
+    if (ShowPicture(fullName)) {
+        while (GetKey() == 0) {
+        }
     }
     pc::restorePalette();
     pc::setScreenMode(0);
@@ -166,11 +170,11 @@ void Save() {
     int16_t choice = ChooseFromMenu(n);
     if (choice == 0) return;
     std::string fullName = SelectedFullName();
-    ShowPicture(fullName);
-    SavePicture(fullName, choice);
+    bool shown = ShowPicture(fullName);
+    if (shown) SavePicture(fullName, choice);
     pc::setScreenMode(0);
     pc::setWidth80();
-    LoadDirectory(state.currentPath);
+    if (shown) LoadDirectory(state.currentPath);  // no new file, and the bar stays
 }
 
 void Effects() {
