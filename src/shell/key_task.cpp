@@ -191,9 +191,15 @@ void Delete() {
         std::string answer = InputBox("CONFIRM: DELETE FILE " + state.selectedName, 4);
         if (UpperCase(answer) == "Y") {
             int s = (list.highlightRow + list.listOffset) & list.slotMask;
-            if (pc::deleteFile(SelectedFullName())) {
-                list.entryName[s] = " - DELETED - ";
-                list.entryType[s] = ' ';
+            try {
+                UserFileWork work;
+                if (pc::deleteFile(SelectedFullName())) {
+                    list.entryName[s] = " - DELETED - ";
+                    list.entryType[s] = ' ';
+                }
+            } catch (const FileFailure& failure) {
+                // Gone or out of reach since the listing: the entry stays as it is.
+                state.statusText = FileFailureText(state.selectedName, failure.code, "not deleted");
             }
         }
         pc::clearScreen();
