@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The browser and a picture it cannot read: the picture ends, the browser goes on, and
-// nothing is saved or worked on from it.
+// The browser and a file or folder of the user's that it cannot work on: a picture it
+// cannot read ends, nothing is saved or worked on from it, a path on an absent drive
+// lists nothing; the status line says which and why, and the browser goes on.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-class DamagedPicture : public testing_support::DriveRun {
+class UserFileFailure : public testing_support::DriveRun {
 protected:
     void SetUp() override {
         DriveRun::SetUp();
@@ -58,13 +59,15 @@ protected:
         WriteHostFile(dir / "root/PICS/JUNK.BMP", TooWideBmp());
     }
     std::string StatusRow(const std::string& dump) { return TrimmedColumns(ReadTextDump(dir / dump)[20], 1, 64); }
-    std::string InfoRow(const std::string& dump) { return TrimmedColumns(ReadTextDump(dir / dump)[14], 1, 64); }
+    std::string InfoRow(const std::string& dump, int row = 14) {
+        return TrimmedColumns(ReadTextDump(dir / dump)[row], 1, 64);
+    }
 };
 
 // The list: .., CAT.V13, JUNK.BMP; Home and two Downs put the bar on JUNK.BMP. After the view,
 // S (RGB) and E (an outline saved as BMP): no key answers a view, nothing is written,
 // and the status line keeps naming the file.
-TEST_F(DamagedPicture, ViewSaveAndEffectsEndOnTheStatusLine) {
+TEST_F(UserFileFailure, ViewSaveAndEffectsEndOnTheStatusLine) {
     const std::string message = "  JUNK.BMP: not a picture of this type (a number out of range)";
     auto run = Run("{Home}{Down}{Down}{Enter}" + Text("view.txt") + "S{Down}{Enter}" + Text("save.txt") +
                        "E{Enter}{Down}{Enter}" + Text("fx.txt") + "{Esc}",
@@ -80,7 +83,7 @@ TEST_F(DamagedPicture, ViewSaveAndEffectsEndOnTheStatusLine) {
 }
 
 // A batch fails such a file with the words the browser shows, and goes on to the next.
-TEST_F(DamagedPicture, BatchReportsItAsThatFilesFailure) {
+TEST_F(UserFileFailure, BatchReportsItAsThatFilesFailure) {
     WriteHostFile(dir / "root/PICS/EMPTY.BLD", std::string());
     MakeDir("out");
     auto run = testing_support::RunQel({"--save", "v13", "--jobs", "1", "--out", dir / "out", dir / "root/PICS/JUNK.BMP",
@@ -90,6 +93,19 @@ TEST_F(DamagedPicture, BatchReportsItAsThatFilesFailure) {
                            ": not saved: JUNK.BMP: not a picture of this type (a number out of range)\n"
                            "qel: " + (dir / "root/PICS/EMPTY.BLD") + ": not saved: EMPTY.BLD: the file is cut short\n");
     EXPECT_EQ(Names(dir / "out"), std::vector<std::string>{"CAT.V13"});
+}
+
+// Q: and A: are not mounted: the command line's folder and the drive menu's first item.
+// D:, its fourth, lists again, and the message goes with the folder it spoke of.
+TEST_F(UserFileFailure, APathOnAnAbsentDriveIsNamedOnTheStatusLine) {
+    auto run = Run(Text("start.txt") + "D{Enter}" + Text("menu.txt") + "D{Down}{Down}{Down}{Enter}" +
+                       Text("back.txt") + "{Esc}",
+                   "Q:\\PICS\\");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(StatusRow("start.txt"), "  Invalid drive specification: Q:\\PICS\\");
+    EXPECT_EQ(StatusRow("menu.txt"), "  Invalid drive specification: A:\\");
+    EXPECT_EQ(StatusRow("back.txt"), "");
+    EXPECT_EQ(InfoRow("back.txt", 13), "  D:\\PICS");
 }
 
 }  // namespace
