@@ -3,8 +3,6 @@
 // their largest values, and real pictures cut short, under every extension the browser
 // shows. Enter on each in one browser run: every picture ends, and the browser with it
 // only at ESC.
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,15 +40,6 @@ const std::map<std::string, std::string> kSamples = {
     {"VID", "CARD.VID"},    {"RGB", "SPECTRUM.RGB"}, {"PNG", "SUNSET.PNG"},  {"GIF", "CARD.GIF"},
     {"JPG", "MOSAIC.JPG"},
 };
-
-size_t CountEntries(const std::string& folder) {
-    size_t count = 0;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) count += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return count;
-}
 
 // Hands over queued keys one a poll; with none queued, asks the test what comes next.
 class ScriptedFrontend : public pc::QuietFrontend {
@@ -164,7 +153,7 @@ TEST(HostilePictures, EnterOnEachEndsItsPictureAndTheBrowserGoesOn) {
     }
     EXPECT_GT(failures, 40);
     // Viewing wrote nothing beside the pictures.
-    EXPECT_EQ(CountEntries(tree.hostRoot() + "/PICS"), names.size());
+    EXPECT_EQ(testing_support::HostFolderNames(tree.hostRoot() + "/PICS").size(), names.size());
 }
 
 }  // namespace

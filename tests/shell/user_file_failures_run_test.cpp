@@ -2,8 +2,6 @@
 // The browser and a file or folder of the user's that it cannot work on: a picture it
 // cannot read ends, nothing is saved or worked on from it, a path on an absent drive
 // lists nothing; the status line says which and why, and the browser goes on.
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +13,7 @@
 
 namespace {
 
+using testing_support::HostFolderNames;
 using testing_support::Mode13Image;
 using testing_support::ReadHostFile;
 using testing_support::ReadTextDump;
@@ -35,18 +34,6 @@ std::vector<uint8_t> TooWideBmp() {
     file[26] = 1;
     file[28] = 8;
     return file;
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class UserFileFailure : public testing_support::DriveRun {
@@ -77,7 +64,7 @@ TEST_F(UserFileFailure, ViewSaveAndEffectsEndOnTheStatusLine) {
     EXPECT_EQ(InfoRow("view.txt"), "  INFORMATION ON PICTURE     JUNK.BMP");
     EXPECT_EQ(StatusRow("save.txt"), message);
     EXPECT_EQ(StatusRow("fx.txt"), message);
-    EXPECT_EQ(Names(dir / "root/PICS"), (std::vector<std::string>{"CAT.V13", "JUNK.BMP"}));
+    EXPECT_EQ(HostFolderNames(dir / "root/PICS"), (std::vector<std::string>{"CAT.V13", "JUNK.BMP"}));
     const std::vector<uint8_t> junk = TooWideBmp();
     EXPECT_EQ(ReadHostFile(dir / "root/PICS/JUNK.BMP"), std::string(junk.begin(), junk.end()));
 }
@@ -92,7 +79,7 @@ TEST_F(UserFileFailure, BatchReportsItAsThatFilesFailure) {
     EXPECT_EQ(run.err, "qel: " + (dir / "root/PICS/JUNK.BMP") +
                            ": not saved: JUNK.BMP: not a picture of this type (a number out of range)\n"
                            "qel: " + (dir / "root/PICS/EMPTY.BLD") + ": not saved: EMPTY.BLD: the file is cut short\n");
-    EXPECT_EQ(Names(dir / "out"), std::vector<std::string>{"CAT.V13"});
+    EXPECT_EQ(HostFolderNames(dir / "out"), std::vector<std::string>{"CAT.V13"});
 }
 
 // Q: and A: are not mounted: the command line's folder and the drive menu's first item.
