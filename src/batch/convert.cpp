@@ -27,7 +27,7 @@ namespace {
 void failOnError(int code) {
     state.lastError = static_cast<int16_t>(code);
     // A picture that cannot be read fails with the words the browser shows for it.
-    if (WorkingOnUserFile()) throw FileFailure{code};
+    if (WorkingOnUserFile()) throw FileFailure{code, {}};
     pc::endProgram(1, "error " + std::to_string(code) + " (" + pc::errorDescription(code) + ")");
 }
 

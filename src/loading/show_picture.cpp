@@ -132,7 +132,10 @@ bool ShowPicture(const std::string& fileName) {
         // reader's, left open by the error that ended it.
         pc::closeAllFiles();
         ForgetPicture();
-        state.statusText = FileFailureText(LeafName(fileName), failure.code, "cannot be read");
+        state.statusText = failure.file.empty()
+                               ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
+                               : LeafName(fileName) + ": its palette " + LeafName(failure.file) + " is damaged (" +
+                                     FailureReason(failure.code) + ")";
         return false;
     }
 }

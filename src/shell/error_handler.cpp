@@ -46,6 +46,14 @@ UserFileWork::UserFileWork() { ++userFileWork; }
 UserFileWork::~UserFileWork() { --userFileWork; }
 bool WorkingOnUserFile() { return userFileWork > 0; }
 
+std::string FailureReason(int code) {
+    std::string content = ContentProblem(code);
+    if (!content.empty()) return content;
+    if (code == 62 || code == 54) return "cut short";
+    if (code == 7 || code == 14) return "out of memory";
+    return DiskProblem(code);
+}
+
 std::string FileFailureText(const std::string& name, int code, const std::string& action) {
     std::string content = ContentProblem(code);
     if (!content.empty()) return name + ": not a picture of this type (" + content + ")";
@@ -66,7 +74,7 @@ void HandleError(int code) {
         return;  // the failed step has no effect; its caller goes on
     }
     // The command that works on the user's file says what was wrong on the status line.
-    if (WorkingOnUserFile()) throw FileFailure{code};
+    if (WorkingOnUserFile()) throw FileFailure{code, {}};
     ShowMessageBox("SYSTEM ERROR", message, 4);
     // A failure is never reported as success: status 1 and a line for the caller.
     pc::endProgram(1, "SYSTEM ERROR: " + message + " (" + pc::errorDescription(code) + ")");

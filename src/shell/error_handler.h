@@ -13,6 +13,7 @@ void HandleError(int code);
 // What ends the work on a file of the user's: caught by the command that worked on it.
 struct FileFailure {
     int code;
+    std::string file;  // set by a reader when the failing file is not the one asked for
 };
 
 // Alive while a command works on a file the user asked for (a picture read, a file
@@ -27,6 +28,8 @@ public:
 };
 bool WorkingOnUserFile();
 
+// What was wrong, in the user's words: "a value out of range", "file not found".
+std::string FailureReason(int code);
 // "JUNK.BMP: not a picture of this type (a number out of range)": the file's name and
 // what was wrong with it, for the status line. `action` is what could not be done with
 // a file the disk did not give ("cannot be read", "not deleted").

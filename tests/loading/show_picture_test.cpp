@@ -72,7 +72,7 @@ TEST_F(ShowPictureTest, ADamagedPictureEndsThePictureNotTheProgram) {
         {"EMPTY.V13", "EMPTY.V13: the file is cut short"},
         {"SHORT.V13", "SHORT.V13: the file is cut short"},
         {"SHORT.BLD", "SHORT.BLD: the file is cut short"},
-        {"BRIGHT.BLD", "BRIGHT.BLD: not a picture of this type (a value out of range)"},
+        {"BRIGHT.BLD", "BRIGHT.BLD: its palette BRIGHT.PLT is damaged (a value out of range)"},
         {"GONE.V13", "GONE.V13: cannot be read (file not found)"},
     };
     pc::setErrorHandler(HandleError);
