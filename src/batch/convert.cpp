@@ -15,6 +15,7 @@
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
+#include "shell/error_handler.h"
 #include "shell/startup.h"
 #include "shell/state.h"
 
@@ -25,6 +26,8 @@ namespace {
 // and steps over, would leave a missing or partial result reported as saved.
 void failOnError(int code) {
     state.lastError = static_cast<int16_t>(code);
+    // A picture that cannot be read fails with the words the browser shows for it.
+    if (WorkingOnUserFile()) throw FileFailure{code, {}};
     pc::endProgram(1, "error " + std::to_string(code) + " (" + pc::errorDescription(code) + ")");
 }
 
@@ -138,9 +141,11 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
         return result;
     }
     try {
-        ShowPicture(dosSource);
+        bool shown = ShowPicture(dosSource);
         std::string note = state.statusText;
-        if (state.picture.maxX < 0 || note.find("ERROR") != std::string::npos) {
+        if (!shown) {
+            result.message = note;
+        } else if (state.picture.maxX < 0 || note.find("ERROR") != std::string::npos) {
             result.message = note.empty() ? "not a picture qel reads" : note;
         } else {
             if (settings.outputType == kPngType) {

@@ -88,7 +88,7 @@ void ShowEffectsMenu(std::string& name) {
         return;
     }
 
-    ShowPicture(name);
+    if (!ShowPicture(name)) return;  // the status line says why; nothing to work on
     // A text screen has no pixels to outline or enlarge.
     if (pc::screenMode() == 0) {
         pc::beep();

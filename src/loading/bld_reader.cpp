@@ -7,6 +7,7 @@
 #include "loading/screen_image.h"
 #include "loading/show_picture.h"
 #include "platform/platform.h"
+#include "shell/error_handler.h"
 #include "shell/state.h"
 
 namespace {
@@ -15,20 +16,9 @@ constexpr int kPltHeaderSize = 7;
 // Entry 255 keeps the default palette's black.
 constexpr int kPltEntries = 255;
 
-}  // namespace
-
-void ReadBldPicture(const std::string& fileName) {
+// The PLT file's entries into the working palette and the hardware's.
+void ReadPalette(const std::string& paletteName) {
     PictureState& pic = state.picture;
-    pc::setScreenMode(13);
-    pic.screenMode = 13;
-    pic.maxX = 319;
-    pic.minX = 0;
-    pic.maxY = 199;
-    pic.minY = 0;
-    pic.maxColour = 255;
-    LoadScreenImage(fileName, pc::kVgaSegment);
-
-    std::string paletteName = fileName.substr(0, static_cast<size_t>(LastDotPosition(fileName))) + "PLT";
     pic.paletteScale = 0;
     pc::FileNumber file = pc::openRead(paletteName);
     if (file == 0) return;  // the open failed and was reported
@@ -46,5 +36,27 @@ void ReadBldPicture(const std::string& fileName) {
         pic.paletteBlue[i] = blue;
         pic.paletteScale = std::max({pic.paletteScale, red, green, blue});
         pc::setPaletteEntry(i, blue * 65536L + green * 256L + red);  // above 63: error 5
+    }
+}
+
+}  // namespace
+
+void ReadBldPicture(const std::string& fileName) {
+    PictureState& pic = state.picture;
+    pc::setScreenMode(13);
+    pic.screenMode = 13;
+    pic.maxX = 319;
+    pic.minX = 0;
+    pic.maxY = 199;
+    pic.minY = 0;
+    pic.maxColour = 255;
+    LoadScreenImage(fileName, pc::kVgaSegment);
+
+    std::string paletteName = fileName.substr(0, static_cast<size_t>(LastDotPosition(fileName))) + "PLT";
+    try {
+        ReadPalette(paletteName);
+    } catch (FileFailure& failure) {
+        failure.file = paletteName;  // the picture was whole; its palette is what failed
+        throw;
     }
 }

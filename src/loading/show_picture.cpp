@@ -15,6 +15,7 @@
 #include "loading/screen_image.h"
 #include "loading/vid_reader.h"
 #include "platform/platform.h"
+#include "shell/error_handler.h"
 #include "shell/state.h"
 #include "shell/text.h"
 
@@ -23,7 +24,9 @@ int16_t LastDotPosition(const std::string& text) {
     return dot == std::string::npos ? 0 : static_cast<int16_t>(dot + 1);
 }
 
-void ShowPicture(const std::string& fileName) {
+namespace {
+
+void ReadPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
     pic.newPalette = 0;
     pic.monochrome = 0;
@@ -95,4 +98,44 @@ void ShowPicture(const std::string& fileName) {
     if (coloured == 0) pic.monochrome = 1;
 
     SetScreenDimensions(pic.screenMode);
+}
+
+// What a failed read leaves is no picture: nothing to describe, save or give an effect.
+void ForgetPicture() {
+    PictureState& pic = state.picture;
+    pic.screenMode = 0;
+    pic.minX = 0;
+    pic.minY = 0;
+    pic.maxX = -1;
+    pic.maxY = -1;
+    pic.maxColour = -1;
+    pic.monochrome = 0;
+    pic.newPalette = 0;
+    pic.autoScale = 0;
+    SetScreenDimensions(pic.screenMode);
+}
+
+std::string LeafName(const std::string& fileName) {
+    size_t slash = fileName.find_last_of("\\:");
+    return UpperCase(slash == std::string::npos ? fileName : fileName.substr(slash + 1));
+}
+
+}  // namespace
+
+bool ShowPicture(const std::string& fileName) {
+    try {
+        UserFileWork work;
+        ReadPicture(fileName);
+        return true;
+    } catch (const FileFailure& failure) {
+        // No caller holds a file open across a picture load: what is open now is the
+        // reader's, left open by the error that ended it.
+        pc::closeAllFiles();
+        ForgetPicture();
+        state.statusText = failure.file.empty()
+                               ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
+                               : LeafName(fileName) + ": its palette " + LeafName(failure.file) + " is damaged (" +
+                                     FailureReason(failure.code) + ")";
+        return false;
+    }
 }

@@ -6,6 +6,9 @@
 #include <string>
 
 // Shows the picture in its screen mode and describes it in state.picture. Never waits.
-void ShowPicture(const std::string& fileName);
+// An error that the file's content or its disk raises while it is read ends the picture,
+// not the program: the result is then false, statusText names the file and says what was
+// wrong, and state.picture describes no picture (the screen is as the reader left it).
+bool ShowPicture(const std::string& fileName);
 // 1-based position of the last "." in the text, 0 when there is none.
 int16_t LastDotPosition(const std::string& text);

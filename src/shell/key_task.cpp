@@ -8,6 +8,7 @@
 #include "loading/show_picture.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
+#include "shell/error_handler.h"
 #include "shell/integer.h"
 #include "shell/state.h"
 #include "shell/text.h"
@@ -112,8 +113,11 @@ std::string SelectedFullName() { return state.currentPath + "\\" + state.selecte
 void ViewPicture() {
     state.statusText.clear();
     std::string fullName = SelectedFullName();
-    ShowPicture(fullName);
-    while (GetKey() == 0) {
+    // A picture that could not be read has nothing to look at: straight back to the
+    // list, where the status line says why.
+    if (ShowPicture(fullName)) {
+        while (GetKey() == 0) {
+        }
     }
     pc::restorePalette();
     pc::setScreenMode(0);
@@ -173,10 +177,11 @@ void Save() {
         state.statusText = "Not saved";
         return;
     }
-    ShowPicture(fullName);
-    SavePicture(fullName, choice);
+    bool shown = ShowPicture(fullName);
+    if (shown) SavePicture(fullName, choice);
     pc::setScreenMode(0);
     pc::setWidth80();
+    if (!shown) return;  // no new file, and the bar stays
     // Listed again for the new file; the status keeps what the save said.
     std::string said = state.statusText;
     LoadDirectory(state.currentPath);
@@ -199,9 +204,15 @@ void Delete() {
         std::string answer = InputBox("CONFIRM: DELETE FILE " + state.selectedName, 4);
         if (UpperCase(answer) == "Y") {
             int s = (list.highlightRow + list.listOffset) & list.slotMask;
-            if (pc::deleteFile(SelectedFullName())) {
-                list.entryName[s] = " - DELETED - ";
-                list.entryType[s] = ' ';
+            try {
+                UserFileWork work;
+                if (pc::deleteFile(SelectedFullName())) {
+                    list.entryName[s] = " - DELETED - ";
+                    list.entryType[s] = ' ';
+                }
+            } catch (const FileFailure& failure) {
+                // Gone or out of reach since the listing: the entry stays as it is.
+                state.statusText = FileFailureText(state.selectedName, failure.code, "not deleted");
             }
         }
         pc::clearScreen();

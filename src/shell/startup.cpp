@@ -78,12 +78,21 @@ void ProgramMain() {
         LoadDirectory(path);
         KeyTask();
     } else {
-        ShowPicture(commandLine);
-        while (GetKey() == 0) {
+        bool shown = ShowPicture(commandLine);
+        if (shown) {
+            while (GetKey() == 0) {
+            }
         }
         pc::setScreenMode(0);
         pc::setWidth80();
         pc::print(state.titleLine);
         pc::newLine();
+        if (!shown) {
+            // The one picture asked for could not be shown: a failed run, said on the
+            // screen and to the caller.
+            pc::print(state.statusText);
+            pc::newLine();
+            pc::endProgram(1, state.statusText);
+        }
     }
 }

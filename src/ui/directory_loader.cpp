@@ -67,6 +67,18 @@ void ReportUnlisted(const Count& files, const Count& folders) {
              (cut == &files ? " files" : " folders") + " listed" + std::string(kUnlistedAdvice);
 }
 
+// The first line of the last listing read: the command interpreter's own message when
+// it refused to list the path (an absent drive, a name DOS cannot hold). A listing
+// proper begins with a header line, which starts with a blank.
+std::string listingFirstLine;
+
+// Room on the status line before the file list's column, after its two blanks.
+constexpr size_t kStatusRoom = 62;
+
+// The refusal last put on the status line: a folder listed later takes it away, as it
+// no longer describes what is shown.
+std::string refusalShown;
+
 }  // namespace
 
 void LoadDirectory(std::string& p) {
@@ -74,6 +86,14 @@ void LoadDirectory(std::string& p) {
     pc::locate(24, pc::cursorColumn());
     pc::runCommand("DIR " + p + "\\*.* > " + kListingFile);
     ReadDirectoryListing(kListingFile, p);
+    // A path on a drive that is not there lists nothing: say so, naming it. The reason
+    // first, so that a long path is what the room cuts.
+    const std::string& first = listingFirstLine;
+    if (!first.empty() && first[0] != ' ') {
+        state.statusText = refusalShown = (TrimRight(first) + ": " + p + "\\").substr(0, kStatusRoom);
+    } else if (!refusalShown.empty() && state.statusText == refusalShown) {
+        state.statusText.clear();
+    }
 }
 
 void ReadDirectoryListing(const std::string& listing, std::string& p) {
@@ -86,6 +106,7 @@ void ReadDirectoryListing(const std::string& listing, std::string& p) {
     // Every file and folder of the listing, the ones beyond the last slot too, so that
     // the status line can say when the list does not show them all.
     Count files, folders;
+    listingFirstLine.clear();
     for (;;) {
         // A failed open that the handler resumed leaves file 0: asking it for its end
         // raises the error that ends the run, and in no case is it read from.
@@ -93,6 +114,7 @@ void ReadDirectoryListing(const std::string& listing, std::string& p) {
         if (end || file == 0) break;
         std::string line = pc::readTextLine(file);
         bool full = n > kFileSlots - 1;
+        if (listingFirstLine.empty()) listingFirstLine = line.empty() ? " " : line;
         if (line.find("Directory") != std::string::npos && p.empty() && !full) {
             p = NormalisePath(TrimRight(TrimLeft(Columns(line, 14, std::string::npos))));
         }

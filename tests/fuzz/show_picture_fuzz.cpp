@@ -10,6 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::StartMachine();
     std::string name = fuzzing::PutFile(std::string("FUZZ") + QEL_FUZZ_EXTENSION, data, size);
-    fuzzing::RunProgramPart(ShowPicture, name);
+    fuzzing::RunProgramPart([](const std::string& file) { ShowPicture(file); }, name);
     return 0;
 }

@@ -113,18 +113,19 @@ TEST(AlbRun, RectangleAndLineAboutTheCentre) {
     EXPECT_EQ(s.shot.at(420, 240), white);
 }
 
-TEST(AlbRun, EmptyAndMissingFilesEndThroughTheErrorBox) {
+TEST(AlbRun, EmptyAndMissingFilesEndTheViewNamingTheFile) {
     struct Case {
         const char* what;
         bool write;
-        int code;
-    } cases[] = {{"empty", true, 62}, {"missing", false, 53}};
+        const char* message;
+    } cases[] = {{"empty", true, "BAD.ALB: the file is cut short"},
+                 {"missing", false, "BAD.ALB: cannot be read (file not found)"}};
     for (const Case& c : cases) {
         TempDir dir;
         if (c.write) WriteHostFile(dir / "BAD.ALB", std::string());
         auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), dir / "BAD.ALB"});
         EXPECT_EQ(run.status, 1) << c.what;
-        EXPECT_NE(run.err.find("Error number " + std::to_string(c.code)), std::string::npos) << c.what << run.err;
+        EXPECT_EQ(run.err, std::string("qel: ") + c.message + "\n") << c.what;
     }
 }
 

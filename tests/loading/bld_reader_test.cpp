@@ -150,12 +150,12 @@ TEST(BldRun, PixelsInThePaletteOfThePltFile) {
     EXPECT_EQ(s.shot.at(3, 0), Rgb(0, 0, 0));  // entry 3 zeroed by the read at the end
 }
 
-TEST(BldRun, AShortPictureEndsWithError54) {
+TEST(BldRun, AShortPictureEndsTheViewNamingTheFile) {
     TempDir dir;
     WriteHostFile(dir / "SHORT.BLD", ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(10, 4)));
     auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), dir / "SHORT.BLD"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Error number 54"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "qel: SHORT.BLD: the file is cut short\n");
     EXPECT_FALSE(HostFileExists(dir / "SHORT.PLT"));
 }
 

@@ -119,16 +119,20 @@ TEST(ScreenImageRun, TextScreenImage) {
     EXPECT_EQ(s.shot.at(639, 399), Rgb(63, 21, 21));  // the light red block
 }
 
-TEST(ScreenImageRun, BadFilesEndThroughTheRedBox) {
+// The one picture asked for cannot be shown: the run fails with the file's name and the
+// reason, and leaves the text screen that says so.
+TEST(ScreenImageRun, BadFilesEndTheViewNamingTheFile) {
     struct Case {
         std::string what;
         std::vector<uint8_t> bytes;
         bool write;
-        int code;
+        std::string message;
     } cases[] = {
-        {"header cut", {0xFD, 0x00, 0xA0}, true, 54},
-        {"data short", ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(100, 4)), true, 54},
-        {"missing", {}, false, 53},
+        {"empty", {}, true, "BAD.V13: the file is cut short"},
+        {"header cut", {0xFD, 0x00, 0xA0}, true, "BAD.V13: the file is cut short"},
+        {"data short", ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(100, 4)), true,
+         "BAD.V13: the file is cut short"},
+        {"missing", {}, false, "BAD.V13: cannot be read (file not found)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -136,15 +140,9 @@ TEST(ScreenImageRun, BadFilesEndThroughTheRedBox) {
         auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), "--screenshot",
                            dir / "end.png", dir / "BAD.V13"});
         EXPECT_EQ(run.status, 1) << c.what;
-        EXPECT_NE(run.err.find("Error number " + std::to_string(c.code)), std::string::npos)
-            << c.what << ": " << run.err;
+        EXPECT_EQ(run.err, "qel: " + c.message + "\n") << c.what;
         Image end = ReadPng(dir / "end.png");
-        ASSERT_EQ(end.width, 320) << c.what;  // the box stays in the picture's mode
-        if (c.what == "data short") {
-            EXPECT_EQ(end.at(99, 0), Rgb(42, 0, 0));  // the bytes present are copied
-        }
-        // The red box, moved onto the 40 columns: row 10, column 28 is inside it.
-        EXPECT_EQ(end.at(27 * 8 + 4, 9 * 8 + 4), Rgb(42, 0, 0)) << c.what;
+        EXPECT_EQ(end.height, 400) << c.what;  // back in text mode
     }
 }
 

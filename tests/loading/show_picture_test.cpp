@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "loading/reader_fixture.h"
+#include "shell/error_handler.h"
 #include "shell/state.h"
 #include "support/picture_files.h"
 
 namespace {
 
 using reader_test::Put16;
+using reader_test::Put32;
 using reader_test::ReaderTest;
 
 // An 8-bit BMP of w x h pixels of colour 1 and a grey palette: small, so it is centred.
@@ -45,6 +47,59 @@ TEST_F(ShowPictureTest, EveryPictureStartsFromTheTopLeft) {
         EXPECT_EQ(state.picture.minX, 0);
         EXPECT_EQ(state.picture.minY, 0);
     }
+}
+
+// Under the program's own handler, an error raised by what a file holds (or by its
+// absence) ends that picture: no program end, the reader's file closed, a status line
+// that names the file, and no picture described for a save to take.
+TEST_F(ShowPictureTest, ADamagedPictureEndsThePictureNotTheProgram) {
+    std::vector<uint8_t> wide = SmallBmp(4, 4);
+    Put32(wide, 18, 40000);  // more columns than a 16-bit number holds
+    Put("WIDE.BMP", wide);
+    PutText("BLANKEND.ALB", "0,0,0,0,0\n0,0,10,10,4\n\n");
+    Put("EMPTY.V13", {});
+    Put("SHORT.V13", testing_support::ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(100, 4)));
+    Put("SHORT.BLD", testing_support::ScreenImageFile(0xA000, 64000, std::vector<uint8_t>(10, 4)));
+    Put("BRIGHT.BLD", testing_support::Mode13Image(1));
+    Put("BRIGHT.PLT", {1, 2, 3, 4, 5, 6, 7, 10, 20, 64});
+    Put("GOOD.V13", testing_support::Mode13Image(4));
+    const struct {
+        const char* name;
+        const char* status;
+    } cases[] = {
+        {"WIDE.BMP", "WIDE.BMP: not a picture of this type (a number out of range)"},
+        {"BLANKEND.ALB", "BLANKEND.ALB: the file is cut short"},
+        {"EMPTY.V13", "EMPTY.V13: the file is cut short"},
+        {"SHORT.V13", "SHORT.V13: the file is cut short"},
+        {"SHORT.BLD", "SHORT.BLD: the file is cut short"},
+        {"BRIGHT.BLD", "BRIGHT.BLD: its palette BRIGHT.PLT is damaged (a value out of range)"},
+        {"GONE.V13", "GONE.V13: cannot be read (file not found)"},
+    };
+    pc::setErrorHandler(HandleError);
+    // More failures than DOS has file numbers: a file left open by one would fail the next.
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            state.statusText.clear();
+            bool shown = true;
+            EXPECT_NO_THROW(shown = ShowPicture(tree->Dos(c.name)));
+            EXPECT_FALSE(shown);
+            EXPECT_EQ(state.statusText, c.status);
+            EXPECT_EQ(state.picture.maxX, -1);
+            EXPECT_EQ(state.picture.maxColour, -1);
+            EXPECT_FALSE(WorkingOnUserFile());
+        }
+    }
+    // The screen is as the reader left it: the bytes present were copied.
+    ShowPicture(tree->Dos("SHORT.V13"));
+    EXPECT_EQ(At(Screen(), 99, 0), 4);
+    EXPECT_EQ(At(Screen(), 100, 0), 0);
+
+    state.statusText.clear();
+    EXPECT_TRUE(ShowPicture(tree->Dos("GOOD.V13")));
+    EXPECT_EQ(state.statusText, "");
+    EXPECT_EQ(state.picture.maxX, 319);
+    EXPECT_EQ(At(Screen(), 0, 0), 4);
 }
 
 }  // namespace

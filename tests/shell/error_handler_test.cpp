@@ -65,4 +65,28 @@ TEST_F(ErrorHandler, OtherCodesEndTheProgramWithStatus1) {
     }
 }
 
+// While a file of the user's is worked on, code 75 still has its box and goes on; any
+// other code ends that work alone, with no box, and the program's end is back after it.
+TEST_F(ErrorHandler, WorkOnTheUsersFileEndsThatWorkOnly) {
+    {
+        UserFileWork work;
+        pc::pushKey({'x', 0});
+        EXPECT_NO_THROW(pc::raiseError(75));
+        EXPECT_NE(Row(10).find("FILE ACCESS ERROR"), std::string::npos);
+        pc::clearScreen();
+        for (int code : {5, 6, 53, 62, 71}) {
+            try {
+                pc::raiseError(code);
+                ADD_FAILURE() << "code " << code << " went on";
+            } catch (const FileFailure& failure) {
+                EXPECT_EQ(failure.code, code);
+            }
+            EXPECT_EQ(state.lastError, code);
+            EXPECT_EQ(Row(10).find("SYSTEM ERROR"), std::string::npos) << code;
+        }
+    }
+    EXPECT_FALSE(WorkingOnUserFile());
+    EXPECT_THROW(pc::raiseError(6), pc::ProgramEnd);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "shell/text.h"
 #include "support/keys.h"
 #include "support/picture_files.h"
 #include "support/qel_run.h"
@@ -111,21 +112,23 @@ TEST_F(OutsideChanges, ANameWhoseFileVanishedDeletesNothing) {
     WriteHostFile(Pics("Cat.v13"), Picture(0));
     WriteHostFile(Pics("cat.v13"), Picture(1));
     WriteHostFile(Pics("dog.v13"), Picture(2));
-    keys = {kHome, kDown, kDel, kY, kEnter};
+    keys = {kHome, kDown, kDel, kY, kEnter, kEscape};
     changes[2] = [&] { unlink(Pics("Cat.v13").c_str()); };
     pc::ProgramEnd end = Run();
-    EXPECT_EQ(end.status, 1);
-    EXPECT_NE(end.message.find("53"), std::string::npos) << end.message;
+    EXPECT_EQ(end.status, 0) << end.message;
+    EXPECT_EQ(state.statusText, "CAT.V13: not deleted (file not found)");
+    EXPECT_EQ(TrimRight(state.fileList.entryName[1]), "CAT.V13");  // the entry stays
     EXPECT_TRUE(HostFileExists(Pics("cat.v13")));
     EXPECT_TRUE(HostFileExists(Pics("dog.v13")));
 }
 
 TEST_F(OutsideChanges, AMadeUpNameIsNotHandedToTheFileThatReplacedItsOwn) {
     WriteHostFile(Pics("longname1.v13"), Picture(0));
-    keys = {kHome, kDown, kDel, kY, kEnter};
+    keys = {kHome, kDown, kDel, kY, kEnter, kEscape};
     changes[2] = [&] { rename(Pics("longname1.v13").c_str(), Pics("longname2.v13").c_str()); };
     pc::ProgramEnd end = Run();
-    EXPECT_NE(end.message.find("53"), std::string::npos) << end.message;
+    EXPECT_EQ(end.status, 0) << end.message;
+    EXPECT_EQ(state.statusText, "LONGNA~1.V13: not deleted (file not found)");
     EXPECT_TRUE(HostFileExists(Pics("longname2.v13")));
 }
 
@@ -142,7 +145,7 @@ TEST_F(OutsideChanges, AShownNameStillViewsItsFileAfterANamesakeIsDeleted) {
 
 // Thousands of random keys over colliding names, with files appearing, vanishing and
 // being renamed between keys: every deletion removes the file whose name was on the bar,
-// and a view ends in error 53 only when that file is gone. QEL_SOAK_KEYS sets the length.
+// and a view or a deletion says "file not found" only when that file is gone. QEL_SOAK_KEYS sets the length.
 TEST_F(OutsideChanges, SoakOverCollidingNames) {
     const std::vector<std::string> pool = {
         "Cat.v13",       "cat.v13",       "CAT.V13",       "cAt.v13",  "dog.v13",
@@ -201,11 +204,25 @@ TEST_F(OutsideChanges, SoakOverCollidingNames) {
     };
 
     std::string deleting;  // the bar's name while a deletion waits for its answer
-    std::string viewing;   // the bar's name of the last Enter
+    std::string statusSeen;
     size_t deletions = 0, runs = 0, vanished = 0;
     front.next = [&]() -> std::optional<pc::Key> {
         if (step >= total) return std::nullopt;
         readListing();
+        // A name whose file is gone is said on the status line, by view or by Del, and
+        // the browser goes on.
+        if (state.statusText != statusSeen) {
+            statusSeen = state.statusText;
+            const std::string gone = "(file not found)";
+            if (statusSeen.ends_with(gone)) {
+                std::string name = statusSeen.substr(0, statusSeen.find(':'));
+                EXPECT_TRUE(shownFor.count(name)) << statusSeen;
+                if (shownFor.count(name)) {
+                    EXPECT_FALSE(exists(shownFor[name])) << name << " is " << pool[shownFor[name]];
+                }
+                ++vanished;
+            }
+        }
         // Only the program changed the folder since the last key.
         std::set<size_t> before = present;
         scan();
@@ -257,7 +274,6 @@ TEST_F(OutsideChanges, SoakOverCollidingNames) {
         if (pick < 52) return kM;
         if (pick < 53) return kEscape;
         if (pick < 73) {
-            viewing = barName();
             keys = {kSpace};  // ends the view, or the box of a refused name
             return kEnter;
         }
@@ -273,20 +289,13 @@ TEST_F(OutsideChanges, SoakOverCollidingNames) {
         scan();
         pc::ProgramEnd end = Run();
         if (end.status == 3) break;  // the keys ran out
-        if (end.status != 0) {
-            // Only a name whose file is gone ends a run, by view or by Del.
-            ASSERT_NE(end.message.find("53"), std::string::npos) << end.message;
-            std::string name = !deleting.empty() ? deleting : viewing;
-            ASSERT_TRUE(shownFor.count(name)) << name;
-            EXPECT_FALSE(exists(shownFor[name])) << name << " is " << pool[shownFor[name]];
-            ++vanished;
-        }
+        ASSERT_EQ(end.status, 0) << end.message;  // only ESC ends a run
         ++runs;
     }
     EXPECT_GT(deletions, 10u);
     EXPECT_GT(vanished, 0u);
     std::cout << total << " keys, " << runs << " runs, " << deletions << " deletions, "
-              << vanished << " runs ended on a vanished file\n";
+              << vanished << " keys met a vanished file\n";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,17 @@ std::string ReadHostFile(const std::string& path) {
 }
 
 bool HostFileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> HostFolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name[0] != '.') names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 RunResult RunQel(const std::vector<std::string>& args, const std::string& workingDir) {
     const char* binary = std::getenv("QEL_BINARY");

@@ -26,6 +26,8 @@ void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteHostFile(const std::string& path, const std::string& text);
 std::string ReadHostFile(const std::string& path);
 bool HostFileExists(const std::string& path);
+// The names in a host folder, sorted, those starting with a point left out.
+std::vector<std::string> HostFolderNames(const std::string& folder);
 
 struct RunResult {
     int status = -1;
