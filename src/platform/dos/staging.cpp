@@ -91,6 +91,10 @@ void removeListed() {
     errno = savedErrno;
 }
 
+void forgetListed() {
+    for (Slot& slot : slots) slot.state.store(Free);
+}
+
 void endBySignal(int signal) {
     if (beforeEnd != nullptr) beforeEnd();
     removeListed();
@@ -115,10 +119,17 @@ int createStaged(const std::string& target, mode_t mode, StagedFile& file) {
     std::string stem = dir + ".qel-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem + std::to_string(nextNumber.fetch_add(1)) + ".part";
+        // A signal between making the file and listing it would leave it behind.
+        sigset_t ending, old;
+        sigemptyset(&ending);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+        sigprocmask(SIG_BLOCK, &ending, &old);
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return errno;
-        file.slot = keepForRemoval(name);
+        int err = errno;
+        if (fd >= 0) file.slot = keepForRemoval(name);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        if (fd < 0 && err == EEXIST) continue;
+        if (fd < 0) return err;
         // open applies the umask: a file written over keeps its own mode.
         if ((mode & newFileMode()) != mode) {
             if (::fchmod(fd, mode) != 0) {
@@ -151,11 +162,58 @@ int commitStaged(StagedFile& file) {
     return err;
 }
 
+int commitStagedUnder(StagedFile& file, const std::vector<std::string>& names, std::string& chosen) {
+    chosen.clear();
+    if (file.fd < 0) return EBADF;
+    int err = 0;
+    if (::fdatasync(file.fd) != 0) err = errno;
+    if (::close(file.fd) != 0 && err == 0) err = errno;
+    file.fd = -1;
+    for (size_t i = 0; err == 0 && i < names.size(); ++i) {
+        // Taking a name that exists fails instead of replacing it: no look first, which
+        // another process could beat.
+        int r = ::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, names[i].c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            r = ::link(file.temporary.c_str(), names[i].c_str());
+            if (r == 0) ::unlink(file.temporary.c_str());
+        }
+        if (r == 0) {
+            chosen = names[i];
+            break;
+        }
+        if (errno != EEXIST) err = errno;
+        if (i + 1 == names.size() && err == 0) err = EEXIST;
+    }
+    if (chosen.empty()) ::unlink(file.temporary.c_str());
+    forgetRemoval(file.slot);
+    file = StagedFile{};
+    return chosen.empty() ? (err != 0 ? err : EEXIST) : 0;
+}
+
 void abandonStaged(StagedFile& file) {
     if (file.fd >= 0) ::close(file.fd);
     if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
     forgetRemoval(file.slot);
     file = StagedFile{};
+}
+
+int commitStagedStream(StagedFile& file, FILE* stream) {
+    int err = 0;
+    if (std::fflush(stream) != 0 || std::ferror(stream) != 0) err = errno != 0 ? errno : EIO;
+    if (err == 0 && ::fdatasync(fileno(stream)) != 0) err = errno;
+    if (std::fclose(stream) != 0 && err == 0) err = errno;
+    file.fd = -1;
+    if (err == 0 && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
+    if (err != 0) ::unlink(file.temporary.c_str());
+    forgetRemoval(file.slot);
+    file = StagedFile{};
+    return err;
+}
+
+void abandonStagedStream(StagedFile& file, FILE* stream) {
+    std::fclose(stream);
+    file.fd = -1;
+    abandonStaged(file);
 }
 
 mode_t newFileMode() {

@@ -7,7 +7,9 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -21,6 +23,9 @@ int keepForRemoval(const std::string& path, bool folder = false);
 void forgetRemoval(int slot);
 // Removes everything on the list. Async-signal-safe; the list is left empty.
 void removeListed();
+// Empties the list without removing anything: for a forked process, whose parent's
+// files are not its own.
+void forgetListed();
 
 // Handlers for SIGINT, SIGTERM and SIGHUP that call `before` (may be null; it must be
 // async-signal-safe), remove everything listed, and end the process with 128 + the
@@ -44,8 +49,16 @@ int createStaged(const std::string& target, mode_t mode, StagedFile& file);
 // Puts the written bytes on the disk, closes and renames over the target. On a failure
 // the temporary file is removed and the target is as it was. 0, or the errno.
 int commitStaged(StagedFile& file);
+// The same, under the first of `names` (paths in the temporary file's folder) that no
+// file has yet, never replacing one; `chosen` is that name. EEXIST when all are taken.
+int commitStagedUnder(StagedFile& file, const std::vector<std::string>& names, std::string& chosen);
 // Closes and removes the temporary file; the target stays as it was.
 void abandonStaged(StagedFile& file);
+
+// The same for a file written through a stream opened on file.fd: the stream is
+// flushed (its errors count) and closed.
+int commitStagedStream(StagedFile& file, FILE* stream);
+void abandonStagedStream(StagedFile& file, FILE* stream);
 
 // The mode a new file of ours gets: 0666 less the umask.
 mode_t newFileMode();
