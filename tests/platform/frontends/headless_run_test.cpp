@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The qel binary run headless: the command line, a single picture view driven by a key
 // script, the final screenshot and the exit status of each way out.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +131,68 @@ TEST_F(PictureRun, ScriptThatRunsOutEndsWithStatus3AndStillWritesTheScreenshot) 
     auto end = ReadPng(dir / "end.png");
     ASSERT_EQ(end.width, 320);
     EXPECT_EQ(end.at(160, 100), kDefaultBlue);
+}
+
+}  // namespace
+
+namespace {
+
+// Looking at a picture writes nothing: not even the program's own folder is made.
+TEST(QelViewer, ViewingMakesNoFolder) {
+    TempDir home;
+    WriteHostFile(home / "A.V13", std::string("\xFD\x00\xA0\x00\x00\x40\x00", 7) + std::string(64, '\x07'));
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string savedRuntime = runtime ? runtime : "";
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    auto run = RunQel({"--frontend", "headless", "--keys", "{Esc}", home / "A.V13"});
+    setenv("HOME", savedHome.c_str(), 1);
+    if (runtime != nullptr) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st;
+    EXPECT_NE(lstat((home / ".cache").c_str(), &st), 0);
+}
+
+// Waits until the process has its handler for the signal (or is gone): a signal sent
+// earlier would meet the default action, before the program could say anything.
+void WaitUntilCatching(pid_t pid, int sig) {
+    for (int i = 0; i < 10000; ++i) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        if (!status) return;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A signal ends a run without a screen with 128 + its number, whatever it is doing.
+TEST(QelViewer, SignalsEndTheRunWithTheirStatus) {
+    TempDir dir;
+    // A drawing that takes a while, so that the signal comes in the middle of it.
+    std::string drawing = "0,0,0,0,0\r\n";
+    for (int i = 0; i < 400000; ++i) drawing += "-320,-240,319,239,-8\r\n";
+    WriteHostFile(dir / "BIG.ALB", drawing);
+    const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+    for (auto [sig, expected] : cases) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const char* binary = std::getenv("QEL_BINARY");
+            execl(binary, binary, "--frontend", "headless", "--keys", "{Esc}", (dir / "BIG.ALB").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        WaitUntilCatching(pid, sig);
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), expected);
+    }
 }
 
 }  // namespace
