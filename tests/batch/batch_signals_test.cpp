@@ -196,9 +196,9 @@ TEST_F(BatchSignals, TerminatedBatchesLeaveWholeFilesOnly) {
     EXPECT_GT(stopped, 0) << "no run was stopped before its end";
 }
 
-// A batch of one file runs in a worker like any other: TERM stops it at once, with
-// 143, and leaves neither the result nor its work folder. Ctrl+C lets it finish, then
-// ends with 130.
+// A batch of one file runs in a worker like any other: TERM, HUP or a second Ctrl+C
+// stop it at once, with 128 + the signal, and leave neither the result nor the work
+// folder.
 TEST_F(BatchSignals, OneFileStopsLikeMany) {
     // A drawing long enough to be stopped in the middle: lines across the screen.
     std::string drawing = "0,0,0,0,0\r\n";
@@ -212,18 +212,22 @@ TEST_F(BatchSignals, OneFileStopsLikeMany) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         kill(-qel.pid, sig);
+        if (sig == SIGINT) {
+            // Two signals sent at once may arrive as one; the first lets the file finish.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kill(-qel.pid, sig);
+        }
         int status = WaitFor(qel);
         std::string err = ReadHostFile(dir / "io/err");
-        if (sig == SIGINT && status == 0) continue;  // it ended before the signal
         EXPECT_EQ(status, expected) << err;
         EXPECT_TRUE(Entries(dir / "tmp").empty());
-        if (sig == SIGINT) {
-            EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{"BIG.BMP"});
+        if (sig == SIGINT && !Entries(dir / "out").empty()) {
             EXPECT_EQ(ReadHostFile(dir / "io/out"), dir / "out/BIG.BMP\n");
             unlink((dir / "out/BIG.BMP").c_str());
-        } else {
-            EXPECT_TRUE(Entries(dir / "out").empty()) << err;
+            continue;
         }
+        EXPECT_TRUE(Entries(dir / "out").empty()) << err;
+        EXPECT_NE(err.find("not saved: interrupted"), std::string::npos) << err;
     }
 }
 
