@@ -389,6 +389,8 @@ EndSignals::EndSignals() {
     sigaction(SIGINT, &action, &old_[0]);
     sigaction(SIGTERM, &action, &old_[1]);
     sigaction(SIGHUP, &action, &old_[2]);
+    // A file-size limit fails a write of the report or the names, as a full disk does.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 EndSignals::~EndSignals() {

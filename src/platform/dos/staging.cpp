@@ -108,6 +108,9 @@ void installEndSignals(void (*before)()) {
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    // A file-size limit then fails the write (as a full disk does) instead of killing
+    // the process with the file half-written.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int createStaged(const std::string& target, mode_t mode, StagedFile& file) {

@@ -3,11 +3,13 @@
 // script, the final screenshot and the exit status of each way out.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -193,6 +195,45 @@ TEST(QelViewer, SignalsEndTheRunWithTheirStatus) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fills the disk (a file-size limit stands in for it) ends the program with
+// its error, and the picture it was to replace is as it was, with nothing beside it.
+TEST(QelViewer, AFailedSaveLeavesTheOldFile) {
+    TempDir dir;
+    mkdir((dir / "pics").c_str(), 0755);
+    mkdir((dir / "tmp").c_str(), 0700);
+    std::string picture(64000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>(i * 7 + i / 320);
+    WriteHostFile(dir / "pics/RINGS.V13", std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7) + picture);
+    const std::string old = "an older RINGS.BMP";
+    WriteHostFile(dir / "pics/RINGS.BMP", old);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        // SIGXFSZ left as it is: the program itself takes the limit as a full disk.
+        rlimit limit{32768, 32768};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const char* binary = std::getenv("QEL_BINARY");
+        // Down to RINGS.V13, shown, then saved as BMP (y, should it ask first).
+        execl(binary, binary, "--frontend", "headless", "--tmp", (dir / "tmp").c_str(), "--keys",
+              "{Down}{Enter}x{Now}S{Enter}y", (dir / "pics/").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "pics/RINGS.BMP"), old);
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "pics")) entries += !e.path().empty();
+    EXPECT_EQ(entries, 2u);
 }
 
 }  // namespace
