@@ -31,7 +31,6 @@ struct Slot {
 
 std::array<Slot, kSlots> slots;
 std::atomic<unsigned> nextNumber{0};
-void (*beforeEnd)() = nullptr;
 
 // The files of a folder of ours, then the folder: raw calls only, for the handlers.
 void removeFolder(const char* path) {
@@ -96,13 +95,11 @@ void forgetListed() {
 }
 
 void endBySignal(int signal) {
-    if (beforeEnd != nullptr) beforeEnd();
     removeListed();
     _exit(128 + signal);
 }
 
-void installEndSignals(void (*before)()) {
-    beforeEnd = before;
+void installEndSignals() {
     struct sigaction action {};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);

@@ -27,10 +27,10 @@ void removeListed();
 // files are not its own.
 void forgetListed();
 
-// Handlers for SIGINT, SIGTERM and SIGHUP that call `before` (may be null; it must be
-// async-signal-safe), remove everything listed, and end the process with 128 + the
-// signal. SIGXFSZ is ignored: a write past a file-size limit fails like a full disk.
-void installEndSignals(void (*before)() = nullptr);
+// Handlers for SIGINT, SIGTERM and SIGHUP that remove everything listed and end the
+// process with 128 + the signal. SIGXFSZ is ignored: a write past a file-size limit
+// fails like a full disk.
+void installEndSignals();
 // What those handlers do, for a front-end that has handlers of its own.
 [[noreturn]] void endBySignal(int signal);
 
