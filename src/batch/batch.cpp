@@ -23,6 +23,7 @@
 #include "batch/workers.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
+#include "platform/dos/staging.h"
 #include "saving/save_picture.h"
 
 namespace batch {
@@ -51,8 +52,14 @@ Options:
                          the pixel aspect
   --help                 show this help and end
 
-Exit status: 0 when every file was saved, 1 when one was not, 2 for a bad command
-line.
+Each result is written under a temporary name beside it and takes its name only when
+complete: a file it replaces stays as it was until then, and a run that fails or is
+stopped leaves no partial file. Ctrl+C lets the files in hand finish and converts no
+more; a second Ctrl+C, TERM or HUP stops at once.
+
+Exit status: 0 when every file was saved, 1 when one was not or the names or the
+report could not be written, 2 for a bad command line, 128 + the signal that stopped
+the run (130 for Ctrl+C, 143 for TERM, 129 for HUP).
 )";
 
 struct UsageError {
@@ -279,6 +286,29 @@ std::vector<std::string> allNames(const Options& options) {
     return names;
 }
 
+int printHelp() {
+    std::fputs(kHelp, stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+// The report goes to a temporary name beside it until the run ends; a read-only report
+// file is refused as it was when it was opened in place. An error text, empty when open.
+std::string openReport(const std::string& path, pc::StagedFile& file, FILE*& stream) {
+    struct stat st;
+    bool exists = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (exists && access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    if (int err = pc::createStaged(path, exists ? st.st_mode & 07777 : pc::newFileMode(), file)) {
+        return std::strerror(err);
+    }
+    stream = fdopen(file.fd, "w");
+    if (stream != nullptr) return {};
+    std::string error = std::strerror(errno);
+    pc::abandonStaged(file);
+    return error;
+}
+
 }  // namespace
 
 bool isBatchCommand(int argc, char** argv) {
@@ -291,22 +321,18 @@ bool isBatchCommand(int argc, char** argv) {
 }
 
 int runBatch(int argc, char** argv) {
+    EndSignals signals;
     Plan plan;
     std::vector<Job> jobs;
     FILE* report = nullptr;
+    pc::StagedFile reportFile;
     try {
         for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-            if (std::string_view(argv[i]) == "--help") {
-                std::fputs(kHelp, stdout);
-                return 0;
-            }
+            if (std::string_view(argv[i]) == "--help") return printHelp();
         }
         plan.options = parseOptions(argc, argv);
         const Options& options = plan.options;
-        if (options.help) {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
+        if (options.help) return printHelp();
         if (options.outputType == 0) throw UsageError{"--save needs a type"};
         if (options.aspect && options.outputType != kPngType) throw UsageError{"--aspect is for --save png"};
         if (options.outGiven) {
@@ -323,8 +349,8 @@ int runBatch(int argc, char** argv) {
         std::vector<std::string> names = allNames(options);
         if (names.empty()) throw UsageError{"--save needs the files to convert"};
         if (options.report) {
-            report = std::fopen(options.report->c_str(), "w");
-            if (report == nullptr) throw UsageError{"cannot write the report " + *options.report + ": " + std::strerror(errno)};
+            std::string error = openReport(*options.report, reportFile, report);
+            if (!error.empty()) throw UsageError{"cannot write the report " + *options.report + ": " + error};
         }
         jobs.resize(names.size());
         std::vector<std::string> outputKeys(names.size()), sourceKeys(names.size());
@@ -334,7 +360,7 @@ int runBatch(int argc, char** argv) {
         }
         refuseClashes(jobs, outputKeys, sourceKeys);
     } catch (const UsageError& error) {
-        if (report != nullptr) std::fclose(report);
+        if (report != nullptr) pc::abandonStagedStream(reportFile, report);
         std::fprintf(stderr, "qel: %s\nTry 'qel --save --help' for more information.\n", error.message.c_str());
         return 2;
     }
@@ -342,19 +368,30 @@ int runBatch(int argc, char** argv) {
     const Options& options = plan.options;
     ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
     Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0);
-    bool complete = runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
+    bool complete = signals.received() == 0 &&
+                    runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
                                [&](size_t index, const Result& result) { reporter.add(index, result); });
     bool allSaved = reporter.finish();
     if (!complete) {
         std::fprintf(stderr, "qel: interrupted; %zu of %zu files were not converted\n", jobs.size() - reporter.told(),
                      jobs.size());
     }
-    if (report != nullptr && std::fclose(report) != 0) {
-        std::fprintf(stderr, "qel: cannot write the report %s: %s\n", options.report->c_str(), std::strerror(errno));
-        allSaved = false;
+    // Standard output and the report are results too: one that is not whole is a failure.
+    bool written = true;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
+        written = false;
     }
-    if (!complete) return 130;
-    return allSaved ? 0 : 1;
+    if (report != nullptr) {
+        // The report of a stopped run tells the files it did, and stays.
+        if (int err = pc::commitStagedStream(reportFile, report)) {
+            std::fprintf(stderr, "qel: cannot write the report %s: %s\n", options.report->c_str(), std::strerror(err));
+            written = false;
+        }
+    }
+    if (!complete && signals.received() != 0) return 128 + signals.received();
+    if (!written) return 1;
+    return allSaved && complete ? 0 : 1;
 }
 
 }  // namespace batch

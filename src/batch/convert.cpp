@@ -2,6 +2,7 @@
 #include "batch/convert.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,10 @@
 
 #include "batch/batch_frontend.h"
 #include "batch/png_export.h"
+#include "batch/workers.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/staging.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
 #include "shell/error_handler.h"
@@ -32,6 +35,7 @@ void failOnError(int code) {
 }
 
 std::string folder;
+int folderSlot = -1;
 
 std::string leafOf(const std::string& path, char separator) {
     size_t at = path.rfind(separator);
@@ -96,9 +100,17 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
 }  // namespace
 
 std::string prepareConverter() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qel-batch-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return "cannot make a temporary folder in " + pattern;
+    // The process number lets the driver find the folder when this process could not
+    // remove it; the list lets a signal remove it.
+    std::string pattern = workFolderParent() + "/qel-batch-" + std::to_string(getpid()) + "-XXXXXX";
+    sigset_t ending, old;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+    sigprocmask(SIG_BLOCK, &ending, &old);
+    bool made = mkdtemp(pattern.data()) != nullptr;
+    if (made) folderSlot = pc::keepForRemoval(pattern, true);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (!made) return "cannot make a temporary folder in " + pattern;
     folder = pattern;
     pc::setTempFolder(folder);
     return {};
@@ -106,6 +118,8 @@ std::string prepareConverter() {
 
 void finishConverter() {
     if (folder.empty()) return;
+    pc::forgetRemoval(folderSlot);
+    folderSlot = -1;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
@@ -163,11 +177,8 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     } catch (const std::exception& e) {
         result = Result{Status::Failed, {}, e.what()};
     }
-    try {
-        pc::closeAllFiles();
-    } catch (const pc::ProgramEnd&) {
-        // A close that fails after the result is known changes nothing of it.
-    }
+    // Whatever a failed conversion was writing is dropped; the old file stays.
+    pc::abandonAllFiles();
     pc::setFrontend(nullptr);
     return result;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "batch/workers.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,8 +13,11 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/dos/staging.h"
 
 namespace batch {
 namespace {
@@ -20,33 +25,31 @@ namespace {
 // A conversion takes milliseconds; one that takes this long is stuck in its picture.
 constexpr std::chrono::seconds kLongest{60};
 
-// Interrupts (Ctrl+C, a termination request) seen by this process: the first lets the
-// workers finish the files they are on, the second stops them at once.
+// A worker asked to stop has this long to clean up after itself before it is killed.
+constexpr std::chrono::seconds kGrace{3};
+
+// The signals seen by this process: the first Ctrl+C lets the workers finish the files
+// they are on, a second one, TERM or HUP stop them at once. Each also wakes the loop
+// through a pipe, so that no signal waits for a poll to time out.
 volatile std::sig_atomic_t interrupts = 0;
-void onInterrupt(int) { interrupts = interrupts + 1; }
+volatile std::sig_atomic_t ending = 0;  // TERM or HUP
+int wakeUp[2] = {-1, -1};
 
-// The handlers for the time of the run, without restarting calls, so that poll wakes.
-class InterruptHandlers {
-public:
-    InterruptHandlers() {
-        interrupts = 0;
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
+void onSignal(int signal) {
+    if (signal == SIGINT) {
+        interrupts = interrupts + 1;
+    } else if (ending == 0) {
+        ending = signal;
     }
-    ~InterruptHandlers() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
+    int savedErrno = errno;
+    if (wakeUp[1] >= 0) {
+        [[maybe_unused]] ssize_t n = write(wakeUp[1], "!", 1);
     }
-    InterruptHandlers(const InterruptHandlers&) = delete;
-    InterruptHandlers& operator=(const InterruptHandlers&) = delete;
+    errno = savedErrno;
+}
 
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
+bool stopAtOnce() { return interrupts > 1 || ending != 0; }
+bool stopping() { return interrupts > 0 || ending != 0; }
 
 // A task is the job's index (4 bytes). A result is the index, the status byte, then the
 // output and the message, each a 4-byte length and its bytes.
@@ -112,9 +115,15 @@ bool readAll(int fd, char* data, size_t size) {
 
 [[noreturn]] void workerMain(int tasks, int results, const std::vector<Job>& jobs, const ConvertSettings& settings) {
     signal(SIGPIPE, SIG_IGN);  // a parent gone is seen as a failed write
-    // Ctrl+C reaches the whole process group; the parent decides what it means.
+    // TERM and HUP remove the file being written and the work folder; Ctrl+C reaches
+    // the whole process group, and the parent decides what it means.
+    pc::forgetListed();
+    pc::installEndSignals();
     signal(SIGINT, SIG_IGN);
-    signal(SIGTERM, SIG_DFL);
+    for (int& fd : wakeUp) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
     std::string problem = prepareConverter();
     uint32_t index;
     while (readAll(tasks, reinterpret_cast<char*>(&index), 4) && index < jobs.size()) {
@@ -135,7 +144,50 @@ struct Worker {
     std::string buffer;
     std::chrono::steady_clock::time_point since{};  // when it got the job
     bool killed = false;                            // stopped by us, not by its picture
+    bool asked = false;                             // sent TERM
+    std::chrono::steady_clock::time_point askedToStop{};
 };
+
+// The host folder a job's result is written in.
+std::string outputFolder(const Job& job, const ConvertSettings& settings) {
+    std::string dir = job.output;
+    if (settings.outputType == kPngType) {
+        size_t slash = dir.rfind('/');
+        dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+    }
+    return dir.empty() ? "." : dir;
+}
+
+// Removes the entries of a folder whose names start with the prefix (a worker's work
+// folder is emptied first).
+void removeStartingWith(const std::string& dir, const std::string& prefix) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> found;
+    while (dirent* e = readdir(d)) {
+        if (std::string_view(e->d_name).starts_with(prefix)) found.push_back(dir + "/" + e->d_name);
+    }
+    closedir(d);
+    for (const std::string& path : found) {
+        if (unlink(path.c_str()) == 0 || errno != EISDIR) continue;
+        if (DIR* inner = opendir(path.c_str())) {
+            while (dirent* e = readdir(inner)) {
+                std::string_view name = e->d_name;
+                if (name != "." && name != "..") unlink((path + "/" + e->d_name).c_str());
+            }
+            closedir(inner);
+        }
+        rmdir(path.c_str());
+    }
+}
+
+// What a worker that could not clean up after itself (killed, crashed) left: the
+// file it was writing and its work folder. Both carry its process number.
+void removeLeftovers(pid_t pid, const std::string& outputDir) {
+    const std::string number = std::to_string(pid);
+    if (!outputDir.empty()) removeStartingWith(outputDir, ".qel-" + number + "-");
+    removeStartingWith(workFolderParent(), "qel-batch-" + number + "-");
+}
 
 class Pool {
 public:
@@ -147,6 +199,7 @@ public:
     }
 
     bool start(Worker& w) {
+        if (stopping()) return false;
         int tasks[2], results[2];
         if (pipe(tasks) != 0) return false;
         if (pipe(results) != 0) {
@@ -172,14 +225,14 @@ public:
         }
         close(tasks[0]);
         close(results[1]);
-        w = Worker{pid, tasks[1], results[0], -1, {}, {}, false};
+        w = Worker{pid, tasks[1], results[0], -1, {}, {}, false, false, {}};
         return true;
     }
 
     // The next job to the worker, or the end of its work when none is left.
     void feed(Worker& w) {
         w.job = -1;
-        if (next_ < jobs_.size() && interrupts == 0) {
+        if (next_ < jobs_.size() && !stopping()) {
             uint32_t index = static_cast<uint32_t>(next_);
             if (writeAll(w.tasks, reinterpret_cast<const char*>(&index), 4)) {
                 w.job = static_cast<long>(next_++);
@@ -196,10 +249,13 @@ public:
         if (w.results >= 0) close(w.results);
         w.tasks = w.results = -1;
         if (w.pid > 0) {
-            int status;
+            int status = 0;
             while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
             }
             lastStatus_ = status;
+            // A worker cleans up after itself, but not when it is killed or crashes, nor
+            // when a signal comes while it names a file.
+            removeLeftovers(w.pid, w.job >= 0 ? outputFolder(jobs_[static_cast<size_t>(w.job)], settings_) : "");
         }
         w.pid = -1;
     }
@@ -223,10 +279,8 @@ public:
     }
 
     std::string endText(const Worker& w) const {
-        if (w.killed) {
-            return interrupts > 0 ? "interrupted"
-                                  : "given up after " + std::to_string(kLongest.count()) + " seconds";
-        }
+        if (stopping()) return "interrupted";
+        if (w.killed) return "given up after " + std::to_string(kLongest.count()) + " seconds";
         if (WIFSIGNALED(lastStatus_)) {
             int sig = WTERMSIG(lastStatus_);
             return "the conversion crashed (signal " + std::to_string(sig) + ", " + strsignal(sig) + ")";
@@ -253,8 +307,14 @@ public:
                 if (w.results >= 0) fds.push_back({w.results, POLLIN, 0});
             }
             if (fds.empty()) return true;
+            if (wakeUp[0] >= 0) fds.push_back({wakeUp[0], POLLIN, 0});
             int ready = poll(fds.data(), fds.size(), 1000);
             if (ready < 0 && errno != EINTR) return true;
+            if (wakeUp[0] >= 0 && fds.back().revents != 0) {
+                char drained[64];
+                while (read(wakeUp[0], drained, sizeof drained) > 0) {
+                }
+            }
             watch();
             if (ready <= 0) continue;
             for (Worker& w : workers_) {
@@ -276,19 +336,24 @@ public:
     size_t next() const { return next_; }
 
 private:
-    // Workers stuck on one picture, and all of them at a second interrupt, are killed;
-    // their end is then seen as that of any lost worker.
+    // Workers stuck on one picture, and all of them when the run must stop at once, are
+    // asked to stop (TERM: they remove what they were writing), and killed when they do
+    // not; their end is then seen as that of any lost worker.
     void watch() {
         auto now = std::chrono::steady_clock::now();
         for (Worker& w : workers_) {
-            if (w.pid <= 0 || w.job < 0 || w.killed) continue;
-            if (interrupts > 1 || now - w.since > kLongest) {
+            if (w.pid <= 0) continue;
+            if (!w.asked && (stopAtOnce() || (w.job >= 0 && now - w.since > kLongest))) {
+                kill(w.pid, SIGTERM);
+                w.asked = true;
+                w.killed = w.job >= 0;
+                w.askedToStop = now;
+            } else if (w.asked && now - w.askedToStop > kGrace) {
                 kill(w.pid, SIGKILL);
-                w.killed = true;
             }
         }
         // After the first interrupt no worker gets more work; an idle one ends now.
-        if (interrupts > 0) {
+        if (stopping()) {
             for (Worker& w : workers_) {
                 if (w.job < 0 && w.tasks >= 0) {
                     close(w.tasks);
@@ -308,20 +373,52 @@ private:
 
 }  // namespace
 
+std::string workFolderParent() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+EndSignals::EndSignals() {
+    interrupts = 0;
+    ending = 0;
+    if (pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0) wakeUp[0] = wakeUp[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    // Without restarting calls, so that a wait wakes.
+    sigaction(SIGINT, &action, &old_[0]);
+    sigaction(SIGTERM, &action, &old_[1]);
+    sigaction(SIGHUP, &action, &old_[2]);
+    // A file-size limit fails a write of the report or the names, as a full disk does.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+EndSignals::~EndSignals() {
+    sigaction(SIGINT, &old_[0], nullptr);
+    sigaction(SIGTERM, &old_[1], nullptr);
+    sigaction(SIGHUP, &old_[2], nullptr);
+    for (int& fd : wakeUp) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+int EndSignals::received() const { return ending != 0 ? ending : interrupts > 0 ? SIGINT : 0; }
+
 bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, int processes, const ResultSink& done) {
     if (jobs.empty()) return true;
-    InterruptHandlers handlers;
     size_t next = 0;
-    // A single file is converted here: a worker would cost more than the file.
-    if (jobs.size() > 1) {
+    // Every file, a single one too, in a worker: the time limit and the signals then
+    // work alike for all.
+    {
         Pool pool(jobs, settings, done);
         if (pool.run(processes)) next = pool.next();
     }
-    if (interrupts > 0) return false;
+    if (stopping()) return false;
     if (next >= jobs.size()) return true;
     // Workers could not start, or all of them were lost: the rest here.
     std::string problem = prepareConverter();
-    for (; next < jobs.size() && interrupts == 0; ++next) {
+    for (; next < jobs.size() && !stopping(); ++next) {
         done(next, problem.empty() ? convertFile(jobs[next], settings) : Result{Status::Failed, {}, problem});
     }
     finishConverter();

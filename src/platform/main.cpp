@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The host entry: options, the front-end, DOS set up, then the program.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -12,6 +15,7 @@
 
 #include "batch/batch.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/staging.h"
 #include "platform/frontend.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/headless/headless.h"
@@ -81,7 +85,8 @@ Examples:
 
 Options come before the arguments; "--" ends them. Exit status: 0 normally,
 1 after a fatal error, 2 for a bad command line or a front-end that cannot
-start, 3 when the key script runs out while the program waits.
+start, 3 when the key script runs out while the program waits, 128 + the
+signal when one ends it (130 for Ctrl+C, 143 for TERM, 129 for HUP).
 )";
 
 struct Options {
@@ -233,12 +238,13 @@ void setUpDos(const Options& options) {
 struct Outcome {
     int status = 0;
     std::string message;  // for standard error, once the front-end has let the screen go
+    bool cutShort = true;  // ended in the middle of whatever it was doing
 };
 
 Outcome runProgram() {
     try {
         ProgramMain();
-        return {};
+        return {0, {}, false};
     } catch (const pc::ProgramEnd& end) {
         return {end.status, end.message};
     } catch (const std::exception& e) {
@@ -248,24 +254,29 @@ Outcome runProgram() {
     }
 }
 
+// Text for standard output, whole or reported: a failed write or flush is status 1.
+int printed(const char* text) {
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Batch conversion has a command line and a driver of its own.
     if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
 
+    // A signal removes the files being written and ends with 128 + its number, in
+    // every front-end (the terminal's also gives the terminal back first).
+    pc::installEndSignals();
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
     try {
         options = parseOptions(argc, argv);
-        if (options.help) {
-            std::cout << kUsage << kHelp;
-            return 0;
-        }
-        if (options.version) {
-            std::cout << "qel 1.00\n";
-            return 0;
-        }
+        if (options.help) return printed((std::string(kUsage) + kHelp).c_str());
+        if (options.version) return printed("qel 1.00\n");
         if ((options.keys || options.clock) && !options.frontend.empty() && options.frontend != "headless") {
             throw UsageError{"--keys and --clock need the headless front-end"};
         }
@@ -288,9 +299,14 @@ int main(int argc, char** argv) {
     }
 
     pc::setFrontend(frontend.get());
-    auto [status, message] = runProgram();
+    auto [status, message, cutShort] = runProgram();
     try {
-        pc::closeAllFiles();
+        // A file still being written when the program was cut short is not whole.
+        if (cutShort) {
+            pc::abandonAllFiles();
+        } else {
+            pc::closeAllFiles();
+        }
     } catch (const pc::ProgramEnd&) {
         // Closing is best effort at the end; the program's status stands.
     }

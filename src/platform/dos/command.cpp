@@ -14,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/staging.h"
 #include "platform/platform.h"
 
 namespace pc::dos {
@@ -187,7 +188,7 @@ int writeWhole(const std::string& target, const std::string& output) {
     if (code != 0) return code;
     if (!isTemporaryFile(path)) return 75;
     if ((code = flushAllFiles()) != 0) return code;
-    std::string folder = temporaryFolder();
+    std::string folder = temporaryFolder(true);
     if (folder.empty()) return 76;
     std::string host = joinHost(folder, path.leaf.name);
     // Whatever stands there but a file of ours is reported, not replaced; a read-only
@@ -197,6 +198,7 @@ int writeWhole(const std::string& target, const std::string& output) {
     std::string fresh = joinHost(folder, "." + path.leaf.name + "-XXXXXX");
     int fd = mkstemp(fresh.data());
     if (fd < 0) return codeOfErrno(errno);
+    int slot = keepForRemoval(fresh);
     size_t done = 0;
     while (code == 0 && done < output.size()) {
         ssize_t n = ::write(fd, output.data() + done, output.size() - done);
@@ -211,6 +213,7 @@ int writeWhole(const std::string& target, const std::string& output) {
         unlink(fresh.c_str());
         if (lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(host.c_str());
     }
+    forgetRemoval(slot);
     return code;
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The DOS file services: up to 15 open files, each a host descriptor with a small read
 // cache and a write buffer, so that programs reading or writing a few bytes at a time
-// cost no system call per byte.
+// cost no system call per byte. A file opened for writing is written under a temporary
+// name beside it and takes its name only when closed whole: a failed or cut-off save
+// leaves the old file as it was.
 #include "platform/dos/files.h"
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos/paths.h"
+#include "platform/dos/staging.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 
@@ -43,6 +46,8 @@ struct OpenFile {
     int64_t cacheStart = 0;
     std::vector<uint8_t> pending;  // written bytes not yet on the host, from pendingStart
     int64_t pendingStart = 0;
+    StagedFile staged;             // a file being written: fd is staged.fd
+    bool failed = false;           // a write has failed: closing drops what was written
 };
 
 std::array<OpenFile, kMaxFiles> files;
@@ -89,6 +94,7 @@ int flush(OpenFile& f) {
     if (f.pending.empty()) return 0;
     int code = writeAll(f.fd, f.pending.data(), f.pending.size(), f.pendingStart);
     f.pending.clear();
+    if (code != 0) f.failed = true;
     return code;
 }
 
@@ -178,6 +184,7 @@ void writeFile(OpenFile& f, const uint8_t* data, size_t count) {
     } else if ((code = flush(f)) == 0) {
         if (count >= kBlock) {
             code = writeAll(f.fd, data, count, f.position);
+            if (code != 0) f.failed = true;
         } else {
             f.pendingStart = f.position;
             f.pending.assign(data, data + count);
@@ -199,23 +206,91 @@ FileNumber openAs(std::string_view name, Access access, Mode mode) {
     }
     // Another open file may hold back bytes of this one.
     int code = flushAllFiles();
-    int fd = code == 0 ? openHostFile(name, access, code) : -1;
+    StagedFile staged;
+    int fd = code == 0 ? openHostFile(name, access, code, &staged) : -1;
     if (fd < 0) {
         raiseError(code);
         return 0;
     }
     *slot = OpenFile{};
     slot->fd = fd;
+    slot->staged = std::move(staged);
     slot->mode = mode;
     if (access != Access::Replace && !name.ends_with(".$$$")) lastRead = upperCase(name);
     return static_cast<FileNumber>(slot - files.begin()) + 1;
 }
 
-int closeOne(OpenFile& f) {
-    int code = flush(f);
-    ::close(f.fd);
+// Closing a file being written gives it its name; `keep` false, or a failed write,
+// drops it instead and leaves the old file.
+int closeOne(OpenFile& f, bool keep = true) {
+    int code = keep ? flush(f) : 0;
+    if (f.staged.fd < 0) {
+        ::close(f.fd);
+    } else if (keep && code == 0 && !f.failed) {
+        if (int err = commitStaged(f.staged)) code = codeOfErrno(err);
+    } else {
+        abandonStaged(f.staged);
+    }
     f = OpenFile{};
     return code;
+}
+
+// The whole of an existing file into the new one, so that byte access finds it as it
+// was; in the kernel where it can be.
+int copyInto(int from, int to) {
+    for (;;) {
+        ssize_t n = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (n == 0) return 0;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return codeOfErrno(errno);
+        break;
+    }
+    std::vector<uint8_t> buffer(1 << 16);
+    int64_t at = ::lseek(to, 0, SEEK_CUR);
+    if (at < 0) at = 0;
+    for (;;) {
+        ssize_t n = readSome(from, buffer.data(), buffer.size(), at);
+        if (n < 0) return codeOfErrno(errno);
+        if (n == 0) return 0;
+        if (int code = writeAll(to, buffer.data(), static_cast<size_t>(n), at)) return code;
+        at += n;
+    }
+}
+
+// A new file under a temporary name beside the final one, which is never opened for
+// writing; for byte access it starts as a copy of the file it replaces.
+int openStaged(const std::string& host, bool exists, const struct stat& st, Access access, int& code,
+               StagedFile& staged) {
+    int source = -1;
+    if (exists && access == Access::ReadWrite) {
+        source = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat now;
+        if (source >= 0 && (fstat(source, &now) != 0 || !S_ISREG(now.st_mode))) {
+            ::close(source);
+            code = 75;
+            return -1;
+        }
+        if (source < 0) {
+            code = codeOfErrno(errno);
+            return -1;
+        }
+    }
+    int err = createStaged(host, exists ? st.st_mode & 07777 : newFileMode(), staged);
+    if (err != 0) {
+        if (source >= 0) ::close(source);
+        code = err == ENOENT ? 76 : codeOfErrno(err);
+        return -1;
+    }
+    if (source >= 0) {
+        code = copyInto(source, staged.fd);
+        ::close(source);
+        if (code != 0) {
+            abandonStaged(staged);
+            return -1;
+        }
+    }
+    return staged.fd;
 }
 
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
@@ -249,7 +324,7 @@ bool parseNumberField(const std::string& field, double& value) {
 
 }  // namespace
 
-int openHostFile(std::string_view name, Access access, int& code) {
+int openHostFile(std::string_view name, Access access, int& code, StagedFile* staged) {
     DosPath path;
     code = parsePath(name, false, path);
     if (code != 0) return -1;
@@ -257,7 +332,7 @@ int openHostFile(std::string_view name, Access access, int& code) {
     std::string createdIn;  // the host folder, when the file is made now
     bool temporary = isTemporaryFile(path);
     if (temporary) {
-        std::string folder = temporaryFolder();
+        std::string folder = temporaryFolder(access == Access::ReadWrite || access == Access::Replace);
         if (folder.empty()) {
             code = 76;
             return -1;
@@ -293,14 +368,21 @@ int openHostFile(std::string_view name, Access access, int& code) {
         }
     }
 
-    // The read-only attribute is the file's missing write bits, whoever we are.
+    // The read-only attribute is the file's missing write bits, whoever we are. A link
+    // is read through, but never written through: another user's link must not make a
+    // save replace the file it points at.
     struct stat st;
-    int found = temporary ? lstat(host.c_str(), &st) : stat(host.c_str(), &st);
     bool reading = access == Access::Read || access == Access::ReadOrEmpty;
+    int found = temporary || !reading ? lstat(host.c_str(), &st) : stat(host.c_str(), &st);
     if (!reading && found == 0 &&
         (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) {
         code = 75;
         return -1;
+    }
+    if (!reading && !temporary && staged != nullptr) {
+        int fd = openStaged(host, found == 0, st, access, code, *staged);
+        if (fd >= 0 && !createdIn.empty()) nameCreatedFile(createdIn, path.leaf.name);
+        return fd;
     }
     int flags = O_CLOEXEC | O_NONBLOCK | (temporary ? O_NOFOLLOW : 0);
     switch (access) {
@@ -340,6 +422,12 @@ int flushAllFiles() {
 }  // namespace pc::dos
 
 namespace pc {
+
+void abandonAllFiles() {
+    for (dos::OpenFile& f : dos::files) {
+        if (f.mode != dos::Mode::Closed) dos::closeOne(f, false);
+    }
+}
 
 using namespace dos;
 

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/dos/staging.h"
+
 namespace pc::dos {
 
 enum class Access {
@@ -14,8 +16,11 @@ enum class Access {
 };
 
 // The host descriptor of a DOS file opened as asked, or -1 with the DOS code. Read-only
-// files (no write bit), directories and anything but a plain file are refused with 75.
-int openHostFile(std::string_view name, Access access, int& code);
+// files (no write bit), directories, links and anything but a plain file are refused
+// for writing with 75. With `staged`, writing goes to a new temporary file beside the
+// final one (see staging.h), described there; the program's own temporary files are
+// written in place.
+int openHostFile(std::string_view name, Access access, int& code, StagedFile* staged = nullptr);
 
 // Writes out what open files still hold back; 0 or the DOS code of the first failure.
 int flushAllFiles();

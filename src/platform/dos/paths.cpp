@@ -272,7 +272,9 @@ struct TemporaryPlace {
     std::string problem;
 };
 
-TemporaryPlace temporaryPlace() {
+// The folder is made only when `make` asks for it (something is about to be written
+// there): a run that only reads leaves no trace. A folder not made yet has no problem.
+TemporaryPlace temporaryPlace(bool make) {
     Drives& state = ready();
     std::string folder;
     if (state.tempNamed) {
@@ -281,15 +283,21 @@ TemporaryPlace temporaryPlace() {
         folder = state.tempFolder;
     } else {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime != nullptr && runtime[0] == '/' && makePrivate(joinHost(runtime, "qel"))) {
+        std::string home = homeDirectory();
+        std::string cache = home.empty() ? std::string() : joinHost(home, ".cache");
+        bool useRuntime = false;
+        if (runtime != nullptr && runtime[0] == '/') {
+            std::string mine = joinHost(runtime, "qel");
+            useRuntime = make ? makePrivate(mine) : present(mine) || access(runtime, W_OK | X_OK) == 0;
+        }
+        if (useRuntime) {
             folder = joinHost(runtime, "qel");
         } else {
-            std::string home = homeDirectory();
             if (home.empty()) return {};
-            std::string cache = joinHost(home, ".cache");
-            if (!makePrivate(cache) || !makePrivate(joinHost(cache, "qel"))) return {};
+            if (make && (!makePrivate(cache) || !makePrivate(joinHost(cache, "qel")))) return {};
             folder = joinHost(cache, "qel");
         }
+        if (!make && !present(folder)) return {folder, {}};
     }
     std::string problem = privacyProblem(folder);
     if (!problem.empty()) return {{}, "the temporary folder " + folder + " " + problem};
@@ -298,7 +306,7 @@ TemporaryPlace temporaryPlace() {
 
 }  // namespace
 
-std::string temporaryFolder() { return temporaryPlace().folder; }
+std::string temporaryFolder(bool make) { return temporaryPlace(make).folder; }
 
 int codeOfErrno(int err) {
     switch (err) {
@@ -375,7 +383,7 @@ bool mountDrive(char letter, const std::string& hostDir) {
     return true;
 }
 
-std::string temporaryFolderProblem() { return dos::temporaryPlace().problem; }
+std::string temporaryFolderProblem() { return dos::temporaryPlace(false).problem; }
 
 void setTempFolder(const std::string& hostDir) {
     dos::Drives& state = dos::ready();

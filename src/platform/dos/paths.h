@@ -48,8 +48,10 @@ struct HostPlace {
 // the leaf if it exists. 0, or the DOS code: 76 when a directory is missing.
 int locate(DosPath& path, HostPlace& place);
 
-// The host folder of the temporary files, ready for use; empty when there is none.
-std::string temporaryFolder();
+// The host folder of the temporary files; empty when there is none or it may not be
+// used. With `make` it is made when missing, ready for writing; without, a missing one
+// is named all the same (nothing of ours is in it yet).
+std::string temporaryFolder(bool make = false);
 
 // "dir/name", without a doubled slash after the root.
 std::string joinHost(const std::string& dir, std::string_view name);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/dos/staging.h"
+
 namespace pc {
 namespace {
 
@@ -109,24 +111,28 @@ std::string writeIndexedPng(const IndexedImage& image, const std::string& path) 
         packRow(image.pixels.data() + static_cast<size_t>(y) * image.width, image.width, depth, rows[static_cast<size_t>(y)]);
     }
 
-    size_t slash = path.rfind('/');
-    std::string partial = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".qel-png-XXXXXX";
-    int fd = mkstemp(partial.data());
-    if (fd < 0) return std::strerror(errno);
-    FILE* file = fdopen(fd, "wb");
+    // An existing file is replaced only when the DOS writers would replace it: a plain
+    // file with a write bit, never a link (which would be replaced, not followed, but
+    // is someone else's name for a file).
+    struct stat st;
+    bool exists = lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) return "it is a link";
+    if (exists && !S_ISREG(st.st_mode)) return "it is not a plain file";
+    if (exists && (st.st_mode & 0222) == 0) return "it is read-only";
+    StagedFile staged;
+    if (int err = createStaged(path, exists ? st.st_mode & 07777 : newFileMode(), staged)) return std::strerror(err);
+    FILE* file = fdopen(staged.fd, "wb");
     if (file == nullptr) {
-        close(fd);
-        unlink(partial.c_str());
-        return std::strerror(errno);
+        std::string error = std::strerror(errno);
+        abandonStaged(staged);
+        return error;
     }
     std::string error = encode(image, rows, depth, file);
-    if (std::fclose(file) != 0 && error.empty()) error = std::strerror(errno);
-    // mkstemp makes the file 0600; a picture is as readable as any other new file.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (error.empty() && chmod(partial.c_str(), 0666 & ~mask) != 0) error = std::strerror(errno);
-    if (error.empty() && std::rename(partial.c_str(), path.c_str()) != 0) error = std::strerror(errno);
-    if (!error.empty()) unlink(partial.c_str());
+    if (!error.empty()) {
+        abandonStagedStream(staged, file);
+        return error;
+    }
+    if (int err = commitStagedStream(staged, file)) error = std::strerror(err);
     return error;
 }
 

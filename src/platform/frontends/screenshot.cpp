@@ -15,6 +15,7 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/dos/staging.h"
 #include "platform/frontends/picture_scaler.h"
 #include "platform/pc/fonts.h"
 
@@ -93,17 +94,54 @@ void insertAspect(std::vector<uint8_t>& png, int width, int height) {
     png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
 }
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+// The bytes under a temporary name beside the first of `names`, which then takes them
+// whole: the only name with `replace`, else the first one not taken. The name written,
+// or empty.
+std::string writeFile(const std::vector<std::string>& names, bool replace, const std::vector<uint8_t>& bytes) {
+    StagedFile file;
+    if (names.empty() || createStaged(names[0], newFileMode(), file) != 0) return {};
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    return ::close(fd) == 0 && done == bytes.size();
+    if (done != bytes.size()) {
+        abandonStaged(file);
+        return {};
+    }
+    std::string chosen;
+    if (replace) {
+        chosen = names[0];
+        return commitStaged(file) == 0 ? chosen : std::string();
+    }
+    return commitStagedUnder(file, names, chosen) == 0 ? chosen : std::string();
+}
+
+// The PNG file of an image, as bytes; empty when it cannot be made.
+std::vector<uint8_t> pngBytes(const RgbImage& image, bool screenAspect) {
+    std::vector<uint8_t> bytes;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgb.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3) {
+        return bytes;
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    bool ok = png_image_write_get_memory_size(png, size, 0, image.rgb.data(), 0, nullptr) != 0;
+    if (ok) {
+        bytes.resize(size);
+        ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), 0, nullptr) != 0;
+        bytes.resize(size);
+    }
+    png_image_free(&png);
+    if (!ok) bytes.clear();
+    if (ok && screenAspect) insertAspect(bytes, image.width, image.height);
+    return bytes;
 }
 
 }  // namespace
@@ -132,27 +170,8 @@ RgbImage renderFrame(const Frame& frame) {
 }
 
 bool writePng(const RgbImage& image, const std::string& path, bool screenAspect) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgb.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3) {
-        return false;
-    }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    std::vector<uint8_t> bytes;
-    bool ok = png_image_write_get_memory_size(png, size, 0, image.rgb.data(), 0, nullptr) != 0;
-    if (ok) {
-        bytes.resize(size);
-        ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), 0, nullptr) != 0;
-        bytes.resize(size);
-    }
-    png_image_free(&png);
-    if (!ok) return false;
-    if (screenAspect) insertAspect(bytes, image.width, image.height);
-    return writeFile(path, bytes);
+    std::vector<uint8_t> bytes = pngBytes(image, screenAspect);
+    return !bytes.empty() && !writeFile({path}, true, bytes).empty();
 }
 
 bool writeScreenPng(const std::string& path) {
@@ -185,13 +204,12 @@ std::string saveScreenshot(double localSeconds) {
     gmtime_r(&t, &when);  // local time counted like UTC
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "qel-%Y%m%d-%H%M%S", &when);
-    std::string name = std::string(stamp) + ".png";
-    for (int n = 2; ::access(name.c_str(), F_OK) == 0 && n < 100; ++n) {
-        name = std::string(stamp) + "-" + std::to_string(n) + ".png";
-    }
+    std::vector<std::string> names{std::string(stamp) + ".png"};
+    for (int n = 2; n < 100; ++n) names.push_back(std::string(stamp) + "-" + std::to_string(n) + ".png");
     Frame frame;
     captureFrame(frame);
-    return writePng(fourThirds(renderFrame(frame)), name) ? name : std::string();
+    std::vector<uint8_t> bytes = pngBytes(fourThirds(renderFrame(frame)), false);
+    return bytes.empty() ? std::string() : writeFile(names, false, bytes);
 }
 
 }  // namespace pc

@@ -330,7 +330,7 @@ TEST_F(DosFiles, FifteenFilesAtOnce) {
     EXPECT_EQ(pc::openInput("D:\\F0"), 0);
     EXPECT_EQ(takeErrors(), std::vector<int>{67});
     pc::closeFile(open[3]);
-    EXPECT_EQ(pc::openInput("D:\\F0"), open[3]);
+    EXPECT_EQ(pc::openInput("D:\\F3"), open[3]);
     pc::closeAllFiles();
     EXPECT_NE(pc::openInput("D:\\F1"), 0);
     EXPECT_TRUE(takeErrors().empty());

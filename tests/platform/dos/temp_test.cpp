@@ -81,11 +81,30 @@ TEST_F(DosTemp, TheDefaultFolderIsRefusedWhenNotPrivate) {
     // Without a runtime folder, ~/.cache must be safe too.
     unsetenv("XDG_RUNTIME_DIR");
     makeDir("home/.cache");
+    ASSERT_EQ(mkdir(host("home/.cache/qel").c_str(), 0700), 0);
     ASSERT_EQ(chmod(host("home/.cache").c_str(), 0777), 0);
     EXPECT_NE(pc::temporaryFolderProblem().find("which other users can change"), std::string::npos);
     ASSERT_EQ(chmod(host("home/.cache").c_str(), 0755), 0);
     EXPECT_EQ(pc::temporaryFolderProblem(), "");
+}
+
+// The folder is made by the first write into it: looking and reading make nothing.
+TEST_F(DosTemp, TheDefaultFolderIsMadeByTheFirstWrite) {
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(pc::temporaryFolderProblem(), "");
+    EXPECT_FALSE(pc::fileExists("C:\\TMP\\QEL-TMP.$$$"));
+    pc::FileNumber f = pc::openRead("C:\\TMP\\QEL-VPX.$$$");
+    EXPECT_EQ(pc::fileLength(f), 0);
+    pc::closeFile(f);
+    EXPECT_EQ(pc::openInput("C:\\TMP\\QEL-VEC.$$$"), 0);
+    EXPECT_FALSE(pc::deleteFile("C:\\TMP\\QEL-VEC.$$$"));
+    EXPECT_EQ(takeErrors(), (std::vector<int>{53, 53}));
+    EXPECT_FALSE(hostExists("home/.cache"));
+
+    writeDos("C:\\TMP\\QEL-TMP.$$$", "x");
+    EXPECT_TRUE(takeErrors().empty());
     EXPECT_EQ(modeOf("home/.cache/qel"), 0700u);
+    EXPECT_EQ(readHost("home/.cache/qel/QEL-TMP.$$$"), "x");
 }
 
 TEST_F(DosTemp, APlantedLinkIsNeverFollowed) {

@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The qel binary run headless: the command line, a single picture view driven by a key
 // script, the final screenshot and the exit status of each way out.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +133,107 @@ TEST_F(PictureRun, ScriptThatRunsOutEndsWithStatus3AndStillWritesTheScreenshot) 
     auto end = ReadPng(dir / "end.png");
     ASSERT_EQ(end.width, 320);
     EXPECT_EQ(end.at(160, 100), kDefaultBlue);
+}
+
+}  // namespace
+
+namespace {
+
+// Looking at a picture writes nothing: not even the program's own folder is made.
+TEST(QelViewer, ViewingMakesNoFolder) {
+    TempDir home;
+    WriteHostFile(home / "A.V13", std::string("\xFD\x00\xA0\x00\x00\x40\x00", 7) + std::string(64, '\x07'));
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string savedRuntime = runtime ? runtime : "";
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    auto run = RunQel({"--frontend", "headless", "--keys", "{Esc}", home / "A.V13"});
+    setenv("HOME", savedHome.c_str(), 1);
+    if (runtime != nullptr) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st;
+    EXPECT_NE(lstat((home / ".cache").c_str(), &st), 0);
+}
+
+// Waits until the process has its handler for the signal (or is gone): a signal sent
+// earlier would meet the default action, before the program could say anything.
+void WaitUntilCatching(pid_t pid, int sig) {
+    for (int i = 0; i < 10000; ++i) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        if (!status) return;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A signal ends a run without a screen with 128 + its number, whatever it is doing.
+TEST(QelViewer, SignalsEndTheRunWithTheirStatus) {
+    TempDir dir;
+    // A drawing that takes a while, so that the signal comes in the middle of it.
+    std::string drawing = "0,0,0,0,0\r\n";
+    for (int i = 0; i < 400000; ++i) drawing += "-320,-240,319,239,-8\r\n";
+    WriteHostFile(dir / "BIG.ALB", drawing);
+    const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+    for (auto [sig, expected] : cases) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const char* binary = std::getenv("QEL_BINARY");
+            execl(binary, binary, "--frontend", "headless", "--keys", "{Esc}", (dir / "BIG.ALB").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        WaitUntilCatching(pid, sig);
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fills the disk (a file-size limit stands in for it) ends the program with
+// its error, and the picture it was to replace is as it was, with nothing beside it.
+TEST(QelViewer, AFailedSaveLeavesTheOldFile) {
+    TempDir dir;
+    mkdir((dir / "pics").c_str(), 0755);
+    mkdir((dir / "tmp").c_str(), 0700);
+    std::string picture(64000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>(i * 7 + i / 320);
+    WriteHostFile(dir / "pics/RINGS.V13", std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7) + picture);
+    const std::string old = "an older RINGS.BMP";
+    WriteHostFile(dir / "pics/RINGS.BMP", old);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        // SIGXFSZ left as it is: the program itself takes the limit as a full disk.
+        rlimit limit{32768, 32768};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const char* binary = std::getenv("QEL_BINARY");
+        // Down to RINGS.V13, shown, then saved as BMP (y, should it ask first).
+        execl(binary, binary, "--frontend", "headless", "--tmp", (dir / "tmp").c_str(), "--keys",
+              "{Down}{Enter}x{Now}S{Enter}y", (dir / "pics/").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "pics/RINGS.BMP"), old);
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "pics")) entries += !e.path().empty();
+    EXPECT_EQ(entries, 2u);
 }
 
 }  // namespace

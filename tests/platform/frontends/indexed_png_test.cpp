@@ -3,6 +3,7 @@
 // written leaves nothing behind.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,28 @@ TEST(IndexedPng, AFailedWriteLeavesNoFile) {
     EXPECT_EQ(entries, 2);  // x.png and taken.png; no partial file
     image.palette.clear();
     EXPECT_FALSE(pc::writeIndexedPng(image, dir / "y.png").empty());
+}
+
+// A file the DOS writers would not replace is not replaced here either: a read-only one,
+// or a link (whose target stays as it was).
+TEST(IndexedPng, ReadOnlyFilesAndLinksAreRefused) {
+    testing_support::TempDir dir;
+    pc::IndexedImage image{1, 1, {0}, {9, 9, 9}};
+    testing_support::WriteHostFile(dir / "locked.png", "old");
+    chmod((dir / "locked.png").c_str(), 0444);
+    testing_support::WriteHostFile(dir / "victim", "precious");
+    symlink((dir / "victim").c_str(), (dir / "link.png").c_str());
+    EXPECT_EQ(pc::writeIndexedPng(image, dir / "locked.png"), "it is read-only");
+    EXPECT_EQ(pc::writeIndexedPng(image, dir / "link.png"), "it is a link");
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "locked.png"), "old");
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "victim"), "precious");
+    // A writable one is replaced and keeps its mode.
+    chmod((dir / "locked.png").c_str(), 0640);
+    EXPECT_EQ(pc::writeIndexedPng(image, dir / "locked.png"), "");
+    struct stat st;
+    ASSERT_EQ(stat((dir / "locked.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(testing_support::ReadPng(dir / "locked.png").width, 1);
 }
 
 }  // namespace

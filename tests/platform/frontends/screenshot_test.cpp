@@ -2,6 +2,7 @@
 // Frames as RGB images: text cells from the 8x16 font, indexed pixels, the 6-to-8-bit
 // widening, and PNG files read back through libpng.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -151,6 +152,30 @@ TEST_F(PngFile, WrittenImageReadsBackWithItsSizeAndPixels) {
     std::vector<uint8_t> back(PNG_IMAGE_SIZE(png));
     ASSERT_TRUE(png_image_finish_read(&png, nullptr, back.data(), 0, nullptr));
     EXPECT_EQ(back, image.rgb);
+}
+
+// The screenshot key never writes over a name that exists, nor through a link planted
+// there: it takes the next number, atomically.
+TEST_F(PngFile, ScreenshotTakesTheNextFreeName) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    pc::resetMachine();
+    const double when = 86400.0 * 365 + 3661;  // 1971-01-01 01:01:01
+    testing_support::WriteHostFile("qel-19710101-010101.png", "mine");
+    ASSERT_EQ(symlink((dir_ + "/victim").c_str(), "qel-19710101-010101-2.png"), 0);
+    EXPECT_EQ(pc::saveScreenshot(when), "qel-19710101-010101-3.png");
+    EXPECT_EQ(pc::saveScreenshot(when), "qel-19710101-010101-4.png");
+    EXPECT_EQ(testing_support::ReadHostFile("qel-19710101-010101.png"), "mine");
+    EXPECT_FALSE(testing_support::HostFileExists(dir_ + "/victim"));
+    EXPECT_EQ(testing_support::ReadPng("qel-19710101-010101-3.png").width, 640);
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) entries += e.path().filename().string()[0] != '.';
+    EXPECT_EQ(entries, 4u);
+    size_t hidden = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) hidden += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(hidden, 0u);
+    EXPECT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(PngFile, UnwritableOrEmptyImagesFail) {

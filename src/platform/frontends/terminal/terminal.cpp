@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos/staging.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/host_clock.h"
 #include "platform/frontends/idle_wait.h"
@@ -84,7 +85,7 @@ void restoreTerminal() {
 
 void onEndSignal(int signal) {
     restoreTerminal();
-    _exit(128 + signal);
+    endBySignal(signal);  // removes the files being written
 }
 
 void onAbort(int signal) {

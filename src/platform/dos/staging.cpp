@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dos/staging.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+// A slot is claimed (Filling) before its path is copied in, so that a handler never
+// reads a half-written path.
+enum SlotState : int { Free, Filling, File, Folder };
+
+constexpr size_t kSlots = 64;  // 15 DOS files and a few of the host's at once
+constexpr size_t kLongestPath = 4096;
+
+struct Slot {
+    std::atomic<int> state{Free};
+    char path[kLongestPath];
+};
+
+std::array<Slot, kSlots> slots;
+std::atomic<unsigned> nextNumber{0};
+
+// The files of a folder of ours, then the folder: raw calls only, for the handlers.
+void removeFolder(const char* path) {
+    int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir >= 0) {
+        alignas(8) char buffer[4096];
+        for (int pass = 0; pass < 8; ++pass) {
+            bool removed = false;
+            ::lseek(dir, 0, SEEK_SET);
+            for (;;) {
+                long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+                if (n <= 0) break;
+                for (long at = 0; at < n;) {
+                    // struct linux_dirent64: ino (8), off (8), reclen (2), type (1), name
+                    unsigned short length;
+                    std::memcpy(&length, buffer + at + 16, sizeof length);
+                    const char* name = buffer + at + 19;
+                    bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+                    if (!dots && ::unlinkat(dir, name, 0) == 0) removed = true;
+                    at += length;
+                }
+            }
+            if (!removed) break;
+        }
+        ::close(dir);
+    }
+    ::rmdir(path);
+}
+
+void onEndSignal(int signal) { endBySignal(signal); }
+
+}  // namespace
+
+int keepForRemoval(const std::string& path, bool folder) {
+    if (path.size() >= kLongestPath) return -1;
+    for (size_t i = 0; i < kSlots; ++i) {
+        int expected = Free;
+        if (!slots[i].state.compare_exchange_strong(expected, Filling)) continue;
+        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        slots[i].state.store(folder ? Folder : File);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void forgetRemoval(int slot) {
+    if (slot >= 0 && static_cast<size_t>(slot) < kSlots) slots[static_cast<size_t>(slot)].state.store(Free);
+}
+
+void removeListed() {
+    int savedErrno = errno;
+    for (Slot& slot : slots) {
+        int state = slot.state.exchange(Free);
+        if (state == File) ::unlink(slot.path);
+        if (state == Folder) removeFolder(slot.path);
+    }
+    errno = savedErrno;
+}
+
+void forgetListed() {
+    for (Slot& slot : slots) slot.state.store(Free);
+}
+
+void endBySignal(int signal) {
+    removeListed();
+    _exit(128 + signal);
+}
+
+void installEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    // A file-size limit then fails the write (as a full disk does) instead of killing
+    // the process with the file half-written.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+int createStaged(const std::string& target, mode_t mode, StagedFile& file) {
+    file = StagedFile{};
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // The process's number keeps a name of ours apart from another run's, and lets
+    // whoever started us find what we left when we could not remove it ourselves.
+    std::string stem = dir + ".qel-" + std::to_string(getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem + std::to_string(nextNumber.fetch_add(1)) + ".part";
+        // A signal between making the file and listing it would leave it behind.
+        sigset_t ending, old;
+        sigemptyset(&ending);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+        sigprocmask(SIG_BLOCK, &ending, &old);
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0666);
+        int err = errno;
+        if (fd >= 0) file.slot = keepForRemoval(name);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        if (fd < 0 && err == EEXIST) continue;
+        if (fd < 0) return err;
+        // open applies the umask: a file written over keeps its own mode.
+        if ((mode & newFileMode()) != mode) {
+            if (::fchmod(fd, mode) != 0) {
+                int err = errno;
+                ::close(fd);
+                ::unlink(name.c_str());
+                forgetRemoval(file.slot);
+                file = StagedFile{};
+                return err;
+            }
+        }
+        file.fd = fd;
+        file.target = target;
+        file.temporary = std::move(name);
+        return 0;
+    }
+    return EEXIST;
+}
+
+int commitStaged(StagedFile& file) {
+    if (file.fd < 0) return EBADF;
+    int err = 0;
+    if (::fdatasync(file.fd) != 0) err = errno;
+    if (::close(file.fd) != 0 && err == 0) err = errno;
+    file.fd = -1;
+    if (err == 0 && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
+    if (err != 0) ::unlink(file.temporary.c_str());
+    forgetRemoval(file.slot);
+    file = StagedFile{};
+    return err;
+}
+
+int commitStagedUnder(StagedFile& file, const std::vector<std::string>& names, std::string& chosen) {
+    chosen.clear();
+    if (file.fd < 0) return EBADF;
+    int err = 0;
+    if (::fdatasync(file.fd) != 0) err = errno;
+    if (::close(file.fd) != 0 && err == 0) err = errno;
+    file.fd = -1;
+    for (size_t i = 0; err == 0 && i < names.size(); ++i) {
+        // Taking a name that exists fails instead of replacing it: no look first, which
+        // another process could beat.
+        int r = ::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, names[i].c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            r = ::link(file.temporary.c_str(), names[i].c_str());
+            if (r == 0) ::unlink(file.temporary.c_str());
+        }
+        if (r == 0) {
+            chosen = names[i];
+            break;
+        }
+        if (errno != EEXIST) err = errno;
+        if (i + 1 == names.size() && err == 0) err = EEXIST;
+    }
+    if (chosen.empty()) ::unlink(file.temporary.c_str());
+    forgetRemoval(file.slot);
+    file = StagedFile{};
+    return chosen.empty() ? (err != 0 ? err : EEXIST) : 0;
+}
+
+void abandonStaged(StagedFile& file) {
+    if (file.fd >= 0) ::close(file.fd);
+    if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+    forgetRemoval(file.slot);
+    file = StagedFile{};
+}
+
+int commitStagedStream(StagedFile& file, FILE* stream) {
+    int err = 0;
+    if (std::fflush(stream) != 0 || std::ferror(stream) != 0) err = errno != 0 ? errno : EIO;
+    if (err == 0 && ::fdatasync(fileno(stream)) != 0) err = errno;
+    if (std::fclose(stream) != 0 && err == 0) err = errno;
+    file.fd = -1;
+    if (err == 0 && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
+    if (err != 0) ::unlink(file.temporary.c_str());
+    forgetRemoval(file.slot);
+    file = StagedFile{};
+    return err;
+}
+
+void abandonStagedStream(StagedFile& file, FILE* stream) {
+    std::fclose(stream);
+    file.fd = -1;
+    abandonStaged(file);
+}
+
+mode_t newFileMode() {
+    // Read once: umask can only be read by setting it.
+    static const mode_t mode = [] {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+}  // namespace pc

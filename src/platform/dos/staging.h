@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// Files written whole or not at all: each is made under a temporary name in its target's
+// folder and renamed over the target once complete and on the disk. Every temporary
+// name (and every work folder of the process) is kept in one process-wide list, so that
+// a signal that ends the run can remove them all without leaving a cut file behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// ---- the list of what an ending run removes ------------------------------------------
+
+// Puts a host path on the list: a file to unlink, or a folder whose files are unlinked
+// before it is removed. The slot, or -1 when the list is full (the path is then simply
+// not removed by a signal).
+int keepForRemoval(const std::string& path, bool folder = false);
+// Takes a slot off the list (-1 is ignored).
+void forgetRemoval(int slot);
+// Removes everything on the list. Async-signal-safe; the list is left empty.
+void removeListed();
+// Empties the list without removing anything: for a forked process, whose parent's
+// files are not its own.
+void forgetListed();
+
+// Handlers for SIGINT, SIGTERM and SIGHUP that remove everything listed and end the
+// process with 128 + the signal. SIGXFSZ is ignored: a write past a file-size limit
+// fails like a full disk.
+void installEndSignals();
+// What those handlers do, for a front-end that has handlers of its own.
+[[noreturn]] void endBySignal(int signal);
+
+// ---- writing a file through a temporary name ------------------------------------------
+
+struct StagedFile {
+    int fd = -1;
+    std::string target;     // the final host path
+    std::string temporary;  // the host path written now
+    int slot = -1;
+};
+
+// Makes an empty temporary file beside `target` (O_CREAT | O_EXCL | O_NOFOLLOW, with
+// `mode` as the final file should have it) and lists it. 0, or the errno.
+int createStaged(const std::string& target, mode_t mode, StagedFile& file);
+// Puts the written bytes on the disk, closes and renames over the target. On a failure
+// the temporary file is removed and the target is as it was. 0, or the errno.
+int commitStaged(StagedFile& file);
+// The same, under the first of `names` (paths in the temporary file's folder) that no
+// file has yet, never replacing one; `chosen` is that name. EEXIST when all are taken.
+int commitStagedUnder(StagedFile& file, const std::vector<std::string>& names, std::string& chosen);
+// Closes and removes the temporary file; the target stays as it was.
+void abandonStaged(StagedFile& file);
+
+// The same for a file written through a stream opened on file.fd: the stream is
+// flushed (its errors count) and closed.
+int commitStagedStream(StagedFile& file, FILE* stream);
+void abandonStagedStream(StagedFile& file, FILE* stream);
+
+// The mode a new file of ours gets: 0666 less the umask.
+mode_t newFileMode();
+
+}  // namespace pc

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+// Batches stopped by signals: every result is whole or absent, a file it would replace
+// stays as it was, and no temporary file or work folder is left.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/qel_run.h"
+
+namespace {
+
+using testing_support::HostFileExists;
+using testing_support::ReadHostFile;
+using testing_support::TempDir;
+using testing_support::WriteHostFile;
+
+// The samples are made in the build folder, which the tests run in.
+std::string Sample(const std::string& name) { return ReadHostFile("samples/" + name); }
+
+std::vector<std::string> Entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Started {
+    pid_t pid = -1;
+};
+
+// The binary in a process group of its own, TMPDIR set, its output to files of `io`.
+// With a file-size limit the writes beyond it fail (SIGXFSZ ignored, as a full disk).
+Started StartQel(const std::vector<std::string>& args, const std::string& tmp, const std::string& io,
+                 rlim_t fileLimit = RLIM_INFINITY) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        int out = open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (fileLimit != RLIM_INFINITY) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{fileLimit, fileLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        const char* binary = std::getenv("QEL_BINARY");
+        std::vector<char*> argv = {const_cast<char*>(binary)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary, argv.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);  // as the child does: a signal sent at once finds the group
+    return {pid};
+}
+
+// Its exit status; a death by signal counts as 256 + the signal (never a status).
+int WaitFor(const Started& run) {
+    int status = 0;
+    while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+}
+
+// Waits until the process has its handler for the signal (or is gone): a signal sent
+// earlier would meet the default action, before the program could say anything.
+void WaitUntilCatching(pid_t pid, int sig) {
+    for (int i = 0; i < 10000; ++i) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        if (!status) return;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool ImageMagickAvailable() { return std::system("identify -version >/dev/null 2>&1") == 0; }
+
+// True when ImageMagick reads every one of the files.
+bool ImageMagickReads(const std::vector<std::string>& paths) {
+    if (paths.empty()) return true;
+    std::string command = "identify -regard-warnings";
+    for (const std::string& p : paths) command += " '" + p + "'";
+    command += " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+class BatchSignals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* sub : {"pics", "out", "tmp", "io"}) mkdir((dir / sub).c_str(), 0700);
+    }
+    TempDir dir;
+};
+
+// 200 pictures, TERM to the whole group at moments spread over the run, 20 times, PNG
+// and BMP in turn. Half the results exist beforehand (other pictures): each result is
+// then the old file or the new one, never a mixture or a cut; the rest are the new one
+// or absent.
+TEST_F(BatchSignals, TerminatedBatchesLeaveWholeFilesOnly) {
+    if (!ImageMagickAvailable()) GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string sources[] = {Sample("RINGS.V13"), Sample("RINGS.V01")};
+    const std::map<std::string, std::string> old = {{"BMP", Sample("CARD4.BMP")}, {"png", Sample("CARD16.PNG")}};
+    ASSERT_FALSE(sources[0].empty());
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) {
+        names.push_back("P" + std::to_string(i) + ".V" + (i % 2 == 0 ? "13" : "01"));
+        WriteHostFile(dir / ("pics/" + names.back()), sources[i % 2]);
+    }
+    auto args = [&](const std::string& type, const std::string& out) {
+        std::vector<std::string> a = {"--save", type, "-j", "4", "--out", out};
+        for (const std::string& n : names) a.push_back(dir / ("pics/" + n));
+        return a;
+    };
+    auto resultOf = [](const std::string& name, const std::string& ext) {
+        return name.substr(0, name.find('.')) + "." + ext;
+    };
+
+    // The new results, from a run left alone, and how long such a run takes.
+    std::map<std::string, std::string> fresh;  // result name: bytes
+    std::map<std::string, std::chrono::microseconds> took;
+    for (const auto& [ext, unused] : old) {
+        std::string out = dir / ("ref-" + ext);
+        mkdir(out.c_str(), 0700);
+        auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(WaitFor(StartQel(args(ext == "BMP" ? "bmp" : "png", out), dir / "tmp", dir / "io")), 0)
+            << ReadHostFile(dir / "io/err");
+        took[ext] = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        for (int i = 0; i < 2; ++i) fresh[ext + std::to_string(i)] = ReadHostFile(out + "/" + resultOf(names[i], ext));
+        ASSERT_TRUE(ImageMagickReads({out + "/" + resultOf(names[0], ext), out + "/" + resultOf(names[1], ext)}));
+    }
+
+    std::mt19937 random(21);
+    int stopped = 0;
+    for (int run = 0; run < 20; ++run) {
+        const std::string ext = run % 2 == 0 ? "BMP" : "png";
+        std::string out = dir / ("out/" + std::to_string(run));
+        mkdir(out.c_str(), 0700);
+        for (size_t i = 0; i < names.size(); i += 2) WriteHostFile(out + "/" + resultOf(names[i], ext), old.at(ext));
+        auto delay = std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, took[ext].count())(random));
+        Started qel = StartQel(args(ext == "BMP" ? "bmp" : "png", out), dir / "tmp", dir / "io");
+        WaitUntilCatching(qel.pid, SIGTERM);
+        std::this_thread::sleep_for(delay);
+        kill(-qel.pid, SIGTERM);
+        int status = WaitFor(qel);
+        EXPECT_TRUE(status == 143 || status == 0) << "run " << run << ": " << status << "\n"
+                                                  << ReadHostFile(dir / "io/err");
+        stopped += status == 143;
+
+        std::vector<std::string> present;
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::string path = out + "/" + resultOf(names[i], ext);
+            if (!HostFileExists(path)) {
+                EXPECT_NE(i % 2, 0u) << "an old file is gone: " << path;
+                continue;
+            }
+            present.push_back(path);
+            std::string bytes = ReadHostFile(path);
+            bool whole = bytes == fresh[ext + std::to_string(i % 2)] || (i % 2 == 0 && bytes == old.at(ext));
+            EXPECT_TRUE(whole) << "run " << run << ": " << path << " is neither the old nor the new file";
+        }
+        EXPECT_TRUE(ImageMagickReads(present)) << "run " << run;
+        EXPECT_EQ(Entries(out).size(), present.size()) << "run " << run << ": a temporary file is left";
+        EXPECT_TRUE(Entries(dir / "tmp").empty()) << "run " << run << ": a work folder is left";
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ReadHostFile(dir / ("pics/" + names[i])), sources[i % 2]) << names[i];
+    }
+    EXPECT_EQ(Entries(dir / "pics").size(), names.size());
+    EXPECT_GT(stopped, 0) << "no run was stopped before its end";
+}
+
+// A batch of one file runs in a worker like any other: TERM, HUP or a second Ctrl+C
+// stop it at once, with 128 + the signal, and leave neither the result nor the work
+// folder.
+TEST_F(BatchSignals, OneFileStopsLikeMany) {
+    // A drawing long enough to be stopped in the middle: lines across the screen.
+    std::string drawing = "0,0,0,0,0\r\n";
+    for (int i = 0; i < 400000; ++i) drawing += "-320,-240,319,239,-8\r\n";
+    WriteHostFile(dir / "pics/BIG.ALB", drawing);
+    const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}};
+    for (auto [sig, expected] : cases) {
+        Started qel = StartQel({"--save", "bmp", "--out", dir / "out", dir / "pics/BIG.ALB"}, dir / "tmp", dir / "io");
+        // Signalled once the worker has begun: its work folder is there.
+        for (int i = 0; i < 5000 && Entries(dir / "tmp").empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(-qel.pid, sig);
+        if (sig == SIGINT) {
+            // Two signals sent at once may arrive as one; the first lets the file finish.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kill(-qel.pid, sig);
+        }
+        int status = WaitFor(qel);
+        std::string err = ReadHostFile(dir / "io/err");
+        EXPECT_EQ(status, expected) << err;
+        EXPECT_TRUE(Entries(dir / "tmp").empty());
+        if (sig == SIGINT && !Entries(dir / "out").empty()) {
+            EXPECT_EQ(ReadHostFile(dir / "io/out"), dir / "out/BIG.BMP\n");
+            unlink((dir / "out/BIG.BMP").c_str());
+            continue;
+        }
+        EXPECT_TRUE(Entries(dir / "out").empty()) << err;
+        EXPECT_NE(err.find("not saved: interrupted"), std::string::npos) << err;
+    }
+}
+
+// The names on standard output and the report are results too: a write that fails
+// is status 1 with one line, and the old report stays whole.
+TEST_F(BatchSignals, UnwrittenNamesOrReportFailTheRun) {
+    // Small pictures, whose results fit under the limit set; their report does not.
+    std::string tiny = {'\xFD', '\x00', '\xA0', 0, 0, 64, 0};
+    tiny += std::string(64, '\x07');
+    std::vector<std::string> args = {"--save", "png", "--out", dir / "out", "--report", dir / "report.tsv"};
+    for (int i = 0; i < 200; ++i) {
+        WriteHostFile(dir / ("pics/A" + std::to_string(i) + ".V13"), tiny);
+        args.push_back(dir / ("pics/A" + std::to_string(i) + ".V13"));
+    }
+    const std::string oldReport(6000, 'r');
+    WriteHostFile(dir / "report.tsv", oldReport);
+    int status = WaitFor(StartQel(args, dir / "tmp", dir / "io", 8192));
+    std::string err = ReadHostFile(dir / "io/err");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("qel: cannot write the report " + dir / "report.tsv"), std::string::npos) << err;
+    EXPECT_EQ(ReadHostFile(dir / "report.tsv"), oldReport);
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"io", "out", "pics", "report.tsv", "tmp"}));
+
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--save", "--help"},
+          std::vector<std::string>{"--save", "png", "--out", dir / "out", dir / "pics/A0.V13"}}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int devFull = open("/dev/full", O_WRONLY);
+            dup2(devFull, 1);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            const char* binary = std::getenv("QEL_BINARY");
+            std::vector<char*> argv = {const_cast<char*>(binary)};
+            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(binary, argv.data());
+            _exit(127);
+        }
+        EXPECT_EQ(WaitFor({pid}), 1) << command[0] << " " << command.back();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// Files written through a temporary name: never through a link, the old file whole until
+// the new one is, and nothing of ours left when a write fails or a signal ends the run.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "dos_fixture.h"
+#include "platform/dos/files.h"
+#include "platform/dos/staging.h"
+
+namespace {
+
+class DosStaged : public dostest::DosTest {
+protected:
+    mode_t modeOf(const std::string& relative) {
+        struct stat st;
+        EXPECT_EQ(lstat(host(relative).c_str(), &st), 0) << relative;
+        return st.st_mode & 07777;
+    }
+
+    // The names in a host folder, hidden ones too.
+    std::vector<std::string> namesIn(const std::string& relative) {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(host(relative).c_str())) {
+            while (dirent* e = readdir(dir)) {
+                std::string name = e->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Runs `body` in a child process; its exit status (128 + signal for a signal).
+    static int inChild(const std::function<void()>& body) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            body();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+TEST_F(DosStaged, ALinkAtTheNameIsRefusedAndNotFollowed) {
+    makeFile("victim", "precious");
+    ASSERT_EQ(symlink(host("victim").c_str(), host("d/CAT.BMP").c_str()), 0);
+    ASSERT_EQ(symlink(host("nowhere").c_str(), host("d/DANGLE.BMP").c_str()), 0);
+    for (const char* name : {"D:\\CAT.BMP", "D:\\DANGLE.BMP"}) {
+        EXPECT_EQ(pc::openBinary(name), 0) << name;
+        EXPECT_EQ(pc::openOutput(name), 0) << name;
+        EXPECT_EQ(takeErrors(), (std::vector<int>{75, 75})) << name;
+    }
+    EXPECT_EQ(readHost("victim"), "precious");
+    EXPECT_FALSE(hostExists("nowhere"));
+    // Reading goes through a link as before.
+    EXPECT_EQ(readDos("D:\\CAT.BMP"), "precious");
+    EXPECT_EQ(namesIn("d"), (std::vector<std::string>{"CAT.BMP", "DANGLE.BMP"}));
+}
+
+TEST_F(DosStaged, TheOldFileStaysWholeUntilTheNewOneIsClosed) {
+    makeFile("d/PIC.BMP", "old picture");
+    ASSERT_EQ(chmod(host("d/PIC.BMP").c_str(), 0640), 0);
+    pc::FileNumber f = pc::openBinary("D:\\PIC.BMP");
+    ASSERT_NE(f, 0);
+    // Byte access starts from the file as it was, and reads back what it wrote.
+    uint8_t head[3];
+    EXPECT_EQ(pc::readBytes(f, head, 3), 3);
+    EXPECT_EQ(std::string(head, head + 3), "old");
+    pc::seekFile(f, 0);
+    pc::writeBytes(f, reinterpret_cast<const uint8_t*>("new"), 3);
+    EXPECT_EQ(pc::fileLength(f), 11);
+    EXPECT_EQ(readHost("d/PIC.BMP"), "old picture");
+    pc::closeFile(f);
+    EXPECT_EQ(readHost("d/PIC.BMP"), "new picture");
+    EXPECT_EQ(modeOf("d/PIC.BMP"), 0640u);
+
+    // Text output empties the file it replaces; a new file gets the usual mode.
+    f = pc::openOutput("D:\\PIC.BMP");
+    pc::writeText(f, "text");
+    EXPECT_EQ(readHost("d/PIC.BMP"), "new picture");
+    pc::closeFile(f);
+    f = pc::openOutput("D:\\NEW.TXT");
+    pc::closeFile(f);
+    EXPECT_TRUE(takeErrors().empty());
+    EXPECT_EQ(readHost("d/PIC.BMP"), "text");
+    EXPECT_EQ(modeOf("d/NEW.TXT"), pc::newFileMode());
+    EXPECT_EQ(namesIn("d"), (std::vector<std::string>{"NEW.TXT", "PIC.BMP"}));
+}
+
+TEST_F(DosStaged, AFailedRunDropsWhatItWasWriting) {
+    makeFile("d/PIC.BMP", "old picture");
+    pc::FileNumber f = pc::openBinary("D:\\PIC.BMP");
+    pc::writeBytes(f, reinterpret_cast<const uint8_t*>("new"), 3);
+    pc::openOutput("D:\\OTHER.TXT");
+    pc::abandonAllFiles();
+    EXPECT_EQ(readHost("d/PIC.BMP"), "old picture");
+    EXPECT_EQ(namesIn("d"), std::vector<std::string>{"PIC.BMP"});
+    EXPECT_EQ(pc::openInput("D:\\PIC.BMP"), 1);  // every number is free again
+}
+
+// A disk that fills up (a file-size limit stands in for it) raises 61 and leaves the old
+// file byte for byte, whether the program then closes the file or ends.
+TEST_F(DosStaged, AFullDiskLeavesTheOldFile) {
+    const std::string old(5000, 'o');
+    makeFile("d/BIG.BMP", old);
+    for (bool close : {true, false}) {
+        int status = inChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{8192, 8192};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            pc::FileNumber f = pc::openBinary("D:\\BIG.BMP");
+            std::vector<uint8_t> bytes(65536, 'n');
+            pc::writeBytes(f, bytes.data(), static_cast<int32_t>(bytes.size()));
+            if (close) {
+                pc::closeFile(f);
+            } else {
+                pc::abandonAllFiles();
+            }
+            _exit(dostest::raised() == std::vector<int>{61} ? 0 : 10 + static_cast<int>(dostest::raised().size()));
+        });
+        EXPECT_EQ(status, 0) << close;
+        EXPECT_EQ(readHost("d/BIG.BMP"), old);
+        EXPECT_EQ(namesIn("d"), std::vector<std::string>{"BIG.BMP"});
+    }
+}
+
+// A signal ends the run with 128 + its number and removes the files being written and
+// the work folders on the list; the file being replaced stays as it was.
+TEST_F(DosStaged, AnEndingSignalRemovesWhatIsListed) {
+    makeFile("d/PIC.BMP", "old picture");
+    makeDir("work");
+    makeFile("work/QEL-TMP.$$$", "x");
+    const std::pair<int, int> signals[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+    for (auto [sig, expected] : signals) {
+        int status = inChild([&] {
+            pc::installEndSignals();
+            pc::keepForRemoval(host("work"), true);
+            pc::FileNumber f = pc::openBinary("D:\\PIC.BMP");
+            pc::writeBytes(f, reinterpret_cast<const uint8_t*>("new"), 3);
+            pc::dos::flushAllFiles();
+            raise(sig);
+            _exit(1);
+        });
+        EXPECT_EQ(status, expected);
+        EXPECT_EQ(readHost("d/PIC.BMP"), "old picture");
+        EXPECT_EQ(namesIn("d"), std::vector<std::string>{"PIC.BMP"});
+        EXPECT_FALSE(hostExists("work"));
+        makeDir("work");
+    }
+}
+
+}  // namespace
