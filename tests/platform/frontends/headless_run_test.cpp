@@ -221,9 +221,9 @@ TEST(QelViewer, AFailedSaveLeavesTheOldFile) {
         rlimit limit{32768, 32768};
         setrlimit(RLIMIT_FSIZE, &limit);
         const char* binary = std::getenv("QEL_BINARY");
-        // Down to RINGS.V13, shown, then saved as BMP (y, should it ask first).
+        // Down to RINGS.V13, shown, then saved as BMP over the old one (Y to the question).
         execl(binary, binary, "--frontend", "headless", "--tmp", (dir / "tmp").c_str(), "--keys",
-              "{Down}{Enter}x{Now}S{Enter}y", (dir / "pics/").c_str(), static_cast<char*>(nullptr));
+              "{Down}{Enter}x{Now}S{Enter}y{Enter}", (dir / "pics/").c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
