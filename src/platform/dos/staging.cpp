@@ -216,6 +216,27 @@ void abandonStagedStream(StagedFile& file, FILE* stream) {
     abandonStaged(file);
 }
 
+int writeWholeFile(const std::string& target, std::string_view bytes) {
+    struct stat st;
+    bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) return ELOOP;
+    if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return EACCES;
+    StagedFile file;
+    if (int err = createStaged(target, exists ? st.st_mode & 07777 : newFileMode(), file)) return err;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : ENOSPC;
+            abandonStaged(file);
+            return err;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return commitStaged(file);
+}
+
 mode_t newFileMode() {
     // Read once: umask can only be read by setting it.
     static const mode_t mode = [] {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -59,6 +60,10 @@ void abandonStaged(StagedFile& file);
 // flushed (its errors count) and closed.
 int commitStagedStream(StagedFile& file, FILE* stream);
 void abandonStagedStream(StagedFile& file, FILE* stream);
+
+// A whole file of `bytes` at `target`, written as above. A link or a read-only file at
+// the target is refused (ELOOP, EACCES) and left as it is. 0, or the errno.
+int writeWholeFile(const std::string& target, std::string_view bytes);
 
 // The mode a new file of ours gets: 0666 less the umask.
 mode_t newFileMode();

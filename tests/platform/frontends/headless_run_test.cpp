@@ -100,6 +100,28 @@ TEST(QelCommandLine, MissingFolderWithAFinalSlashIsAFolder) {
     EXPECT_EQ(screen.find("Not supported"), std::string::npos) << screen;
 }
 
+// A text dump replaces a file of its name whole and never writes through a link.
+TEST(QelCommandLine, TextDumpsReplaceWholeAndRefuseALink) {
+    TempDir dir;
+    mkdir((dir / "tmp").c_str(), 0700);
+    WriteHostFile(dir / "old.txt", std::string(10000, 'x'));
+    WriteHostFile(dir / "victim", std::string("mine"));
+    ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "link.txt").c_str()), 0);
+    auto whole = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:old.txt}{Esc}", "d/"},
+                        dir.path());
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    auto lines = testing_support::ReadTextDump(dir / "old.txt");
+    EXPECT_EQ(lines.size(), 25u);  // the screen, and nothing of the longer file before it
+    auto linked = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:link.txt}{Esc}", "d/"},
+                         dir.path());
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_NE(linked.err.find("cannot write the text screen link.txt"), std::string::npos) << linked.err;
+    EXPECT_EQ(testing_support::ReadHostFile(dir / "victim"), "mine");
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += !e.path().empty();
+    EXPECT_EQ(entries, 4u) << "tmp, old.txt, victim, link.txt and nothing left beside them";
+}
+
 class PictureRun : public ::testing::Test {
 protected:
     void SetUp() override { WriteHostFile(dir / "PIC.V13", Mode13Image()); }

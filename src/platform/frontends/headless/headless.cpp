@@ -3,9 +3,9 @@
 
 #include <cctype>
 #include <ctime>
-#include <fstream>
 
 #include "platform/cp437.h"
+#include "platform/dos/staging.h"
 #include "platform/frontends/screenshot.h"
 #include "platform/platform.h"
 
@@ -37,10 +37,7 @@ bool writeTextScreen(const std::string& path) {
         dump += cp437ToUtf8(row);
         dump += '\n';
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << dump;
-    out.close();
-    return static_cast<bool>(out);
+    return writeWholeFile(path, dump) == 0;
 }
 
 }  // namespace
