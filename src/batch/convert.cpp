@@ -80,8 +80,9 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
     }
     SavePicture(name, settings.outputType);
     pc::closeAllFiles();
-    // A save refused for what the picture holds says why, as on the browser's status line.
-    if (state.statusText.rfind("ERROR:", 0) == 0) {
+    // A save refused for what the picture holds, or one its output could not take, says
+    // why, as on the browser's status line.
+    if (state.statusText.rfind("ERROR:", 0) == 0 || state.statusText.rfind("Could not save", 0) == 0) {
         result.message = state.statusText;
         return;
     }

@@ -135,6 +135,9 @@ FileNumber openInput(std::string_view name);
 FileNumber openOutput(std::string_view name);
 void closeFile(FileNumber file);
 void closeAllFiles();
+// Closes every open file as failed work leaves them: files being written are dropped,
+// and the files they were to replace stay as they were.
+void abandonAllFiles();
 
 // Byte access at the current position (0-based), which then moves on. A read past the
 // end fills the rest with zeros, returns the bytes actually read and marks the end.

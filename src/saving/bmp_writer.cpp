@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "saving/crop_to_content.h"
 #include "saving/save_picture.h"
+#include "shell/error_handler.h"
 #include "shell/state.h"
 
 namespace {
@@ -166,6 +167,7 @@ void WriteBmpPicture(std::string& name) {
     if (pic.screenMode > 0) CropToContent();
 
     BmpHeader header;
+    UserFileWork output;  // from here on a failure is the output's: it ends the save
     pc::FileNumber file = pc::openBinary(name);
     if (file == 0) return;  // the failed open has been reported; there is nothing to write to
     WriteHeader(file, header);

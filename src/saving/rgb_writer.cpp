@@ -8,6 +8,7 @@
 #include "saving/bmp_writer.h"
 #include "saving/crop_to_content.h"
 #include "saving/save_picture.h"
+#include "shell/error_handler.h"
 #include "shell/state.h"
 
 void WriteRgbPicture(std::string& name) {
@@ -19,6 +20,7 @@ void WriteRgbPicture(std::string& name) {
     if (pic.screenMode == 0 || pc::screenMode() == 0) RedrawTextScreenInMode11();
     CropToContent();
 
+    UserFileWork output;  // from here on a failure is the output's: it ends the save
     pc::FileNumber file = pc::openBinary(name);
     if (file == 0) return;  // the failed open has been reported; there is nothing to write to
     const int width = pic.maxX - pic.minX + 1;

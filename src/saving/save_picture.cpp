@@ -8,6 +8,7 @@
 #include "saving/bmp_writer.h"
 #include "saving/rgb_writer.h"
 #include "saving/screen_image_writer.h"
+#include "shell/error_handler.h"
 #include "shell/state.h"
 
 namespace {
@@ -18,8 +19,7 @@ namespace {
 bool RefusedAsEmpty(std::string& name, int16_t outputType) {
     const PictureState& pic = state.picture;
     if (pc::screenMode() == 0 || (pic.maxX >= pic.minX && pic.maxY >= pic.minY)) return false;
-    static constexpr std::string_view kExtensions[] = {".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01"};
-    ApplyOutputExtension(name, kExtensions[outputType - OutputType::Bmp]);
+    name = OutputName(name, outputType);
     pc::beep();
     if (state.statusText.rfind("ERROR:", 0) != 0)
         state.statusText = "ERROR: The picture holds no pixels - nothing saved";
@@ -35,13 +35,21 @@ void SavePicture(std::string& name, int16_t outputType) {
     // leaves the file missing or incomplete, and the status line must not call it saved.
     int16_t earlierError = state.lastError;
     state.lastError = 0;
-    switch (outputType) {
-        case OutputType::Bmp: WriteBmpPicture(name); break;
-        case OutputType::Rgb: WriteRgbPicture(name); break;
-        case OutputType::V13: SaveScreenImage(name, 13); break;
-        case OutputType::V11: SaveScreenImage(name, 11); break;
-        case OutputType::V02: SaveScreenImage(name, 2); break;
-        case OutputType::V01: SaveScreenImage(name, 1); break;
+    try {
+        switch (outputType) {
+            case OutputType::Bmp: WriteBmpPicture(name); break;
+            case OutputType::Rgb: WriteRgbPicture(name); break;
+            case OutputType::V13: SaveScreenImage(name, 13); break;
+            case OutputType::V11: SaveScreenImage(name, 11); break;
+            case OutputType::V02: SaveScreenImage(name, 2); break;
+            case OutputType::V01: SaveScreenImage(name, 1); break;
+        }
+    } catch (const FileFailure& failure) {
+        // A full disk or a failing drive while the output was written: what was written
+        // is dropped, the file it was to replace stays, and the browser goes on.
+        pc::abandonAllFiles();
+        state.statusText = "Could not save " + name + " (" + FailureReason(failure.code) + ")";
+        return;
     }
     if (state.lastError != 0) {
         state.statusText = "Could not save " + name;

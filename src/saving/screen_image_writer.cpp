@@ -11,6 +11,7 @@
 #include "saving/pixel_record.h"
 #include "saving/save_picture.h"
 #include "saving/vga_converters.h"
+#include "shell/error_handler.h"
 #include "shell/state.h"
 
 namespace {
@@ -97,6 +98,7 @@ void WriteScreenImage(const std::string& name, ImageLayout layout) {
     std::copy(header, header + kScreenImageHeaderSize, bytes.begin());
     for (uint32_t i = 0; i < layout.length; ++i) bytes[kScreenImageHeaderSize + i] = pc::peek(layout.segment, i);
     // Output access empties a file that is already there.
+    UserFileWork output;  // a failure of the output ends the save, not the program
     pc::FileNumber file = pc::openOutput(name);
     if (file == 0) return;
     pc::writeBytes(file, bytes.data(), static_cast<int32_t>(bytes.size()));

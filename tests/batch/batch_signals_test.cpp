@@ -270,4 +270,23 @@ TEST_F(BatchSignals, UnwrittenNamesOrReportFailTheRun) {
     }
 }
 
+// A result the disk cannot take fails that file with the reason, and leaves nothing.
+TEST_F(BatchSignals, AResultTooLargeForTheDiskFailsAlone) {
+    std::string full = {'\xFD', '\x00', '\xA0', 0, 0, '\x00', '\xFA'};
+    full += std::string(64000, '\x05');
+    WriteHostFile(dir / "pics/BIG.V13", full);
+    const std::string old = "an older BIG.BMP";
+    WriteHostFile(dir / "out/BIG.BMP", old);
+    int status = WaitFor(StartQel({"--save", "bmp", "--out", dir / "out", "--report", dir / "report.tsv",
+                                   dir / "pics/BIG.V13"},
+                                  dir / "tmp", dir / "io", 32768));
+    EXPECT_EQ(status, 1);
+    std::string report = ReadHostFile(dir / "report.tsv");
+    EXPECT_EQ(report.rfind("failed\t", 0), 0u) << report;
+    EXPECT_NE(report.find("Could not save"), std::string::npos) << report;
+    EXPECT_NE(report.find("BIG.BMP (disk full)"), std::string::npos) << report;
+    EXPECT_EQ(ReadHostFile(dir / "out/BIG.BMP"), old);
+    EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{"BIG.BMP"});
+}
+
 }  // namespace

@@ -49,10 +49,6 @@ std::string hostPath(std::string_view dosPath);
 std::string lastFileRead();
 std::string lastListing();
 
-// Closes every open file as a failed run leaves them: files being written are dropped,
-// and the files they were to replace stay as they were.
-void abandonAllFiles();
-
 // Back to the start: files closed, the default drives and temporary folder, no tail.
 void resetDos();
 

@@ -225,7 +225,10 @@ namespace {
 
 // A save that fills the disk (a file-size limit stands in for it) ends the program with
 // its error, and the picture it was to replace is as it was, with nothing beside it.
-TEST(QelViewer, AFailedSaveLeavesTheOldFile) {
+// A save that the disk cannot take (a file-size limit stands in for a full disk) ends
+// that save only: the old file stays as it was, nothing is left beside it, the status
+// line says why and the browser goes on.
+TEST(QelViewer, AFailedSaveLeavesTheOldFileAndTheBrowserGoesOn) {
     TempDir dir;
     mkdir((dir / "pics").c_str(), 0755);
     mkdir((dir / "tmp").c_str(), 0700);
@@ -244,18 +247,23 @@ TEST(QelViewer, AFailedSaveLeavesTheOldFile) {
         setrlimit(RLIMIT_FSIZE, &limit);
         const char* binary = std::getenv("QEL_BINARY");
         // Down to RINGS.V13, shown, then saved as BMP over the old one (Y to the question).
-        execl(binary, binary, "--frontend", "headless", "--tmp", (dir / "tmp").c_str(), "--keys",
-              "{Down}{Enter}x{Now}S{Enter}y{Enter}", (dir / "pics/").c_str(), static_cast<char*>(nullptr));
+        std::string keys = "{Down}{Enter}x{Now}S{Enter}y{Enter}{Text:" + (dir / "after.txt") + "}{Esc}";
+        execl(binary, binary, "--frontend", "headless", "--tmp", (dir / "tmp").c_str(), "--keys", keys.c_str(),
+              (dir / "pics/").c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(testing_support::ReadHostFile(dir / "pics/RINGS.BMP"), old);
     size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir / "pics")) entries += !e.path().empty();
     EXPECT_EQ(entries, 2u);
+    auto screen = testing_support::ReadTextDump(dir / "after.txt");
+    ASSERT_GE(screen.size(), 21u);
+    EXPECT_NE(screen[20].find("Could not save"), std::string::npos) << screen[20];
+    EXPECT_NE(screen[20].find("RINGS.BMP (disk full)"), std::string::npos) << screen[20];
 }
 
 }  // namespace
