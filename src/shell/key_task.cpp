@@ -34,10 +34,10 @@ void Line(const std::string& text) {
     pc::newLine();
 }
 
-// What the rest of the cursor's row holds of a text: a long one never wraps or scrolls
-// the main screen.
-std::string ClippedToRow(const std::string& text) {
-    return text.substr(0, static_cast<size_t>(std::max(pc::textColumns() - pc::cursorColumn() + 1, 0)));
+// What the cursor's row holds of a text left of the file list: a long one neither runs
+// into the list, which is drawn after it, nor wraps or scrolls the main screen.
+std::string ClippedBeforeList(const std::string& text) {
+    return text.substr(0, static_cast<size_t>(std::max(kFileListColumn - pc::cursorColumn(), 0)));
 }
 
 // Label, then the value from column 29.
@@ -72,7 +72,7 @@ void DrawInformation() {
     Line("  DRIVE:\\PATH\\FILE -:");
     std::string name = state.selectedName;
     if (name.size() < 12) name.resize(12, ' ');
-    Line(ClippedToRow("  " + state.currentPath + "\\" + name));
+    Line(ClippedBeforeList("  " + state.currentPath + "\\" + name));
 
     InfoLabel("  INFORMATION ON PICTURE");
     Line(" " + state.pictureName);
@@ -103,9 +103,7 @@ void DrawStatus() {
     std::string time = pc::timeOfDay();
     int colour = (time.back() - '0') + 1;  // follows the seconds: 1 to 10
     pc::setColour(colour, 0);
-    // Cut before the file list, which is drawn after this row and must not be written over.
-    std::string text = "  " + state.statusText;
-    pc::print(text.substr(0, static_cast<size_t>(std::max(kFileListColumn - pc::cursorColumn(), 0))));
+    pc::print(ClippedBeforeList("  " + state.statusText));
 }
 
 std::string SelectedFullName() { return state.currentPath + "\\" + state.selectedName; }

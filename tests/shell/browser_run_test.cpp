@@ -162,6 +162,22 @@ TEST_F(Browser, ALongStatusIsCutBeforeTheFileList) {
     EXPECT_EQ(Columns(after[20], 65, 80), std::string(16, ' '));
 }
 
+// The path row is cut there too: a deep folder's path never runs into the list.
+TEST_F(Browser, ALongPathIsCutBeforeTheFileList) {
+    std::string folder = "root", dos = "D:";
+    for (char c = 'A'; c <= 'G'; ++c) {
+        folder += "/" + std::string(8, c);
+        dos += "\\" + std::string(8, c);
+        MakeDir(folder);
+    }
+    WriteHostFile(dir / (folder + "/CAT.V13"), Mode13Image(1));
+    auto run = Run("{Down}" + Text("path.txt") + "{Esc}", dos + "\\");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto path = Dump("path.txt");
+    EXPECT_EQ(Columns(path[13], 1, 64), ("  " + dos + "\\CAT.V13").substr(0, 64));
+    EXPECT_EQ(Columns(path[13], 65, 80), std::string(16, ' '));
+}
+
 TEST_F(Browser, AFolderLargerThanTheListSaysSoUntilASaveReports) {
     MakeDir("root/MANY");
     WriteHostFile(dir / "root/MANY/CAT.V13", Mode13Image(1));
