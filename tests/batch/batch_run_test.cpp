@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 namespace {
 
 using testing_support::HostFileExists;
+using testing_support::HostFolderEntries;
 using testing_support::ReadHostFile;
 using testing_support::ReadPng;
 using testing_support::RunQel;
@@ -144,18 +144,6 @@ RunResult RunWithInput(const std::vector<std::string>& args, const std::string& 
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, ReadHostFile(io / "out"), ReadHostFile(io / "err")};
-}
-
-std::vector<std::string> Entries(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
 }
 
 // The binary with TMPDIR set, interrupted (SIGINT, as Ctrl+C sends it to the process
@@ -442,7 +430,7 @@ TEST_F(Batch, SameBytesAsTheBrowsersSave) {
 TEST_F(Batch, SameBytesAsTheBrowsersSaveForEveryReader) {
     std::string binary = std::getenv("QEL_BINARY") ? std::getenv("QEL_BINARY") : "";
     std::string samples = binary.substr(0, binary.rfind('/') + 1) + "samples/";
-    std::vector<std::string> names = Entries(samples);
+    std::vector<std::string> names = HostFolderEntries(samples);
     std::sort(names.begin(), names.end());
     std::set<std::string> extensions;
     for (const std::string& name : names) {
@@ -494,9 +482,9 @@ TEST_F(Batch, AnInterruptEndsTheRunCleanly) {
     auto told = Lines(run.out);
     EXPECT_LT(told.size(), 400u);
     EXPECT_EQ(Lines(ReadHostFile(dir / "r.tsv")).size(), told.size());
-    EXPECT_EQ(Entries(dir / "out").size(), told.size());
+    EXPECT_EQ(HostFolderEntries(dir / "out").size(), told.size());
     for (const std::string& name : told) EXPECT_EQ(ReadFacts(name).width, 640) << name;
-    EXPECT_TRUE(Entries(dir / "tmp").empty());
+    EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty());
 }
 
 }  // namespace

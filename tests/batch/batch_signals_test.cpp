@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Batches stopped by signals: every result is whole or absent, a file it would replace
 // stays as it was, and no temporary file or work folder is left.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -25,25 +24,14 @@
 namespace {
 
 using testing_support::HostFileExists;
+using testing_support::HostFolderEntries;
 using testing_support::ReadHostFile;
 using testing_support::TempDir;
+using testing_support::WaitUntilCatching;
 using testing_support::WriteHostFile;
 
 // The samples are made in the build folder, which the tests run in.
 std::string Sample(const std::string& name) { return ReadHostFile("samples/" + name); }
-
-std::vector<std::string> Entries(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct Started {
     pid_t pid = -1;
@@ -83,19 +71,6 @@ int WaitFor(const Started& run) {
     while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
-}
-
-// Waits until the process has its handler for the signal (or is gone): a signal sent
-// earlier would meet the default action, before the program could say anything.
-void WaitUntilCatching(pid_t pid, int sig) {
-    for (int i = 0; i < 10000; ++i) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        if (!status) return;
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 bool ImageMagickAvailable() { return std::system("identify -version >/dev/null 2>&1") == 0; }
@@ -185,13 +160,13 @@ TEST_F(BatchSignals, TerminatedBatchesLeaveWholeFilesOnly) {
             EXPECT_TRUE(whole) << "run " << run << ": " << path << " is neither the old nor the new file";
         }
         EXPECT_TRUE(ImageMagickReads(present)) << "run " << run;
-        EXPECT_EQ(Entries(out).size(), present.size()) << "run " << run << ": a temporary file is left";
-        EXPECT_TRUE(Entries(dir / "tmp").empty()) << "run " << run << ": a work folder is left";
+        EXPECT_EQ(HostFolderEntries(out).size(), present.size()) << "run " << run << ": a temporary file is left";
+        EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty()) << "run " << run << ": a work folder is left";
     }
     for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(ReadHostFile(dir / ("pics/" + names[i])), sources[i % 2]) << names[i];
     }
-    EXPECT_EQ(Entries(dir / "pics").size(), names.size());
+    EXPECT_EQ(HostFolderEntries(dir / "pics").size(), names.size());
     EXPECT_GT(stopped, 0) << "no run was stopped before its end";
 }
 
@@ -207,7 +182,7 @@ TEST_F(BatchSignals, OneFileStopsLikeMany) {
     for (auto [sig, expected] : cases) {
         Started qel = StartQel({"--save", "bmp", "--out", dir / "out", dir / "pics/BIG.ALB"}, dir / "tmp", dir / "io");
         // Signalled once the worker has begun: its work folder is there.
-        for (int i = 0; i < 5000 && Entries(dir / "tmp").empty(); ++i) {
+        for (int i = 0; i < 5000 && HostFolderEntries(dir / "tmp").empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         kill(-qel.pid, sig);
@@ -219,13 +194,13 @@ TEST_F(BatchSignals, OneFileStopsLikeMany) {
         int status = WaitFor(qel);
         std::string err = ReadHostFile(dir / "io/err");
         EXPECT_EQ(status, expected) << err;
-        EXPECT_TRUE(Entries(dir / "tmp").empty());
-        if (sig == SIGINT && !Entries(dir / "out").empty()) {
+        EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty());
+        if (sig == SIGINT && !HostFolderEntries(dir / "out").empty()) {
             EXPECT_EQ(ReadHostFile(dir / "io/out"), dir / "out/BIG.BMP\n");
             unlink((dir / "out/BIG.BMP").c_str());
             continue;
         }
-        EXPECT_TRUE(Entries(dir / "out").empty()) << err;
+        EXPECT_TRUE(HostFolderEntries(dir / "out").empty()) << err;
         EXPECT_NE(err.find("not saved: interrupted"), std::string::npos) << err;
     }
 }
@@ -248,7 +223,7 @@ TEST_F(BatchSignals, UnwrittenNamesOrReportFailTheRun) {
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("qel: cannot write the report " + dir / "report.tsv"), std::string::npos) << err;
     EXPECT_EQ(ReadHostFile(dir / "report.tsv"), oldReport);
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"io", "out", "pics", "report.tsv", "tmp"}));
+    EXPECT_EQ(HostFolderEntries(dir.path()), (std::vector<std::string>{"io", "out", "pics", "report.tsv", "tmp"}));
 
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"--save", "--help"},
@@ -286,7 +261,7 @@ TEST_F(BatchSignals, AResultTooLargeForTheDiskFailsAlone) {
     EXPECT_NE(report.find("Could not save"), std::string::npos) << report;
     EXPECT_NE(report.find("BIG.BMP (disk full)"), std::string::npos) << report;
     EXPECT_EQ(ReadHostFile(dir / "out/BIG.BMP"), old);
-    EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{"BIG.BMP"});
+    EXPECT_EQ(HostFolderEntries(dir / "out"), std::vector<std::string>{"BIG.BMP"});
 }
 
 }  // namespace

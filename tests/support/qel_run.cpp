@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/cp437.h"
 
@@ -50,15 +52,31 @@ std::string ReadHostFile(const std::string& path) {
 
 bool HostFileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-std::vector<std::string> HostFolderNames(const std::string& folder) {
+std::vector<std::string> HostFolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string name = entry.path().filename().string();
-        if (name[0] != '.') names.push_back(name);
+        names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> HostFolderNames(const std::string& folder) {
+    std::vector<std::string> names = HostFolderEntries(folder);
+    std::erase_if(names, [](const std::string& name) { return name[0] == '.'; });
+    return names;
+}
+
+void WaitUntilCatching(int pid, int signal) {
+    for (int i = 0; i < 10000; ++i) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        if (!status) return;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 RunResult RunQel(const std::vector<std::string>& args, const std::string& workingDir) {

@@ -28,6 +28,12 @@ std::string ReadHostFile(const std::string& path);
 bool HostFileExists(const std::string& path);
 // The names in a host folder, sorted, those starting with a point left out.
 std::vector<std::string> HostFolderNames(const std::string& folder);
+// Every name in a host folder, sorted, hidden ones too (a writer's temporary files).
+std::vector<std::string> HostFolderEntries(const std::string& folder);
+
+// Waits until the process has its handler for the signal, or is gone: a signal sent
+// earlier would meet the default action, before the program could say anything.
+void WaitUntilCatching(int pid, int signal);
 
 struct RunResult {
     int status = -1;

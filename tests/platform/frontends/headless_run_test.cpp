@@ -22,6 +22,7 @@ namespace {
 using testing_support::ReadPng;
 using testing_support::RunQel;
 using testing_support::TempDir;
+using testing_support::WaitUntilCatching;
 using testing_support::WriteHostFile;
 
 // A mode-13 screen image, every pixel colour 1 (blue in the default palette).
@@ -176,19 +177,6 @@ TEST(QelViewer, ViewingMakesNoFolder) {
     EXPECT_EQ(run.status, 0) << run.err;
     struct stat st;
     EXPECT_NE(lstat((home / ".cache").c_str(), &st), 0);
-}
-
-// Waits until the process has its handler for the signal (or is gone): a signal sent
-// earlier would meet the default action, before the program could say anything.
-void WaitUntilCatching(pid_t pid, int sig) {
-    for (int i = 0; i < 10000; ++i) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        if (!status) return;
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1) return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 // A signal ends a run without a screen with 128 + its number, whatever it is doing.
