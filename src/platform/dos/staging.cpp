@@ -149,17 +149,27 @@ int createStaged(const std::string& target, mode_t mode, StagedFile& file) {
     return EEXIST;
 }
 
-int commitStaged(StagedFile& file) {
-    if (file.fd < 0) return EBADF;
-    int err = 0;
-    if (::fdatasync(file.fd) != 0) err = errno;
-    if (::close(file.fd) != 0 && err == 0) err = errno;
+namespace {
+
+// The last step of a commit, once the file is closed: the target's name when all went
+// well (err 0), else the temporary file removed. The outcome.
+int renameOverTarget(StagedFile& file, int err) {
     file.fd = -1;
     if (err == 0 && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
     if (err != 0) ::unlink(file.temporary.c_str());
     forgetRemoval(file.slot);
     file = StagedFile{};
     return err;
+}
+
+}  // namespace
+
+int commitStaged(StagedFile& file) {
+    if (file.fd < 0) return EBADF;
+    int err = 0;
+    if (::fdatasync(file.fd) != 0) err = errno;
+    if (::close(file.fd) != 0 && err == 0) err = errno;
+    return renameOverTarget(file, err);
 }
 
 int commitStagedUnder(StagedFile& file, const std::vector<std::string>& names, std::string& chosen) {
@@ -202,12 +212,7 @@ int commitStagedStream(StagedFile& file, FILE* stream) {
     if (std::fflush(stream) != 0 || std::ferror(stream) != 0) err = errno != 0 ? errno : EIO;
     if (err == 0 && ::fdatasync(fileno(stream)) != 0) err = errno;
     if (std::fclose(stream) != 0 && err == 0) err = errno;
-    file.fd = -1;
-    if (err == 0 && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) err = errno;
-    if (err != 0) ::unlink(file.temporary.c_str());
-    forgetRemoval(file.slot);
-    file = StagedFile{};
-    return err;
+    return renameOverTarget(file, err);
 }
 
 void abandonStagedStream(StagedFile& file, FILE* stream) {
