@@ -265,12 +265,14 @@ int printed(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A signal removes the files being written and ends with 128 + its number, in
+    // every front-end (the terminal's also gives the terminal back first) and in batch,
+    // whose driver watches the signals while it runs and leaves these in force for the
+    // last steps of its end.
+    pc::installEndSignals();
     // Batch conversion has a command line and a driver of its own.
     if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
 
-    // A signal removes the files being written and ends with 128 + its number, in
-    // every front-end (the terminal's also gives the terminal back first).
-    pc::installEndSignals();
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
     try {
