@@ -129,8 +129,9 @@ bool ShowPicture(const std::string& fileName) {
         return true;
     } catch (const FileFailure& failure) {
         // No caller holds a file open across a picture load: what is open now is the
-        // reader's, left open by the error that ended it.
-        pc::closeAllFiles();
+        // reader's, left open by the error that ended it. Closing it as failed work
+        // raises nothing more.
+        pc::abandonAllFiles();
         ForgetPicture();
         state.statusText = failure.file.empty()
                                ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
