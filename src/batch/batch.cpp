@@ -293,15 +293,13 @@ int printHelp() {
     return 1;
 }
 
-// The report goes to a temporary name beside it until the run ends; a read-only report
-// file is refused as it was when it was opened in place. An error text, empty when open.
+// The report goes to a temporary name beside it until the run ends; what may not be
+// replaced there (a folder, a link, a read-only file) is refused before the run begins.
+// An error text, empty when open.
 std::string openReport(const std::string& path, pc::StagedFile& file, FILE*& stream) {
-    struct stat st;
-    bool exists = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (exists && access(path.c_str(), W_OK) != 0) return std::strerror(errno);
-    if (int err = pc::createStaged(path, exists ? st.st_mode & 07777 : pc::newFileMode(), file)) {
-        return std::strerror(err);
-    }
+    mode_t mode = 0;
+    if (int err = pc::replaceable(path, mode)) return err == ELOOP ? "it is a link" : std::strerror(err);
+    if (int err = pc::createStaged(path, mode, file)) return std::strerror(err);
     stream = fdopen(file.fd, "w");
     if (stream != nullptr) return {};
     std::string error = std::strerror(errno);

@@ -359,13 +359,20 @@ TEST_F(Batch, CommandLineMistakesAreUsageErrors) {
         {"--save", "v13", "--aspect", Pic("CGA4.V01")},
         {"--save", "png", "--files-from", dir / "no-list"},
         {"--save", "png", "--frobnicate", Pic("CGA4.V01")},
+        // A report that could not take its name at the end is refused before the run.
+        {"--save", "png", "--out", dir / "out", "--report", dir / "out", Pic("CGA4.V01")},
+        {"--save", "png", "--out", dir / "out", "--report", dir / "linked.tsv", Pic("CGA4.V01")},
     };
+    WriteHostFile(dir / "mine.tsv", std::string("mine"));
+    ASSERT_EQ(symlink((dir / "mine.tsv").c_str(), (dir / "linked.tsv").c_str()), 0);
     for (const auto& args : cases) {
         auto run = RunQel(args);
         EXPECT_EQ(run.status, 2) << args[1] << " " << args.back();
         EXPECT_EQ(run.err.rfind("qel: ", 0), 0u) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
+    EXPECT_EQ(ReadHostFile(dir / "mine.tsv"), "mine");
+    EXPECT_FALSE(HostFileExists(dir / "out/CGA4.png")) << "a refused run converts nothing";
     auto help = RunQel({"--save", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: qel --save TYPE"), std::string::npos);

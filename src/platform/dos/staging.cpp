@@ -221,16 +221,24 @@ void abandonStagedStream(StagedFile& file, FILE* stream) {
     abandonStaged(file);
 }
 
-int writeWholeFile(const std::string& target, std::string_view bytes) {
+int replaceable(const std::string& target, mode_t& mode) {
     struct stat st;
-    bool exists = ::lstat(target.c_str(), &st) == 0;
-    if (exists && S_ISLNK(st.st_mode)) return ELOOP;
-    if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) return EACCES;
-    StagedFile file;
-    if (int err = createStaged(target, exists ? st.st_mode & 07777 : newFileMode(), file)) return err;
+    if (::lstat(target.c_str(), &st) != 0) {
+        mode = newFileMode();
+        return 0;
+    }
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return EACCES;
+    mode = st.st_mode & 07777;
+    return 0;
+}
+
+int writeStaged(StagedFile& file, const void* data, size_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+    while (done < count) {
+        ssize_t n = ::write(file.fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             int err = n < 0 ? errno : ENOSPC;
@@ -239,6 +247,15 @@ int writeWholeFile(const std::string& target, std::string_view bytes) {
         }
         done += static_cast<size_t>(n);
     }
+    return 0;
+}
+
+int writeWholeFile(const std::string& target, std::string_view bytes) {
+    mode_t mode = 0;
+    if (int err = replaceable(target, mode)) return err;
+    StagedFile file;
+    if (int err = createStaged(target, mode, file)) return err;
+    if (int err = writeStaged(file, bytes.data(), bytes.size())) return err;
     return commitStaged(file);
 }
 

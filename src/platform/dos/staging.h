@@ -61,8 +61,16 @@ void abandonStaged(StagedFile& file);
 int commitStagedStream(StagedFile& file, FILE* stream);
 void abandonStagedStream(StagedFile& file, FILE* stream);
 
-// A whole file of `bytes` at `target`, written as above. A link or a read-only file at
-// the target is refused (ELOOP, EACCES) and left as it is. 0, or the errno.
+// Whether a staged write may replace what is at `target`: 0, with the mode the new file
+// is to have (the old file's, or a new file's); ELOOP for a link, which is someone's
+// name for another file; EISDIR for a folder; EACCES for anything else but a plain
+// file with a write bit.
+int replaceable(const std::string& target, mode_t& mode);
+// All of `count` bytes into a staged file; on a failure the file is abandoned. 0, or
+// the errno.
+int writeStaged(StagedFile& file, const void* data, size_t count);
+// A whole file of `bytes` at `target`, written as above, when the target is
+// replaceable; else it is left as it is. 0, or the errno.
 int writeWholeFile(const std::string& target, std::string_view bytes);
 
 // The mode a new file of ours gets: 0666 less the umask.

@@ -114,13 +114,15 @@ std::string writeIndexedPng(const IndexedImage& image, const std::string& path) 
     // An existing file is replaced only when the DOS writers would replace it: a plain
     // file with a write bit, never a link (which would be replaced, not followed, but
     // is someone else's name for a file).
-    struct stat st;
-    bool exists = lstat(path.c_str(), &st) == 0;
-    if (exists && S_ISLNK(st.st_mode)) return "it is a link";
-    if (exists && !S_ISREG(st.st_mode)) return "it is not a plain file";
-    if (exists && (st.st_mode & 0222) == 0) return "it is read-only";
+    mode_t mode = 0;
+    switch (replaceable(path, mode)) {
+        case 0: break;
+        case ELOOP: return "it is a link";
+        case EACCES: return "it is read-only";
+        default: return "it is not a plain file";
+    }
     StagedFile staged;
-    if (int err = createStaged(path, exists ? st.st_mode & 07777 : newFileMode(), staged)) return std::strerror(err);
+    if (int err = createStaged(path, mode, staged)) return std::strerror(err);
     FILE* file = fdopen(staged.fd, "wb");
     if (file == nullptr) {
         std::string error = std::strerror(errno);

@@ -95,27 +95,12 @@ void insertAspect(std::vector<uint8_t>& png, int width, int height) {
 }
 
 // The bytes under a temporary name beside the first of `names`, which then takes them
-// whole: the only name with `replace`, else the first one not taken. The name written,
-// or empty.
-std::string writeFile(const std::vector<std::string>& names, bool replace, const std::vector<uint8_t>& bytes) {
+// whole under the first of the names not taken. The name written, or empty.
+std::string writeUnderFreeName(const std::vector<std::string>& names, const std::vector<uint8_t>& bytes) {
     StagedFile file;
     if (names.empty() || createStaged(names[0], newFileMode(), file) != 0) return {};
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (done != bytes.size()) {
-        abandonStaged(file);
-        return {};
-    }
+    if (writeStaged(file, bytes.data(), bytes.size()) != 0) return {};
     std::string chosen;
-    if (replace) {
-        chosen = names[0];
-        return commitStaged(file) == 0 ? chosen : std::string();
-    }
     return commitStagedUnder(file, names, chosen) == 0 ? chosen : std::string();
 }
 
@@ -171,7 +156,10 @@ RgbImage renderFrame(const Frame& frame) {
 
 bool writePng(const RgbImage& image, const std::string& path, bool screenAspect) {
     std::vector<uint8_t> bytes = pngBytes(image, screenAspect);
-    return !bytes.empty() && !writeFile({path}, true, bytes).empty();
+    // A name given to write: replaced whole, as a DOS writer would replace it (a link
+    // or a read-only file there is refused).
+    return !bytes.empty() &&
+           writeWholeFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) == 0;
 }
 
 bool writeScreenPng(const std::string& path) {
@@ -209,7 +197,7 @@ std::string saveScreenshot(double localSeconds) {
     Frame frame;
     captureFrame(frame);
     std::vector<uint8_t> bytes = pngBytes(fourThirds(renderFrame(frame)), false);
-    return bytes.empty() ? std::string() : writeFile(names, false, bytes);
+    return bytes.empty() ? std::string() : writeUnderFreeName(names, bytes);
 }
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 // Frames as RGB images: text cells from the 8x16 font, indexed pixels, the 6-to-8-bit
 // widening, and PNG files read back through libpng.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -183,6 +184,32 @@ TEST_F(PngFile, UnwritableOrEmptyImagesFail) {
     EXPECT_FALSE(pc::writePng(image, dir_ + "/no/such/dir/out.png"));
     EXPECT_FALSE(pc::writePng(RgbImage{}, dir_ + "/empty.png"));
     EXPECT_FALSE(pc::writePng(RgbImage{2, 2, {1, 2, 3}}, dir_ + "/short.png"));
+}
+
+// A named screenshot replaces a file of the user's whole and keeps its mode; a read-only
+// file, a link or a folder at the name is left as it is, as the DOS writers leave them.
+TEST_F(PngFile, NamedScreenshotsReplaceOnlyWhatMayBeReplaced) {
+    RgbImage image{1, 1, {1, 2, 3}};
+    const std::string mine = dir_ + "/mine.png", locked = dir_ + "/locked.png", link = dir_ + "/link.png";
+    testing_support::WriteHostFile(mine, std::string("old"));
+    chmod(mine.c_str(), 0600);
+    ASSERT_TRUE(pc::writePng(image, mine));
+    struct stat st;
+    ASSERT_EQ(stat(mine.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(testing_support::ReadHostFile(mine), "old");
+
+    testing_support::WriteHostFile(locked, std::string("keep"));
+    chmod(locked.c_str(), 0444);
+    EXPECT_FALSE(pc::writePng(image, locked));
+    EXPECT_EQ(testing_support::ReadHostFile(locked), "keep");
+    ASSERT_EQ(symlink(locked.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(pc::writePng(image, link));
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(pc::writePng(image, dir_));
+    EXPECT_EQ(testing_support::HostFolderEntries(dir_),
+              (std::vector<std::string>{"link.png", "locked.png", "mine.png"}));
 }
 
 }  // namespace
