@@ -60,7 +60,16 @@ void removeFolder(const char* path) {
     ::rmdir(path);
 }
 
-void onEndSignal(int signal) { endBySignal(signal); }
+// The thread that keeps the list: the one that installed the handlers. A library's own
+// threads (the colour reduction's pool) take the program's signal mask only when made,
+// so a signal may land on one of them while this thread holds it back around making a
+// listed file; it is passed on, to run here once this thread lets it in.
+std::atomic<pid_t> listThread{0};
+
+void onEndSignal(int signal) {
+    if (passedToListThread(signal)) return;
+    endBySignal(signal);
+}
 
 }  // namespace
 
@@ -94,12 +103,22 @@ void forgetListed() {
     for (Slot& slot : slots) slot.state.store(Free);
 }
 
+bool passedToListThread(int signal) {
+    pid_t owner = listThread.load();
+    if (owner == 0 || ::gettid() == owner) return false;
+    int savedErrno = errno;
+    ::tgkill(::getpid(), owner, signal);
+    errno = savedErrno;
+    return true;
+}
+
 void endBySignal(int signal) {
     removeListed();
     _exit(128 + signal);
 }
 
 void installEndSignals() {
+    listThread.store(::gettid());
     struct sigaction action {};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);

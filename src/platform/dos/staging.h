@@ -34,6 +34,9 @@ void forgetListed();
 void installEndSignals();
 // What those handlers do, for a front-end that has handlers of its own.
 [[noreturn]] void endBySignal(int signal);
+// True when the signal came to a thread other than the one that installed the handlers
+// and has been sent on to that one: the handler then just returns.
+bool passedToListThread(int signal);
 
 // ---- writing a file through a temporary name ------------------------------------------
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "dos_fixture.h"
 #include "platform/dos/files.h"
@@ -157,6 +158,40 @@ TEST_F(DosStaged, AnEndingSignalRemovesWhatIsListed) {
         EXPECT_FALSE(hostExists("work"));
         makeDir("work");
     }
+}
+
+// A signal that lands on another thread (a library's pool, made before the program held
+// the signals back) is handled where the list is kept, once that thread lets it in: a
+// file listed in the meantime is removed too.
+TEST_F(DosStaged, ASignalOnAnotherThreadIsHandledByTheListsThread) {
+    const std::string listed = host("d/PART.TMP"), reached = host("d/REACHED");
+    int status = inChild([&] {
+        pc::installEndSignals();
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
+        std::thread([term] {
+            pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+            for (;;) pause();
+        }).detach();
+        kill(getpid(), SIGTERM);  // to the process: only the other thread takes it now
+        sigset_t pending;
+        for (int i = 0; i < 5000; ++i) {
+            sigpending(&pending);
+            if (sigismember(&pending, SIGTERM)) break;
+            usleep(1000);
+        }
+        usleep(200000);  // time for the other thread to take it (and, wrongly, end the run)
+        close(open(reached.c_str(), O_WRONLY | O_CREAT, 0600));
+        close(open(listed.c_str(), O_WRONLY | O_CREAT, 0600));
+        pc::keepForRemoval(listed);
+        pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+        _exit(1);
+    });
+    EXPECT_EQ(status, 143);
+    EXPECT_TRUE(hostExists("d/REACHED")) << "the other thread ended the run at once";
+    EXPECT_FALSE(hostExists("d/PART.TMP"));
 }
 
 }  // namespace

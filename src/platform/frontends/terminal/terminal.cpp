@@ -84,6 +84,7 @@ void restoreTerminal() {
 }
 
 void onEndSignal(int signal) {
+    if (passedToListThread(signal)) return;
     restoreTerminal();
     endBySignal(signal);  // removes the files being written
 }
