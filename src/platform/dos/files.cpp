@@ -502,6 +502,7 @@ void truncateFile(FileNumber file) {
     int code = flush(*f);
     f->cache.clear();
     if (code == 0 && ::ftruncate(f->fd, f->position) != 0) code = codeOfErrno(errno);
+    if (code != 0) f->failed = true;  // what it holds is not the file written: never kept
     if (code != 0) raiseError(code);
 }
 

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,24 @@ TEST_F(DosStaged, AFullDiskLeavesTheOldFile) {
         EXPECT_EQ(readHost("d/BIG.BMP"), old);
         EXPECT_EQ(namesIn("d"), std::vector<std::string>{"BIG.BMP"});
     }
+    // A cut that fails (past the limit) is a failed write too: the file is not replaced,
+    // not even by the copy it started from.
+    struct stat before, after;
+    ASSERT_EQ(stat(host("d/BIG.BMP").c_str(), &before), 0);
+    int status = inChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        pc::FileNumber f = pc::openBinary("D:\\BIG.BMP");
+        pc::seekFile(f, 20000);
+        pc::truncateFile(f);
+        pc::closeFile(f);
+        _exit(dostest::raised() == std::vector<int>{61} ? 0 : 10 + static_cast<int>(dostest::raised().size()));
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(stat(host("d/BIG.BMP").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(namesIn("d"), std::vector<std::string>{"BIG.BMP"});
 }
 
 // A signal ends the run with 128 + its number and removes the files being written and
