@@ -122,21 +122,36 @@ std::string LeafName(const std::string& fileName) {
 
 }  // namespace
 
+namespace {
+
+bool PictureFailed(const std::string& fileName, const FileFailure& failure) {
+    // No caller holds a file open across a picture load: what is open now is the
+    // reader's, left open by the error that ended it. Closing it as failed work raises
+    // nothing more.
+    pc::abandonAllFiles();
+    ForgetPicture();
+    state.statusText = failure.file.empty()
+                           ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
+                           : LeafName(fileName) + ": its palette " + LeafName(failure.file) + " is damaged (" +
+                                 FailureReason(failure.code) + ")";
+    return false;
+}
+
+}  // namespace
+
 bool ShowPicture(const std::string& fileName) {
+    int16_t earlierError = state.lastError;
+    state.lastError = 0;
     try {
         UserFileWork work;
         ReadPicture(fileName);
-        return true;
     } catch (const FileFailure& failure) {
-        // No caller holds a file open across a picture load: what is open now is the
-        // reader's, left open by the error that ended it. Closing it as failed work
-        // raises nothing more.
-        pc::abandonAllFiles();
-        ForgetPicture();
-        state.statusText = failure.file.empty()
-                               ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
-                               : LeafName(fileName) + ": its palette " + LeafName(failure.file) + " is damaged (" +
-                                     FailureReason(failure.code) + ")";
-        return false;
+        return PictureFailed(fileName, failure);
     }
+    // A file the disk would not give (75: no right to read it, no plain file) has had its
+    // box and the reader went on with nothing read: there is no picture to save or to
+    // work on.
+    if (state.lastError == 75) return PictureFailed(fileName, FileFailure{75, {}});
+    state.lastError = earlierError;
+    return true;
 }

@@ -2,6 +2,8 @@
 // The browser and a file or folder of the user's that it cannot work on: a picture it
 // cannot read ends, nothing is saved or worked on from it, a path on an absent drive
 // lists nothing; the status line says which and why, and the browser goes on.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +95,23 @@ TEST_F(UserFileFailure, APathOnAnAbsentDriveIsNamedOnTheStatusLine) {
     EXPECT_EQ(StatusRow("menu.txt"), "  Invalid drive specification: A:\\");
     EXPECT_EQ(StatusRow("back.txt"), "");
     EXPECT_EQ(InfoRow("back.txt", 13), "  D:\\PICS");
+}
+
+// A picture the disk will not give (no right to read it; a pipe stands in, as root reads
+// any plain file) has its yellow box, and then fails as a damaged one does: nothing is
+// saved, and the single view ends with status 1.
+TEST_F(UserFileFailure, APictureTheDiskRefusesIsNoPicture) {
+    ASSERT_EQ(mkfifo((dir / "root/PICS/PIPE.BMP").c_str(), 0600), 0);
+    const std::string message = "  PIPE.BMP: cannot be read (file access error)";
+    // .., CAT.V13, JUNK.BMP, PIPE.BMP: S as RGB on the last, a key for the box.
+    auto run = Run("{Home}{Down}{Down}{Down}S{Down}{Enter}x" + Text("save.txt") + "{Esc}", "D:\\PICS\\");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(StatusRow("save.txt"), message);
+    EXPECT_EQ(HostFolderNames(dir / "root/PICS"), (std::vector<std::string>{"CAT.V13", "JUNK.BMP", "PIPE.BMP"}));
+
+    auto view = Run("x", "D:\\PICS\\PIPE.BMP");
+    EXPECT_EQ(view.status, 1);
+    EXPECT_NE(view.err.find(message.substr(2)), std::string::npos) << view.err;
 }
 
 }  // namespace
