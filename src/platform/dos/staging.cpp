@@ -170,6 +170,14 @@ int createStaged(const std::string& target, mode_t mode, StagedFile& file) {
 
 namespace {
 
+// The bytes on the disk and the descriptor closed: 0, or the first errno.
+int syncAndClose(StagedFile& file) {
+    int err = ::fdatasync(file.fd) != 0 ? errno : 0;
+    if (::close(file.fd) != 0 && err == 0) err = errno;
+    file.fd = -1;
+    return err;
+}
+
 // The last step of a commit, once the file is closed: the target's name when all went
 // well (err 0), else the temporary file removed. The outcome.
 int renameOverTarget(StagedFile& file, int err) {
@@ -185,19 +193,13 @@ int renameOverTarget(StagedFile& file, int err) {
 
 int commitStaged(StagedFile& file) {
     if (file.fd < 0) return EBADF;
-    int err = 0;
-    if (::fdatasync(file.fd) != 0) err = errno;
-    if (::close(file.fd) != 0 && err == 0) err = errno;
-    return renameOverTarget(file, err);
+    return renameOverTarget(file, syncAndClose(file));
 }
 
 int commitStagedUnder(StagedFile& file, const std::vector<std::string>& names, std::string& chosen) {
     chosen.clear();
     if (file.fd < 0) return EBADF;
-    int err = 0;
-    if (::fdatasync(file.fd) != 0) err = errno;
-    if (::close(file.fd) != 0 && err == 0) err = errno;
-    file.fd = -1;
+    int err = syncAndClose(file);
     for (size_t i = 0; err == 0 && i < names.size(); ++i) {
         // Taking a name that exists fails instead of replacing it: no look first, which
         // another process could beat.
@@ -228,7 +230,12 @@ void abandonStaged(StagedFile& file) {
 
 int commitStagedStream(StagedFile& file, FILE* stream) {
     int err = 0;
-    if (std::fflush(stream) != 0 || std::ferror(stream) != 0) err = errno != 0 ? errno : EIO;
+    // A write that failed earlier leaves only the stream's error mark, not its errno.
+    if (std::fflush(stream) != 0) {
+        err = errno;
+    } else if (std::ferror(stream) != 0) {
+        err = EIO;
+    }
     if (err == 0 && ::fdatasync(fileno(stream)) != 0) err = errno;
     if (std::fclose(stream) != 0 && err == 0) err = errno;
     return renameOverTarget(file, err);
