@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed program, run from a DESTDIR as a user and a desktop would run it:
 #   install_test.sh BUILD_DIR SOURCE_DIR CHECK
-# CHECK: files, run, thumbnailer, mime, manual. Status 77 when a tool it needs is missing.
+# CHECK: files, run, thumbnailer, mime, manual, deb. Status 77 when a tool it needs is missing.
 set -euo pipefail
 build=$1 source=$2 check=$3
 work=$(mktemp -d)
@@ -126,6 +126,30 @@ manual)
     for section in OPTIONS KEYS "PICTURE TYPES" "BATCH USE" "EXIT STATUS" FILES EXAMPLES; do
         grep -q "^$section" <<<"$text" || fail "no section $section"
     done
+    ;;
+deb)
+    need cpack
+    need dpkg-deb
+    need dpkg-shlibdeps
+    (cd "$work" && cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" >/dev/null)
+    deb=$(echo "$work"/pkg/qel_*_amd64.deb)
+    [[ -f $deb ]] || fail "no qel_VERSION_amd64.deb: $(ls "$work/pkg")"
+    info=$(dpkg-deb -I "$deb")
+    for dep in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libjpeg62-turbo libgif7 libimagequant0 zlib1g; do
+        grep -q "^ Depends:.*\b$dep\b" <<<"$info" || fail "Depends lacks $dep: $(grep Depends <<<"$info")"
+    done
+    grep -q '^ Description: .' <<<"$info" || fail "no description"
+    # The same files as cmake --install, under /usr.
+    listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)
+    installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||; s|zsh/site-functions|zsh/vendor-completions|' | sort)
+    [[ $listed == "$installed" ]] || fail "the package differs from the install: $(diff <(echo "$listed") <(echo "$installed"))"
+    dpkg -x "$deb" "$work/deb-root"
+    qel=$work/deb-root/usr/bin/qel
+    "$qel" --version | grep -q '^qel ' || fail "the packaged qel does not run"
+    out=$(DISPLAY= WAYLAND_DISPLAY= "$qel" --frontend window 2>&1 || true)
+    [[ $out == *"there is no display"* ]] || fail "packaged window: $out"
+    "$qel" --thumbnail 64 "$samples/CARD.PCX" "$work/t.png" && [[ $(png_size "$work/t.png") == "64 48" ]] ||
+        fail "packaged thumbnail"
     ;;
 *) fail "unknown check $check" ;;
 esac
