@@ -46,7 +46,7 @@ run)
     mv "$work/qel-window.so" "$prefix/lib/qel/"
     "$qel" --version | grep -q '^qel ' || fail "--version"
     while read -r picture; do
-        "$qel" --frontend headless --keys '{Now} ' --screenshot "$work/shot.png" "$picture" >/dev/null 2>&1 || true
+        "$qel" --frontend headless --keys ' ' --screenshot "$work/shot.png" "$picture" >/dev/null 2>&1 || fail "headless view of $picture"
         [[ -s $work/shot.png ]] || fail "no screenshot of $picture"
         rm -f "$work/shot.png"
     done < <(pictures)
