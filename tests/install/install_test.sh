@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed program, run from a DESTDIR as a user and a desktop would run it:
 #   install_test.sh BUILD_DIR SOURCE_DIR CHECK
-# CHECK: files, run, thumbnailer, mime, manual, deb. Status 77 when a tool it needs is missing.
+# CHECK: files, run, thumbnailer, mime, manual, deb, completion. Status 77 when a tool it needs is missing.
 set -euo pipefail
 build=$1 source=$2 check=$3
 work=$(mktemp -d)
@@ -150,6 +150,33 @@ deb)
     [[ $out == *"there is no display"* ]] || fail "packaged window: $out"
     "$qel" --thumbnail 64 "$samples/CARD.PCX" "$work/t.png" && [[ $(png_size "$work/t.png") == "64 48" ]] ||
         fail "packaged thumbnail"
+    ;;
+completion)
+    [[ -f /usr/share/bash-completion/bash_completion ]] || { echo "skipped: needs bash-completion"; exit 77; }
+    mkdir "$work/pics" "$work/pics/sub"
+    touch "$work/pics/A.PCX" "$work/pics/b.txt" "$work/pics/c.v13" "$work/pics/d.png"
+    complete_line() {
+        (cd "$work/pics" && bash -c 'source /usr/share/bash-completion/bash_completion; source "$0"
+            COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMPREPLY=(); _qel
+            printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' \
+            "$prefix/share/bash-completion/completions/qel" "$@")
+    }
+    expect() {
+        local want=$1; shift
+        local got; got=$(complete_line "$@")
+        [[ $got == "$want" ]] || fail "completing '$*': '$got', not '$want'"
+    }
+    expect "bmp png rgb v01 v02 v11 v13 " qel --save ''
+    expect "headless terminal window " qel --frontend ''
+    expect "fit integer " qel --scale ''
+    # Pictures and folders, not other files; after --thumbnail's picture, a PNG to write.
+    expect "A.PCX c.v13 d.png sub " qel ''
+    expect "A.PCX c.v13 d.png sub " qel --save png ''
+    expect "d.png sub " qel --thumbnail 128 A.PCX ''
+    expect "--fullscreen " qel --fu
+    # The batch's own options once --save is there.
+    expect "--aspect " qel --save png --as
+    if command -v zsh >/dev/null; then zsh -n "$prefix/share/zsh/site-functions/_qel"; fi
     ;;
 *) fail "unknown check $check" ;;
 esac
