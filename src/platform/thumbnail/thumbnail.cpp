@@ -95,9 +95,12 @@ int usage(const std::string& message) {
 }  // namespace
 
 bool isThumbnailCommand(int argc, char** argv) {
-    if (argc < 2) return false;
-    std::string_view first = argv[1];
-    return first == "--thumbnail" || first.starts_with("--thumbnail=");
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--thumbnail" || arg.starts_with("--thumbnail=")) return true;
+    }
+    return false;
 }
 
 pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
@@ -132,6 +135,10 @@ pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
 int runThumbnail(int argc, char** argv) {
     std::vector<std::string> args;
     std::string_view first = argv[1];
+    // Nothing of the screen applies to a thumbnail: no other option goes with it.
+    if (first != "--thumbnail" && !first.starts_with("--thumbnail=")) {
+        return usage("--thumbnail takes no other options");
+    }
     if (first.starts_with("--thumbnail=")) args.emplace_back(first.substr(12));
     for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
     if (args.size() != 3) return usage("--thumbnail takes SIZE INPUT OUTPUT.png");

@@ -10,7 +10,7 @@
 
 namespace thumbnail {
 
-// The command line asks for a thumbnail: its first argument is --thumbnail.
+// The command line asks for a thumbnail: --thumbnail stands among its options.
 bool isThumbnailCommand(int argc, char** argv);
 // Runs it; the exit status: 0 with the PNG written, 1 when the picture gives none (no
 // file is left), 2 for a bad command line.
