@@ -21,6 +21,8 @@
 #include "platform/frontends/headless/headless.h"
 #include "platform/frontends/screenshot.h"
 #include "platform/platform.h"
+#include "platform/about/version.h"
+#include "platform/thumbnail/thumbnail.h"
 
 namespace {
 
@@ -67,8 +69,13 @@ Options:
                           $XDG_RUNTIME_DIR/qel, else ~/.cache/qel); it must be
                           a folder of yours with mode 0700, not a link
   --save TYPE FILE...     convert pictures without a screen (qel --save --help)
+  --thumbnail SIZE PICTURE OUTPUT.png
+                          write the picture as shown, 4:3, at most SIZE pixels
+                          on its long side, without a screen (for file
+                          managers); status 1 and no file when it cannot
   -h, --help              show this help and end
-  --version               show the version and end
+  --version               show the version, the licence and the libraries
+                          built in, and end
 
 Keys of the window and the terminal, which the program never sees:
   F12                     save what is shown as a 4:3 PNG in the current
@@ -272,13 +279,14 @@ int main(int argc, char** argv) {
     pc::installEndSignals();
     // Batch conversion has a command line and a driver of its own.
     if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
+    if (thumbnail::isThumbnailCommand(argc, argv)) return thumbnail::runThumbnail(argc, argv);
 
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
     try {
         options = parseOptions(argc, argv);
         if (options.help) return printed((std::string(kUsage) + kHelp).c_str());
-        if (options.version) return printed("qel 1.00\n");
+        if (options.version) return printed(about::versionText().c_str());
         if ((options.keys || options.clock) && !options.frontend.empty() && options.frontend != "headless") {
             throw UsageError{"--keys and --clock need the headless front-end"};
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window front-end for the program: the module beside the executable, opened the
-// first time a window is asked for. Without it there is no window, as without a display.
+// The window front-end for the program: the module in the library folder of the
+// executable's prefix (bin/../lib/qel, as installed and as built), opened the first time
+// a window is asked for. Without it there is no window, as without a display.
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
@@ -12,12 +13,16 @@
 namespace pc {
 namespace {
 
-std::string moduleBesideExecutable() {
+#ifndef QEL_MODULE_FROM_BIN
+#define QEL_MODULE_FROM_BIN "../lib/qel"
+#endif
+
+std::string moduleOfExecutable() {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return {};
     std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "qel-window.so";
+    return path.substr(0, path.rfind('/') + 1) + QEL_MODULE_FROM_BIN "/qel-window.so";
 }
 
 }  // namespace
@@ -27,8 +32,8 @@ std::unique_ptr<Frontend> makeWindowFrontend(const WindowOptions& options, std::
         if (why != nullptr) *why = std::move(reason);
         return nullptr;
     };
-    std::string module = moduleBesideExecutable();
-    if (module.empty() || access(module.c_str(), F_OK) != 0) return fail("qel-window.so is not beside qel");
+    std::string module = moduleOfExecutable();
+    if (module.empty() || access(module.c_str(), F_OK) != 0) return fail("there is no window module " + module);
     // Never closed: the front-end's code lives in it until the program ends.
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     // A module that is there but does not load is a broken installation: say why.

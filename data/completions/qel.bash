@@ -1,0 +1,38 @@
+# bash completion for qel
+_qel() {
+    local cur prev
+    COMPREPLY=()
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+    # The picture types qel reads, either case.
+    local pictures='@(v00|v01|v02|v11|v13|bld|pix|bmp|alb|pcs|pcx|vid|rgb|scn|png|gif|jpg|jpeg|V00|V01|V02|V11|V13|BLD|PIX|BMP|ALB|PCS|PCX|VID|RGB|SCN|PNG|GIF|JPG|JPEG)'
+    local batch=0 word
+    for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
+        [[ $word == --save || $word == --save=* ]] && batch=1
+    done
+    case $prev in
+        --save) COMPREPLY=($(compgen -W 'bmp rgb v13 v11 v02 v01 png' -- "$cur")); return ;;
+        --frontend) COMPREPLY=($(compgen -W 'window terminal headless' -- "$cur")); return ;;
+        --scale) COMPREPLY=($(compgen -W 'integer fit' -- "$cur")); return ;;
+        --tmp|--out) _filedir -d; return ;;
+        --drive|--keys|--clock|--thumbnail|-j|--jobs) return ;;
+        --keys-file|--files-from|--report) _filedir; return ;;
+        --screenshot) _filedir png; return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        if ((batch)); then
+            COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --aspect --help' -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot
+                --drive --tmp --save --thumbnail --help --version' -- "$cur"))
+        fi
+        return
+    fi
+    # --thumbnail SIZE PICTURE OUTPUT.png
+    if [[ ${COMP_WORDS[1]} == --thumbnail ]] && ((COMP_CWORD == 4)); then
+        _filedir png
+        return
+    fi
+    _filedir "$pictures"
+}
+complete -F _qel qel

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "platform/thumbnail/thumbnail.h"
+
+#include <png.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "batch/convert.h"
+#include "batch/workers.h"
+#include "platform/dos/staging.h"
+
+namespace thumbnail {
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr const char* kUsage = "Usage: qel --thumbnail SIZE INPUT OUTPUT.png\n";
+
+bool readRgbPng(const std::string& path, pc::RgbImage& image) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+// A private folder for the full-size picture, removed by a signal too.
+struct WorkFolder {
+    std::string path;
+    int slot = -1;
+    WorkFolder() {
+        std::string pattern = batch::workFolderParent() + "/qel-thumbnail-XXXXXX";
+        sigset_t ending, old;
+        sigemptyset(&ending);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+        sigprocmask(SIG_BLOCK, &ending, &old);
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+            slot = pc::keepForRemoval(path, true);
+        }
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+    ~WorkFolder() {
+        if (path.empty()) return;
+        pc::forgetRemoval(slot);
+        unlink((path + "/shown.png").c_str());
+        rmdir(path.c_str());
+    }
+};
+
+// The readers take any bytes under these extensions, and a file manager would show a
+// letter named CAT.PCX as a black square: a type with a mark of its own needs it.
+bool lacksItsMark(const std::string& path) {
+    std::string upper;
+    for (char c : path.substr(path.size() < 4 ? 0 : path.size() - 4)) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string mark;
+    if (upper == ".BMP") {
+        mark = "BM";
+    } else if (upper == ".PCX") {
+        mark = "\x0a";
+    } else if (upper.starts_with(".V") && std::isdigit(static_cast<unsigned char>(upper[2])) != 0) {
+        mark = "\xfd";
+    } else {
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;  // the conversion says why
+    char head[2] = {0, 0};
+    size_t got = std::fread(head, 1, mark.size(), file);
+    std::fclose(file);
+    return got != mark.size() || std::string(head, got) != mark;
+}
+
+int usage(const std::string& message) {
+    std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", message.c_str(), kUsage);
+    return kUsageStatus;
+}
+
+}  // namespace
+
+bool isThumbnailCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--thumbnail" || arg.starts_with("--thumbnail=")) return true;
+    }
+    return false;
+}
+
+pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
+    if (image.width <= 0 || image.height <= 0 || size <= 0) return {};
+    int longSide = std::max(image.width, image.height);
+    if (longSide <= size) return image;
+    pc::RgbImage out;
+    out.width = std::max(1, static_cast<int>((int64_t{image.width} * size + longSide / 2) / longSide));
+    out.height = std::max(1, static_cast<int>((int64_t{image.height} * size + longSide / 2) / longSide));
+    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y) {
+        int y0 = static_cast<int>(int64_t{y} * image.height / out.height);
+        int y1 = std::max(y0 + 1, static_cast<int>(int64_t{y + 1} * image.height / out.height));
+        for (int x = 0; x < out.width; ++x) {
+            int x0 = static_cast<int>(int64_t{x} * image.width / out.width);
+            int x1 = std::max(x0 + 1, static_cast<int>(int64_t{x + 1} * image.width / out.width));
+            uint32_t sum[3] = {0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                const uint8_t* row = &image.rgb[(static_cast<size_t>(sy) * image.width + x0) * 3];
+                for (int sx = x0; sx < x1; ++sx, row += 3) {
+                    for (int c = 0; c < 3; ++c) sum[c] += row[c];
+                }
+            }
+            uint32_t count = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
+            uint8_t* px = &out.rgb[(static_cast<size_t>(y) * out.width + x) * 3];
+            for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+        }
+    }
+    return out;
+}
+
+int runThumbnail(int argc, char** argv) {
+    std::vector<std::string> args;
+    std::string_view first = argv[1];
+    // Nothing of the screen applies to a thumbnail: no other option goes with it.
+    if (first != "--thumbnail" && !first.starts_with("--thumbnail=")) {
+        return usage("--thumbnail takes no other options");
+    }
+    if (first.starts_with("--thumbnail=")) args.emplace_back(first.substr(12));
+    for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
+    if (args.size() != 3) return usage("--thumbnail takes SIZE INPUT OUTPUT.png");
+    char* end = nullptr;
+    errno = 0;
+    long size = std::strtol(args[0].c_str(), &end, 10);
+    if (args[0].empty() || *end != '\0' || errno != 0 || size < 1 || size > 4096) {
+        return usage("--thumbnail takes a SIZE of 1 to 4096 pixels, not \"" + args[0] + "\"");
+    }
+    const std::string& input = args[1];
+    const std::string& output = args[2];
+
+    if (lacksItsMark(input)) {
+        std::fprintf(stderr, "qel: %s: not a picture of its type\n", input.c_str());
+        return 1;
+    }
+    WorkFolder work;
+    if (work.path.empty()) {
+        std::fprintf(stderr, "qel: cannot make a temporary folder in %s\n", batch::workFolderParent().c_str());
+        return 1;
+    }
+    if (std::string problem = batch::prepareConverter(); !problem.empty()) {
+        std::fprintf(stderr, "qel: %s\n", problem.c_str());
+        return 1;
+    }
+    batch::Job job{input, work.path + "/shown.png", {}};
+    batch::ConvertSettings settings;
+    settings.aspect = true;
+    batch::Result result = batch::convertFile(job, settings);
+    batch::finishConverter();
+    if (result.output.empty()) {
+        std::fprintf(stderr, "qel: %s: %s\n", input.c_str(), result.message.c_str());
+        return 1;
+    }
+    pc::RgbImage shown;
+    if (!readRgbPng(job.output, shown)) {
+        std::fprintf(stderr, "qel: %s: the picture could not be read back\n", input.c_str());
+        return 1;
+    }
+    if (!pc::writePng(shrinkToFit(shown, static_cast<int>(size)), output)) {
+        std::fprintf(stderr, "qel: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace thumbnail

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// qel --thumbnail SIZE INPUT OUTPUT.png: the picture as shown, in the proportions of a
+// 4:3 monitor, no larger than SIZE on its long side, for file managers. No screen, no
+// waiting: a picture that asks for a key gets it at once.
+#pragma once
+
+#include <string>
+
+#include "platform/frontends/screenshot.h"
+
+namespace thumbnail {
+
+// The command line asks for a thumbnail: --thumbnail stands among its options.
+bool isThumbnailCommand(int argc, char** argv);
+// Runs it; the exit status: 0 with the PNG written, 1 when the picture gives none (no
+// file is left), 2 for a bad command line.
+int runThumbnail(int argc, char** argv);
+
+// The image shrunk, its proportions kept, so that neither side exceeds size (never
+// enlarged): each output pixel the mean of the pixels it covers.
+pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size);
+
+}  // namespace thumbnail
