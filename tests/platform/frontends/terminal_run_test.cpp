@@ -237,8 +237,8 @@ TEST_F(TerminalRun, ScreenshotKeyWritesTheScreenAndSaysItsName) {
     run->type("\x1b");
     EXPECT_EQ(run->wait(10), 0);
     auto shot = testing_support::ReadPng(dir_ / name);
-    EXPECT_EQ(shot.width, 640) << name;
-    EXPECT_EQ(shot.height, 480);
+    EXPECT_EQ(shot.width, 720) << name;
+    EXPECT_EQ(shot.height, 540);
 }
 
 // A display that does not open counts as none: the automatic choice takes the

@@ -9,7 +9,7 @@
 namespace pc::window {
 namespace {
 
-constexpr int kCellWidth = 8, kCellHeight = 16;
+constexpr int kCellWidth = kTextCellWidth, kCellHeight = kTextCellHeight;
 // The underline of the PC's text cursor: the two scan lines below the glyphs' baseline.
 constexpr int kCursorTop = 13, kCursorBottom = 14;
 
