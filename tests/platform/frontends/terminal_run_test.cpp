@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -259,6 +260,28 @@ TEST_F(TerminalRun, DumbTerminalIsNamedAsTheReason) {
     EXPECT_EQ(run->wait(10), 2);
     EXPECT_NE(run->output().find("TERM=dumb"), std::string::npos) << run->output();
     EXPECT_EQ(run->output().find("not a terminal"), std::string::npos) << run->output();
+}
+
+// Ctrl+Z gives the shell its cursor back; on fg the picture is drawn again and the
+// cursor, which the terminal now shows, hidden again. (The test's process group has
+// no shell, so the stop passes at once, as a stop and fg would.)
+TEST_F(TerminalRun, CursorIsHiddenAgainAfterAStop) {
+    testing_support::WriteHostFile(dir_ / "PIC.V13", testing_support::Mode13Image(9));
+    PtyRun run({"--frontend", "terminal", "--tmp", dir_ / "tmp", "--drive", "D=" + dir_.path(), "D:\\PIC.V13"}, 80, 25,
+               "xterm-256color", dir_.path());
+    constexpr const char* kHalfBlock = "\xE2\x96\x80";
+    ASSERT_TRUE(run.waitFor(kHalfBlock, 10)) << run.output();
+    run.drain(0.3);
+    size_t mark = run.output().size();
+    kill(run.pid(), SIGTSTP);
+    ASSERT_TRUE(run.waitFor("\x1b[?25h", 10, mark)) << "the stop gives the cursor back";
+    size_t shown = run.output().find("\x1b[?25h", mark);
+    ASSERT_TRUE(run.waitFor(kHalfBlock, 10, shown)) << "the picture is drawn again";
+    run.drain(0.3);
+    size_t lastShown = run.output().rfind("\x1b[?25h");
+    EXPECT_NE(run.output().find("\x1b[?25l", lastShown), std::string::npos) << run.output().substr(mark);
+    run.type("\x1b");
+    EXPECT_EQ(run.wait(10), 0);
 }
 
 }  // namespace

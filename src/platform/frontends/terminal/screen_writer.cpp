@@ -179,9 +179,10 @@ void ScreenWriter::setPen(const Pen& pen, std::string& out) {
 
 void ScreenWriter::drawMessage(const TerminalShape& shape, std::string& out) {
     clear(out);
-    if (cursorOn_) {
+    if (cursorOn_ || !cursorKnown_) {
         out += "\x1b[?25l";
         cursorOn_ = false;
+        cursorKnown_ = true;
     }
     int width = std::max(shape.columns, 1);
     std::string size = std::to_string(shape.columns) + " x " + std::to_string(shape.rows);
@@ -258,14 +259,16 @@ void ScreenWriter::placeCursor(const Frame& frame, bool moved, std::string& out)
                    frame.cursorRow < frame.height && frame.cursorColumn >= 0 &&
                    frame.cursorColumn < frame.width;
     if (!visible) {
-        if (cursorOn_) out += "\x1b[?25l";
+        if (cursorOn_ || !cursorKnown_) out += "\x1b[?25l";
         cursorOn_ = false;
+        cursorKnown_ = true;
         return;
     }
     int row = frame.cursorRow, column = frame.cursorColumn * cellColumns;
     if (moved || row != cursorRow_ || column != cursorColumn_) moveTo(out, row, column);
-    if (!cursorOn_) out += "\x1b[?25h";
+    if (!cursorOn_ || !cursorKnown_) out += "\x1b[?25h";
     cursorOn_ = true;
+    cursorKnown_ = true;
     cursorRow_ = row;
     cursorColumn_ = column;
 }

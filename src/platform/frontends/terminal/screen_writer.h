@@ -37,8 +37,12 @@ public:
     // invalidate, a change of shape or a change between text and graphics. A
     // terminal too small for the screen gets a message asking for a larger one.
     void draw(const Frame& frame, const TerminalShape& shape, std::string& out);
-    // The terminal's content is no longer known (after a stop, for example).
-    void invalidate() { valid_ = false; }
+    // The terminal's content is no longer known (after a stop, for example), nor is
+    // its cursor: the shell it went back to may have shown it.
+    void invalidate() {
+        valid_ = false;
+        cursorKnown_ = false;
+    }
     // The first terminal row (1-based) below what is on the screen.
     int rowBelow() const { return rowBelow_; }
     // The terminal shows the notice asking for a larger one, not the screen.
@@ -71,6 +75,7 @@ private:
     bool penKnown_ = false;
     Pen pen_;
     bool cursorOn_ = true;  // as the terminal starts: shown
+    bool cursorKnown_ = true;
     int cursorRow_ = -1, cursorColumn_ = -1;
     int rowBelow_ = 1;
     // Where the text screen's top left cell is: the screen sits in the middle of a
