@@ -161,7 +161,7 @@ constexpr const char* kTitle = "QEL - PICTURE BROWSER";
 // Esc ends the browser: typed while the terminal is too small, it must not.
 TEST_F(TerminalRun, KeysDoNotReachTheProgramWhileTheScreenCannotBeShown) {
     auto run = start(60, 20);
-    ASSERT_TRUE(run->waitFor("qel needs a terminal of at least 80 x 25", 10)) << run->output();
+    ASSERT_TRUE(run->waitFor("qel needs a terminal of at least 80 x 24", 10)) << run->output();
     run->type("\x1b");
     EXPECT_EQ(run->wait(1.5), -1) << "a key typed at the notice ended the program";
     run->resize(80, 25);

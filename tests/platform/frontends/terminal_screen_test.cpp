@@ -181,7 +181,7 @@ TEST(TerminalScreen, SmallTerminalGetsAMessageUntilEnlarged) {
     std::string out;
     writer.draw(f, {60, 20, 0, 0}, out);
     std::string text = visible(out);
-    EXPECT_NE(text.find("80 x 25"), std::string::npos);
+    EXPECT_NE(text.find("80 x 24"), std::string::npos);
     EXPECT_NE(text.find("60 x 20"), std::string::npos);
     out.clear();
     f.characters[0] = 'A';
@@ -194,6 +194,66 @@ TEST(TerminalScreen, SmallTerminalGetsAMessageUntilEnlarged) {
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(visible(out).substr(0, 1), "A");
     EXPECT_EQ(writer.rowBelow(), 28);  // centred: two rows above, three below
+}
+
+// A terminal one row short shows the first 24 rows, or the last 24 while row 25
+// holds anything (a character or a background); one row fewer gets the notice.
+TEST(TerminalScreen, EightyByTwentyFourShowsTheRowsThatHoldSomething) {
+    struct Case {
+        const char* what;
+        int lastRowCell;  // -1: row 25 blank; else its column 0 gets this character
+        uint8_t lastRowAttribute;
+        int rows;
+        std::string firstVisible, lastMove;  // the first character written; the cursor's place
+        bool notice;
+    } cases[] = {
+        {"row 25 blank", -1, 0x07, 24, "A", "24;80", false},
+        {"row 25 blank but for a foreground", ' ', 0x0F, 24, "A", "24;80", false},
+        {"a character on row 25", 'Z', 0x07, 24, "B", "23;80", false},
+        {"a background on row 25", ' ', 0x10, 24, "B", "23;80", false},
+        {"80 x 25 shows all", 'Z', 0x07, 25, "A", "24;80", false},
+        {"80 x 23 is too small", -1, 0x07, 23, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+        Frame f = textFrame();
+        f.characters[0] = 'A';        // row 1
+        f.characters[80] = 'B';       // row 2
+        f.cursorVisible = true;
+        f.cursorRow = 23;             // row 24, last column
+        f.cursorColumn = 79;
+        if (c.lastRowCell >= 0) f.characters[24 * 80] = static_cast<uint8_t>(c.lastRowCell);
+        f.attributes[24 * 80] = c.lastRowAttribute;
+        std::string out;
+        writer.draw(f, {80, c.rows, 0, 0}, out);
+        EXPECT_EQ(writer.showsNotice(), c.notice);
+        if (c.notice) continue;
+        std::string text = visible(out);
+        EXPECT_EQ(text.size(), 80u * static_cast<size_t>(c.rows));
+        EXPECT_EQ(text.substr(0, 1), c.firstVisible);
+        ASSERT_FALSE(moves(out).empty());
+        EXPECT_EQ(moves(out).front(), "1;1");
+        EXPECT_EQ(moves(out).back(), c.lastMove);
+        EXPECT_EQ(writer.rowBelow(), c.rows + 1);
+    }
+
+    // Row 25 filling and emptying again moves the screen back and forth.
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+    Frame f = textFrame();
+    f.characters[0] = 'A';
+    std::string out;
+    writer.draw(f, {80, 24, 0, 0}, out);
+    f.characters[24 * 80 + 5] = 'Z';
+    out.clear();
+    writer.draw(f, {80, 24, 0, 0}, out);
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(visible(out).find('A'), std::string::npos);
+    EXPECT_EQ(visible(out).substr(23 * 80 + 5, 1), "Z");
+    f.characters[24 * 80 + 5] = ' ';
+    out.clear();
+    writer.draw(f, {80, 24, 0, 0}, out);
+    EXPECT_EQ(visible(out).substr(0, 1), "A");
 }
 
 // A larger terminal shows the screen in its middle, on black, not on the terminal's

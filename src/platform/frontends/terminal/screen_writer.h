@@ -24,9 +24,11 @@ struct TerminalShape {
     bool operator==(const TerminalShape&) const = default;
 };
 
-// The smallest terminal that shows the PC's text screen.
+// The smallest terminal that shows the PC's text screen. One row short of the
+// screen (80x24, the usual default) is enough: its first 24 rows are shown, or its
+// last 24 while the last row holds anything.
 constexpr int kNeededColumns = 80;
-constexpr int kNeededRows = 25;
+constexpr int kNeededRows = 24;
 
 class ScreenWriter {
 public:
@@ -81,6 +83,9 @@ private:
     // Where the text screen's top left cell is: the screen sits in the middle of a
     // larger terminal, as a monitor shows its picture.
     int originRow_ = 0, originColumn_ = 0;
+    // The text rows on the terminal, and how many of the screen's first rows are
+    // above them (1 when a terminal one row short shows the last rows).
+    int shownRows_ = 0, skippedRows_ = 0;
     // Graphics: what the cells or the image showed last time.
     CellRect picture_;
     std::vector<Rgb8> halfBlocks_;        // two points (upper, lower) a cell
