@@ -255,6 +255,18 @@ TEST_F(TerminalRun, DisplayThatDoesNotOpenFallsBackToTheTerminal) {
     EXPECT_EQ(run.wait(10), 0);
 }
 
+// Inside tmux an APC string becomes the pane's title and stays: none is written
+// there, from the probe or later.
+TEST_F(TerminalRun, NothingInsideTmuxBecomesThePanesTitle) {
+    PtyRun run({"--frontend", "terminal", "--tmp", dir_ / "tmp", "--drive", "D=" + dir_.path(), "D:\\"}, 80, 25,
+               "tmux-256color", dir_.path(), {"TMUX=/tmp/tmux-1000/default,4242,0"});
+    ASSERT_TRUE(run.waitFor(kTitle, 10)) << run.output();
+    run.type("\x1b");
+    ASSERT_EQ(run.wait(10), 0);
+    EXPECT_EQ(run.output().find("\x1b_"), std::string::npos);
+    EXPECT_NE(run.output().find("\x1b[c"), std::string::npos) << "the rest is still asked";
+}
+
 TEST_F(TerminalRun, DumbTerminalIsNamedAsTheReason) {
     auto run = start(80, 25, "dumb");
     EXPECT_EQ(run->wait(10), 2);

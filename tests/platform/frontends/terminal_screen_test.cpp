@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,38 @@ TEST(TerminalImages, KittyImageRoundTrips) {
         ASSERT_EQ(rgb[3 * i + 1], c.green);
         ASSERT_EQ(rgb[3 * i + 2], c.blue);
     }
+}
+
+// The raster size of the first sixel image of the output.
+std::pair<int, int> sixelSize(const std::string& out) {
+    size_t at = out.find("q\"1;1;");
+    if (at == std::string::npos) return {0, 0};
+    int width = 0, height = 0;
+    std::sscanf(out.c_str() + at, "q\"1;1;%d;%d", &width, &height);
+    return {width, height};
+}
+
+// xterm of 1500x884 pixels in 6x13 cells draws sixels of 1000x880 at most: the
+// picture is fitted within that, not within the window, and centred.
+TEST(TerminalImages, SixelFitsTheTerminalsImageLimit) {
+    Frame f = pictureFrame(320, 200, 3);
+    std::string out;
+    ScreenWriter unlimited(ColourDepth::TrueColour, ImageProtocol::Sixel);
+    unlimited.draw(f, {250, 68, 6, 13, 0, 0}, out);
+    EXPECT_GT(sixelSize(out).first, 1000) << "the window alone would allow more";
+
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::Sixel);
+    out.clear();
+    writer.draw(f, {250, 68, 6, 13, 1000, 880}, out);
+    auto [width, height] = sixelSize(out);
+    EXPECT_LE(width, 1000);
+    EXPECT_LE(height, 880);
+    EXPECT_GT(width, 900);
+    EXPECT_NEAR(double(width) / height, 4.0 / 3, 0.05);
+    ASSERT_FALSE(moves(out).empty());
+    int row = 0, column = 0;
+    std::sscanf(moves(out).back().c_str(), "%d;%d", &row, &column);
+    EXPECT_NEAR(column - 1 + width / 12, 125, 2) << "centred across";
 }
 
 TEST(TerminalImages, SixelResendsOnlyChangedCellRows) {

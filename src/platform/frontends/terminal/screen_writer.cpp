@@ -341,9 +341,17 @@ void ScreenWriter::drawSixel(const Frame& frame, const TerminalShape& shape, boo
     bool cellKnown = shape.cellWidth > 0 && shape.cellHeight > 0;
     int cellWidth = cellKnown ? shape.cellWidth : kGuessCellWidth;
     int cellHeight = cellKnown ? shape.cellHeight : kGuessCellHeight;
-    // The last row stays free: an image reaching it would scroll the screen.
-    CellRect rect = fitScreen(shape.columns, std::max(shape.rows - 1, 1),
-                              static_cast<double>(cellHeight) / cellWidth);
+    // The last row stays free: an image reaching it would scroll the screen. A
+    // terminal drops an image larger than it can draw: the cells it may fill are
+    // within that size, centred as the screen would be.
+    int columns = shape.columns, rows = std::max(shape.rows - 1, 1);
+    if (shape.sixelWidth > 0 && shape.sixelHeight > 0) {
+        columns = std::clamp(shape.sixelWidth / cellWidth, 1, columns);
+        rows = std::clamp(shape.sixelHeight / cellHeight, 1, rows);
+    }
+    CellRect rect = fitScreen(columns, rows, static_cast<double>(cellHeight) / cellWidth);
+    rect.column += (shape.columns - columns) / 2;
+    rect.row += (std::max(shape.rows - 1, 1) - rows) / 2;
     int width = rect.columns * cellWidth, height = rect.rows * cellHeight;
     std::vector<uint8_t> scaled = nearestScale(framePixels(frame), frame.width, frame.height, width, height);
     int top = 0, bottom = height;

@@ -21,6 +21,8 @@ struct TerminalShape {
     int rows = 25;
     int cellWidth = 0;  // pixels; 0 when the terminal does not tell
     int cellHeight = 0;
+    int sixelWidth = 0;  // the largest sixel image the terminal draws; 0 when not known
+    int sixelHeight = 0;
     bool operator==(const TerminalShape&) const = default;
 };
 
