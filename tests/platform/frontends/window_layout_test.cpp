@@ -18,6 +18,8 @@ TEST(WindowLayout, PictureIsAWholeMultipleWideAndFourThirdsInShape) {
         {640, 480, 640, {0, 0, 640, 480}},        // 640-wide modes fill it
         {640, 480, 720, {0, 0, 640, 480}},        // text (720x400) is brought down to it
         {1440, 1080, 720, {0, 0, 1440, 1080}},
+        {1280, 1024, 720, {0, 32, 1280, 960}},     // text fills the monitor: 720 is no multiple
+        {1000, 480, 720, {180, 0, 640, 480}},
         {1280, 1024, 640, {0, 32, 1280, 960}},     // letterboxed above and below
         {1280, 1024, 320, {0, 32, 1280, 960}},     // 320x200 at four times, rows stretched
         {1920, 1080, 640, {320, 60, 1280, 960}},   // 3x would be 1440 high: two it is
