@@ -76,12 +76,12 @@ TEST(PixRun, CellsShowInTheirSavedColours) {
     WriteHostFile(dir / "SCREEN.PIX", TextScreen());
     auto s = ShowInBinary(dir, "SCREEN.PIX");
     ASSERT_EQ(s.status, 0) << s.err;
-    ASSERT_EQ(s.shot.width, 640);
+    ASSERT_EQ(s.shot.width, 720);
     ASSERT_EQ(s.shot.height, 400);
     ASSERT_EQ(s.text.size(), 25u);
     EXPECT_EQ(s.text[0].substr(0, 1), "P");
     EXPECT_EQ(s.shot.at(0, 0), Rgb(42, 0, 0));         // red background of cell 1
-    EXPECT_EQ(s.shot.at(639, 399), Rgb(21, 63, 21));   // the light green block
+    EXPECT_EQ(s.shot.at(719, 399), Rgb(21, 63, 21));   // the light green block
 }
 
 TEST(PixRun, AShortFileWaitsForEnterBeforeTheView) {

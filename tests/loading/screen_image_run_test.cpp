@@ -49,7 +49,7 @@ TEST(ScreenImageRun, Mode13BytesArePaletteIndices) {
     EXPECT_EQ(s.shot.at(1, 0), Rgb(0, 0, 0));
     // After the key: text mode with the title on the first row.
     Image end = ReadPng(dir / "end.png");
-    EXPECT_EQ(end.width, 640);
+    EXPECT_EQ(end.width, 720);
     EXPECT_EQ(end.height, 400);
 }
 
@@ -110,13 +110,13 @@ TEST(ScreenImageRun, TextScreenImage) {
     data[(24 * 80 + 79) * 2 + 1] = 0x0C;
     Shown s = Show(dir, "SCREEN.V00", ScreenImageFile(0xB800, 4000, data));
     ASSERT_EQ(s.status, 0) << s.err;
-    ASSERT_EQ(s.shot.width, 640);
+    ASSERT_EQ(s.shot.width, 720);
     ASSERT_EQ(s.shot.height, 400);
     ASSERT_EQ(s.text.size(), 25u);
     EXPECT_EQ(s.text[0].substr(0, 1), "Q");
     EXPECT_EQ(s.text[24].substr(s.text[24].size() - 3), "\xE2\x96\x88");  // U+2588
     EXPECT_EQ(s.shot.at(0, 0), Rgb(0, 0, 42));        // the blue background of cell 1
-    EXPECT_EQ(s.shot.at(639, 399), Rgb(63, 21, 21));  // the light red block
+    EXPECT_EQ(s.shot.at(719, 399), Rgb(63, 21, 21));  // the light red block
 }
 
 // The one picture asked for cannot be shown: the run fails with the file's name and the
@@ -162,7 +162,7 @@ TEST(ScreenImageRun, UnsupportedTypeSaysSoAndWaitsForTheKey) {
         EXPECT_EQ(s.text[0].substr(0, c.line.size()), c.line) << c.name;
         // After the key: the text screen with the title on row 1 and no clock.
         Image end = ReadPng(dir / "end.png");
-        EXPECT_EQ(end.width, 640) << c.name;
+        EXPECT_EQ(end.width, 720) << c.name;
     }
 }
 

@@ -108,7 +108,7 @@ TEST_F(Browser, MainScreenRowByRow) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Columns(file[3 + i], 65, 79), entries[i]) << i;
     EXPECT_EQ(Columns(file[7], 65, 79), std::string(15, ' '));
     auto shot = ReadPng(dir / "file.png");
-    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.width, 720);
     EXPECT_EQ(ColoursOfCell(shot, 4, 67).foreground, kYellow);      // ".." a directory
     EXPECT_EQ(ColoursOfCell(shot, 5, 67).background, kLightRed);    // the bar on a file
     EXPECT_EQ(ColoursOfCell(shot, 5, 67).foreground, kBlack);

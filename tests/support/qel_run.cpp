@@ -171,11 +171,11 @@ std::string TrimmedColumns(const std::string& line, int from, int to) {
 
 CellColours ColoursOfCell(const Image& shot, int row, int column) {
     CellColours colours;
-    int x0 = (column - 1) * 8, y0 = (row - 1) * 16;
+    int x0 = (column - 1) * 9, y0 = (row - 1) * 16;  // 9x16 cells
     colours.background = shot.at(x0, y0);
     colours.foreground = colours.background;
     for (int y = y0; y < y0 + 16; ++y) {
-        for (int x = x0; x < x0 + 8; ++x) {
+        for (int x = x0; x < x0 + 9; ++x) {
             if (shot.at(x, y) != colours.background) colours.foreground = shot.at(x, y);
         }
     }

@@ -49,7 +49,7 @@ void renderGraphics(const Frame& frame, const Palette8& colours, RgbImage& image
 }
 
 void renderText(const Frame& frame, const Palette8& colours, RgbImage& image) {
-    const int columns = image.width / 8, rows = image.height / 16;
+    const int columns = image.width / kTextCellWidth, rows = image.height / kTextCellHeight;
     const size_t sourceStride = static_cast<size_t>(frame.width);  // rows of the frame, even when clamped
     const size_t stride = static_cast<size_t>(image.width) * 3;
     for (int row = 0; row < rows; ++row) {
@@ -61,11 +61,14 @@ void renderText(const Frame& frame, const Palette8& colours, RgbImage& image) {
             int background = frame.blinkEnabled ? (attribute >> 4) & 7 : attribute >> 4;
             const uint8_t* fg = colours[attribute & 15].data();
             const uint8_t* bg = colours[background].data();
-            uint8_t* top = image.rgb.data() + static_cast<size_t>(row) * 16 * stride + static_cast<size_t>(column) * 8 * 3;
-            for (int y = 0; y < 16; ++y) {
+            uint8_t* top = image.rgb.data() + static_cast<size_t>(row) * kTextCellHeight * stride +
+                           static_cast<size_t>(column) * kTextCellWidth * 3;
+            const bool joins = repeatsEighthDot(code);
+            for (int y = 0; y < kTextCellHeight; ++y) {
                 uint8_t bits = kFont8x16[code][y];
                 uint8_t* out = top + static_cast<size_t>(y) * stride;
                 for (int x = 0; x < 8; ++x, out += 3) std::memcpy(out, (bits & (0x80 >> x)) ? fg : bg, 3);
+                std::memcpy(out, joins && (bits & 1) ? fg : bg, 3);
             }
         }
     }
@@ -134,8 +137,8 @@ std::vector<uint8_t> pngBytes(const RgbImage& image, bool screenAspect) {
 void renderFrame(const Frame& frame, RgbImage& image) {
     const Palette8 colours = widenPalette(frame);
     if (frame.text) {
-        image.width = clampSide(frame.width, kMaxSide / 8) * 8;
-        image.height = clampSide(frame.height, kMaxSide / 16) * 16;
+        image.width = clampSide(frame.width, kMaxSide / kTextCellWidth) * kTextCellWidth;
+        image.height = clampSide(frame.height, kMaxSide / kTextCellHeight) * kTextCellHeight;
     } else {
         image.width = clampSide(frame.width, kMaxSide);
         image.height = clampSide(frame.height, kMaxSide);

@@ -19,7 +19,14 @@ struct RgbImage {
 // 6-bit DAC component to 8 bits, so that 0 stays 0 and 63 becomes 255.
 constexpr uint8_t widen6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
-// Graphics modes at their own resolution; text mode as 8x16 cells (80x25 gives 640x400).
+// A text cell as the VGA showed it: the 8x16 font and a ninth dot column, which
+// repeats the eighth for the line-drawing characters (so that frames join up) and is
+// background for the rest.
+constexpr int kTextCellWidth = 9;
+constexpr int kTextCellHeight = 16;
+constexpr bool repeatsEighthDot(uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+
+// Graphics modes at their own resolution; text mode as 9x16 cells (80x25 gives 720x400).
 // Blinking cells are drawn in their visible phase; the cursor is not drawn (a front-end
 // that shows one draws it over the image). Reuses the image's buffer, so a front-end
 // rendering every frame allocates nothing after the first.

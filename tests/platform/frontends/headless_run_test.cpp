@@ -145,7 +145,7 @@ TEST_F(PictureRun, ScriptDumpsThePictureAndTheFinalScreenIsWritten) {
     EXPECT_EQ(mid.at(319, 199), kDefaultBlue);
     // After the key the program returns to text mode.
     auto end = ReadPng(dir / "end.png");
-    EXPECT_EQ(end.width, 640);
+    EXPECT_EQ(end.width, 720);
     EXPECT_EQ(end.height, 400);
 }
 

@@ -54,16 +54,43 @@ TEST(RenderFrame, TextCellsFromTheFontWithForegroundAndBackground) {
     frame.characters[81] = 219;      // full block, row 1 column 1
     frame.attributes[81] = 0x4A;
     RgbImage image = pc::renderFrame(frame);
-    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.width, 720);
     ASSERT_EQ(image.height, 400);
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            bool lit = pc::kFont8x16['A'][y] & (0x80 >> x);
+        for (int x = 0; x < 9; ++x) {
+            bool lit = x < 8 && (pc::kFont8x16['A'][y] & (0x80 >> x));
             EXPECT_EQ(At(image, x, y), Wide(frame.palette[lit ? 14 : 1])) << x << "," << y;
         }
     }
-    EXPECT_EQ(At(image, 8 + 3, 16 + 7), Wide(frame.palette[10]));
-    EXPECT_EQ(At(image, 639, 399), Wide(frame.palette[0]));
+    EXPECT_EQ(At(image, 9 + 3, 16 + 7), Wide(frame.palette[10]));
+    EXPECT_EQ(At(image, 719, 399), Wide(frame.palette[0]));
+}
+
+// The ninth dot column joins the line-drawing characters to their neighbours and
+// keeps every other character apart, even where its eighth column is lit.
+TEST(RenderFrame, NinthColumnRepeatsTheEighthOnlyForLineDrawing) {
+    struct Case {
+        uint8_t code;
+        bool repeats;
+    };
+    for (Case c : {Case{0xC4, true}, Case{0xC0, true}, Case{0xDB, true}, Case{0xDF, true}, Case{0xB1, false},
+                   Case{0xB0, false}, Case{0xB2, false}, Case{0xDD, true}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.code));
+        Frame frame = TextFrame();
+        frame.characters[1] = c.code;
+        frame.attributes[1] = 0x1E;
+        RgbImage image = pc::renderFrame(frame);
+        int lit = 0;
+        for (int y = 0; y < 16; ++y) {
+            bool eighth = pc::kFont8x16[c.code][y] & 1;
+            lit += eighth;
+            EXPECT_EQ(At(image, 9 + 7, y), Wide(frame.palette[eighth ? 14 : 1])) << y;
+            EXPECT_EQ(At(image, 9 + 8, y), Wide(frame.palette[eighth && c.repeats ? 14 : 1])) << y;
+        }
+        if (c.code != 0xDD) {
+            EXPECT_GT(lit, 0) << "a case whose eighth column is lit somewhere";
+        }
+    }
 }
 
 TEST(RenderFrame, AttributeBit7IsBlinkOrBrightBackground) {
@@ -114,7 +141,7 @@ TEST(RenderFrame, MalformedFramesDoNotReadOutOfBounds) {
 
     Frame text;
     text.characters = {'A'};         // one cell of 80x25
-    EXPECT_EQ(pc::renderFrame(text).width, 640);
+    EXPECT_EQ(pc::renderFrame(text).width, 720);
 
     Frame negative;
     negative.width = -5;
@@ -169,7 +196,7 @@ TEST_F(PngFile, ScreenshotTakesTheNextFreeName) {
     EXPECT_EQ(pc::saveScreenshot(when), "qel-19710101-010101-4.png");
     EXPECT_EQ(testing_support::ReadHostFile("qel-19710101-010101.png"), "mine");
     EXPECT_FALSE(testing_support::HostFileExists(dir_ + "/victim"));
-    EXPECT_EQ(testing_support::ReadPng("qel-19710101-010101-3.png").width, 640);
+    EXPECT_EQ(testing_support::ReadPng("qel-19710101-010101-3.png").width, 720);
     size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) entries += e.path().filename().string()[0] != '.';
     EXPECT_EQ(entries, 4u);
@@ -279,12 +306,13 @@ std::array<uint32_t, 3> Aspect(const std::string& path) {
 }
 
 // --screenshot keeps the native pixels and says what shape they have on the screen:
-// 320x200 pixels are 6 across for every 5 down, 640x480 ones square.
+// 320x200 pixels are 6 across for every 5 down, 640x480 ones square, the text
+// screen's 720x400 dots 27 across for every 20 down.
 TEST_F(PngFile, ScreenshotRecordsThePixelAspect) {
     struct Case {
         int mode;
         std::array<uint32_t, 3> aspect;
-    } cases[] = {{13, {6, 5, 0}}, {12, {1, 1, 0}}, {9, {48, 35, 0}}, {0, {6, 5, 0}}};
+    } cases[] = {{13, {6, 5, 0}}, {12, {1, 1, 0}}, {9, {48, 35, 0}}, {0, {27, 20, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         pc::resetMachine();

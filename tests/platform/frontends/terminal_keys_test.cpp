@@ -153,6 +153,47 @@ TEST(TerminalProbe, ReadsReplies) {
     EXPECT_FALSE(readProbeAnswer("\x1b[?62;4").attributes);  // not finished yet
 }
 
+// The largest sixel image: only a successful answer to the geometry query counts.
+TEST(TerminalProbe, SixelLimitFromTheGeometryAnswer) {
+    struct Case {
+        const char* reply;
+        int width, height;
+    } cases[] = {
+        {"\x1b[?2;0;1000;880S\x1b[?63;4c", 1000, 880},
+        {"\x1b[?2;3;0S\x1b[?63;4c", 0, 0},           // failure
+        {"\x1b[?1;0;256S\x1b[?63;4c", 0, 0},         // the colour registers, not the geometry
+        {"\x1b[?2;0;1000S\x1b[?63;4c", 0, 0},        // cut
+        {"\x1b[?63;4c", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ProbeAnswer a = readProbeAnswer(c.reply);
+        EXPECT_TRUE(a.attributes) << c.reply + 1;
+        EXPECT_EQ(a.sixelWidth, c.width) << c.reply + 1;
+        EXPECT_EQ(a.sixelHeight, c.height) << c.reply + 1;
+    }
+    EXPECT_NE(probeQueries(false).find("\x1b[?2;1;0S"), std::string::npos);
+}
+
+// A multiplexer would make the kitty query its pane's title: it is not asked there,
+// and the rest still is, the device attributes last.
+TEST(TerminalProbe, NoTitleStringInsideAMultiplexer) {
+    EXPECT_NE(probeQueries(false).find("\x1b_G"), std::string::npos);
+    std::string inside = probeQueries(true);
+    EXPECT_EQ(inside.find("\x1b_"), std::string::npos);
+    EXPECT_NE(inside.find("\x1b[16t"), std::string::npos);
+    EXPECT_EQ(inside.rfind("\x1b[c"), inside.size() - 3);
+    struct Case {
+        const char* tmux;
+        const char* term;
+        bool inside;
+    } cases[] = {{"/tmp/tmux-0/default,42,0", "xterm-256color", true}, {nullptr, "tmux-256color", true},
+                 {nullptr, "screen", true}, {nullptr, "screen.xterm-256color", true}, {"", "xterm", false},
+                 {nullptr, "xterm-256color", false}, {nullptr, nullptr, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(insideMultiplexer(c.tmux, c.term), c.inside) << (c.tmux ? c.tmux : "-") << " " << (c.term ? c.term : "-");
+    }
+}
+
 TEST(TerminalProbe, ColourCountFromTheTerminalItsEntryOrItsName) {
     EXPECT_EQ(readProbeAnswer("\x1bP1+r636F6C6F7273=323536\x1b\\\x1b[?62c").colours, 256);
     EXPECT_EQ(readProbeAnswer("\x1bP1+r636f6c6f7273=3136\x1b\\\x1b[?62c").colours, 16);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -160,7 +161,7 @@ constexpr const char* kTitle = "QEL - PICTURE BROWSER";
 // Esc ends the browser: typed while the terminal is too small, it must not.
 TEST_F(TerminalRun, KeysDoNotReachTheProgramWhileTheScreenCannotBeShown) {
     auto run = start(60, 20);
-    ASSERT_TRUE(run->waitFor("qel needs a terminal of at least 80 x 25", 10)) << run->output();
+    ASSERT_TRUE(run->waitFor("qel needs a terminal of at least 80 x 24", 10)) << run->output();
     run->type("\x1b");
     EXPECT_EQ(run->wait(1.5), -1) << "a key typed at the notice ended the program";
     run->resize(80, 25);
@@ -237,8 +238,8 @@ TEST_F(TerminalRun, ScreenshotKeyWritesTheScreenAndSaysItsName) {
     run->type("\x1b");
     EXPECT_EQ(run->wait(10), 0);
     auto shot = testing_support::ReadPng(dir_ / name);
-    EXPECT_EQ(shot.width, 640) << name;
-    EXPECT_EQ(shot.height, 480);
+    EXPECT_EQ(shot.width, 720) << name;
+    EXPECT_EQ(shot.height, 540);
 }
 
 // A display that does not open counts as none: the automatic choice takes the
@@ -254,11 +255,45 @@ TEST_F(TerminalRun, DisplayThatDoesNotOpenFallsBackToTheTerminal) {
     EXPECT_EQ(run.wait(10), 0);
 }
 
+// Inside tmux an APC string becomes the pane's title and stays: none is written
+// there, from the probe or later.
+TEST_F(TerminalRun, NothingInsideTmuxBecomesThePanesTitle) {
+    PtyRun run({"--frontend", "terminal", "--tmp", dir_ / "tmp", "--drive", "D=" + dir_.path(), "D:\\"}, 80, 25,
+               "tmux-256color", dir_.path(), {"TMUX=/tmp/tmux-1000/default,4242,0"});
+    ASSERT_TRUE(run.waitFor(kTitle, 10)) << run.output();
+    run.type("\x1b");
+    ASSERT_EQ(run.wait(10), 0);
+    EXPECT_EQ(run.output().find("\x1b_"), std::string::npos);
+    EXPECT_NE(run.output().find("\x1b[c"), std::string::npos) << "the rest is still asked";
+}
+
 TEST_F(TerminalRun, DumbTerminalIsNamedAsTheReason) {
     auto run = start(80, 25, "dumb");
     EXPECT_EQ(run->wait(10), 2);
     EXPECT_NE(run->output().find("TERM=dumb"), std::string::npos) << run->output();
     EXPECT_EQ(run->output().find("not a terminal"), std::string::npos) << run->output();
+}
+
+// Ctrl+Z gives the shell its cursor back; on fg the picture is drawn again and the
+// cursor, which the terminal now shows, hidden again. (The test's process group has
+// no shell, so the stop passes at once, as a stop and fg would.)
+TEST_F(TerminalRun, CursorIsHiddenAgainAfterAStop) {
+    testing_support::WriteHostFile(dir_ / "PIC.V13", testing_support::Mode13Image(9));
+    PtyRun run({"--frontend", "terminal", "--tmp", dir_ / "tmp", "--drive", "D=" + dir_.path(), "D:\\PIC.V13"}, 80, 25,
+               "xterm-256color", dir_.path());
+    constexpr const char* kHalfBlock = "\xE2\x96\x80";
+    ASSERT_TRUE(run.waitFor(kHalfBlock, 10)) << run.output();
+    run.drain(0.3);
+    size_t mark = run.output().size();
+    kill(run.pid(), SIGTSTP);
+    ASSERT_TRUE(run.waitFor("\x1b[?25h", 10, mark)) << "the stop gives the cursor back";
+    size_t shown = run.output().find("\x1b[?25h", mark);
+    ASSERT_TRUE(run.waitFor(kHalfBlock, 10, shown)) << "the picture is drawn again";
+    run.drain(0.3);
+    size_t lastShown = run.output().rfind("\x1b[?25h");
+    EXPECT_NE(run.output().find("\x1b[?25l", lastShown), std::string::npos) << run.output().substr(mark);
+    run.type("\x1b");
+    EXPECT_EQ(run.wait(10), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,7 @@ TEST(TerminalScreen, SmallTerminalGetsAMessageUntilEnlarged) {
     std::string out;
     writer.draw(f, {60, 20, 0, 0}, out);
     std::string text = visible(out);
-    EXPECT_NE(text.find("80 x 25"), std::string::npos);
+    EXPECT_NE(text.find("80 x 24"), std::string::npos);
     EXPECT_NE(text.find("60 x 20"), std::string::npos);
     out.clear();
     f.characters[0] = 'A';
@@ -194,6 +195,66 @@ TEST(TerminalScreen, SmallTerminalGetsAMessageUntilEnlarged) {
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(visible(out).substr(0, 1), "A");
     EXPECT_EQ(writer.rowBelow(), 28);  // centred: two rows above, three below
+}
+
+// A terminal one row short shows the first 24 rows, or the last 24 while row 25
+// holds anything (a character or a background); one row fewer gets the notice.
+TEST(TerminalScreen, EightyByTwentyFourShowsTheRowsThatHoldSomething) {
+    struct Case {
+        const char* what;
+        int lastRowCell;  // -1: row 25 blank; else its column 0 gets this character
+        uint8_t lastRowAttribute;
+        int rows;
+        std::string firstVisible, lastMove;  // the first character written; the cursor's place
+        bool notice;
+    } cases[] = {
+        {"row 25 blank", -1, 0x07, 24, "A", "24;80", false},
+        {"row 25 blank but for a foreground", ' ', 0x0F, 24, "A", "24;80", false},
+        {"a character on row 25", 'Z', 0x07, 24, "B", "23;80", false},
+        {"a background on row 25", ' ', 0x10, 24, "B", "23;80", false},
+        {"80 x 25 shows all", 'Z', 0x07, 25, "A", "24;80", false},
+        {"80 x 23 is too small", -1, 0x07, 23, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+        Frame f = textFrame();
+        f.characters[0] = 'A';        // row 1
+        f.characters[80] = 'B';       // row 2
+        f.cursorVisible = true;
+        f.cursorRow = 23;             // row 24, last column
+        f.cursorColumn = 79;
+        if (c.lastRowCell >= 0) f.characters[24 * 80] = static_cast<uint8_t>(c.lastRowCell);
+        f.attributes[24 * 80] = c.lastRowAttribute;
+        std::string out;
+        writer.draw(f, {80, c.rows, 0, 0}, out);
+        EXPECT_EQ(writer.showsNotice(), c.notice);
+        if (c.notice) continue;
+        std::string text = visible(out);
+        EXPECT_EQ(text.size(), 80u * static_cast<size_t>(c.rows));
+        EXPECT_EQ(text.substr(0, 1), c.firstVisible);
+        ASSERT_FALSE(moves(out).empty());
+        EXPECT_EQ(moves(out).front(), "1;1");
+        EXPECT_EQ(moves(out).back(), c.lastMove);
+        EXPECT_EQ(writer.rowBelow(), c.rows + 1);
+    }
+
+    // Row 25 filling and emptying again moves the screen back and forth.
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
+    Frame f = textFrame();
+    f.characters[0] = 'A';
+    std::string out;
+    writer.draw(f, {80, 24, 0, 0}, out);
+    f.characters[24 * 80 + 5] = 'Z';
+    out.clear();
+    writer.draw(f, {80, 24, 0, 0}, out);
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(visible(out).find('A'), std::string::npos);
+    EXPECT_EQ(visible(out).substr(23 * 80 + 5, 1), "Z");
+    f.characters[24 * 80 + 5] = ' ';
+    out.clear();
+    writer.draw(f, {80, 24, 0, 0}, out);
+    EXPECT_EQ(visible(out).substr(0, 1), "A");
 }
 
 // A larger terminal shows the screen in its middle, on black, not on the terminal's
@@ -359,6 +420,38 @@ TEST(TerminalImages, KittyImageRoundTrips) {
         ASSERT_EQ(rgb[3 * i + 1], c.green);
         ASSERT_EQ(rgb[3 * i + 2], c.blue);
     }
+}
+
+// The raster size of the first sixel image of the output.
+std::pair<int, int> sixelSize(const std::string& out) {
+    size_t at = out.find("q\"1;1;");
+    if (at == std::string::npos) return {0, 0};
+    int width = 0, height = 0;
+    std::sscanf(out.c_str() + at, "q\"1;1;%d;%d", &width, &height);
+    return {width, height};
+}
+
+// xterm of 1500x884 pixels in 6x13 cells draws sixels of 1000x880 at most: the
+// picture is fitted within that, not within the window, and centred.
+TEST(TerminalImages, SixelFitsTheTerminalsImageLimit) {
+    Frame f = pictureFrame(320, 200, 3);
+    std::string out;
+    ScreenWriter unlimited(ColourDepth::TrueColour, ImageProtocol::Sixel);
+    unlimited.draw(f, {250, 68, 6, 13, 0, 0}, out);
+    EXPECT_GT(sixelSize(out).first, 1000) << "the window alone would allow more";
+
+    ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::Sixel);
+    out.clear();
+    writer.draw(f, {250, 68, 6, 13, 1000, 880}, out);
+    auto [width, height] = sixelSize(out);
+    EXPECT_LE(width, 1000);
+    EXPECT_LE(height, 880);
+    EXPECT_GT(width, 900);
+    EXPECT_NEAR(double(width) / height, 4.0 / 3, 0.05);
+    ASSERT_FALSE(moves(out).empty());
+    int row = 0, column = 0;
+    std::sscanf(moves(out).back().c_str(), "%d;%d", &row, &column);
+    EXPECT_NEAR(column - 1 + width / 12, 125, 2) << "centred across";
 }
 
 TEST(TerminalImages, SixelResendsOnlyChangedCellRows) {

@@ -15,7 +15,11 @@ struct RectCase {
 
 TEST(WindowLayout, PictureIsAWholeMultipleWideAndFourThirdsInShape) {
     const RectCase cases[] = {
-        {640, 480, 640, {0, 0, 640, 480}},        // text (640x400) and 640-wide modes fill it
+        {640, 480, 640, {0, 0, 640, 480}},        // 640-wide modes fill it
+        {640, 480, 720, {0, 0, 640, 480}},        // text (720x400) is brought down to it
+        {1440, 1080, 720, {0, 0, 1440, 1080}},
+        {1280, 1024, 720, {0, 32, 1280, 960}},     // text fills the monitor: 720 is no multiple
+        {1000, 480, 720, {180, 0, 640, 480}},
         {1280, 1024, 640, {0, 32, 1280, 960}},     // letterboxed above and below
         {1280, 1024, 320, {0, 32, 1280, 960}},     // 320x200 at four times, rows stretched
         {1920, 1080, 640, {320, 60, 1280, 960}},   // 3x would be 1440 high: two it is
@@ -114,14 +118,14 @@ constexpr uint32_t kWhite = 0xFFFFFF, kBlue = 0x0000AA;
 TEST(WindowBlink, HiddenPhaseBlanksOnlyBlinkingCells) {
     Frame frame = TwoCells();
     RgbImage image = renderFrame(frame);
-    ASSERT_EQ(image.width, 16);
-    int glyph = CountColour(image, 8, 0, 8, 16, kWhite);
+    ASSERT_EQ(image.width, 18);
+    int glyph = CountColour(image, 9, 0, 9, 16, kWhite);
     ASSERT_GT(glyph, 0);
-    ASSERT_EQ(CountColour(image, 0, 0, 8, 16, kWhite), glyph);  // shown phase: as rendered
+    ASSERT_EQ(CountColour(image, 0, 0, 9, 16, kWhite), glyph);  // shown phase: as rendered
 
     drawBlink(frame, image, true, false);
-    EXPECT_EQ(CountColour(image, 0, 0, 8, 16, kBlue), 8 * 16);
-    EXPECT_EQ(CountColour(image, 8, 0, 8, 16, kWhite), glyph);
+    EXPECT_EQ(CountColour(image, 0, 0, 9, 16, kBlue), 9 * 16);
+    EXPECT_EQ(CountColour(image, 9, 0, 9, 16, kWhite), glyph);
 }
 
 TEST(WindowBlink, BitSevenAsBrightBackgroundDoesNotBlink) {
@@ -142,14 +146,14 @@ TEST(WindowBlink, CursorIsAnUnderlineInTheCellsForeground) {
     frame.cursorColumn = 1;
     RgbImage image = renderFrame(frame);
     drawBlink(frame, image, false, true);
-    EXPECT_EQ(CountColour(image, 8, 13, 8, 2, kWhite), 16);
-    EXPECT_EQ(CountColour(image, 8, 0, 8, 13, kBlue), 8 * 13);
-    EXPECT_EQ(CountColour(image, 8, 15, 8, 1, kBlue), 8);
-    EXPECT_EQ(CountColour(image, 0, 0, 8, 16, kBlue), 8 * 16);
+    EXPECT_EQ(CountColour(image, 9, 13, 9, 2, kWhite), 18);
+    EXPECT_EQ(CountColour(image, 9, 0, 9, 13, kBlue), 9 * 13);
+    EXPECT_EQ(CountColour(image, 9, 15, 9, 1, kBlue), 9);
+    EXPECT_EQ(CountColour(image, 0, 0, 9, 16, kBlue), 9 * 16);
 
     RgbImage off = renderFrame(frame);
     drawBlink(frame, off, false, false);
-    EXPECT_EQ(CountColour(off, 8, 0, 8, 16, kBlue), 8 * 16);
+    EXPECT_EQ(CountColour(off, 9, 0, 9, 16, kBlue), 9 * 16);
 }
 
 TEST(WindowBlink, BadFramesAreDrawnSafely) {

@@ -271,22 +271,25 @@ protected:
     pid_t pid_ = -1;
 };
 
-// Pixels of a 640x480 window that do not show a 640x400 text screen: only those are
-// checked where two neighbouring source rows agree, since the others are smoothed.
+// Pixels of a 640x480 window that do not show a 720x400 text screen: only those are
+// checked where the neighbouring source dots agree, since the others are smoothed.
 struct Comparison {
     int checked = 0, wrong = 0, firstX = -1, firstY = -1;
 };
 
 Comparison CompareStretched(const Image& shown, const Image& expected) {
     Comparison c;
-    if (shown.width != 640 || shown.height != 480) return c;
+    if (shown.width != 640 || shown.height != 480 || expected.width != 720 || expected.height != 400) return c;
     for (int y = 24; y < 480; ++y) {  // below the title bar and its clock
         double source = (y + 0.5) * 400 / 480 - 0.5;
         int y0 = static_cast<int>(source), y1 = std::min(y0 + 1, 399);
         for (int x = 0; x < 640; ++x) {
-            if (expected.at(x, y0) != expected.at(x, y1)) continue;
+            double across = (x + 0.5) * 720 / 640 - 0.5;
+            int x0 = static_cast<int>(across), x1 = std::min(x0 + 1, 719);
+            uint32_t want = expected.at(x0, y0);
+            if (want != expected.at(x0, y1) || want != expected.at(x1, y0) || want != expected.at(x1, y1)) continue;
             ++c.checked;
-            if (Near(shown.at(x, y), expected.at(x, y0))) continue;
+            if (Near(shown.at(x, y), want)) continue;
             if (c.wrong++ == 0) c.firstX = x, c.firstY = y;
         }
     }
@@ -303,8 +306,8 @@ TEST_F(WindowRun, TypedKeysReachTheProgramAndItsScreenIsShown) {
             "--screenshot", out_ / "headless-end.png", "--drive", "D=" + dir_.path(), "D:\\"});
     Image expected = ReadPng(out_ / "headless.png");
     Image expectedEnd = ReadPng(out_ / "headless-end.png");
-    ASSERT_EQ(expected.width, 640);
-    ASSERT_EQ(expectedEnd.width, 640);
+    ASSERT_EQ(expected.width, 720);
+    ASSERT_EQ(expectedEnd.width, 720);
 
     std::string id = start(out_ / "window-end.png");
     ASSERT_FALSE(id.empty()) << "no window appeared";
@@ -328,16 +331,16 @@ TEST_F(WindowRun, TypedKeysReachTheProgramAndItsScreenIsShown) {
 
     ASSERT_EQ(shown.width, 640);
     ASSERT_EQ(shown.height, 480);
-    EXPECT_GT(seen.checked, 640 * 300);
+    EXPECT_GT(seen.checked, 640 * 250);
     EXPECT_LE(seen.wrong, kCursorPixels) << "first at " << seen.firstX << "," << seen.firstY;
 
     // The end screens agree but for the title bar's clock.
     Image end = ReadPng(out_ / "window-end.png");
-    ASSERT_EQ(end.width, 640);
+    ASSERT_EQ(end.width, 720);
     ASSERT_EQ(end.height, 400);
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 16; y < 400; ++y) {
-        for (int x = 0; x < 640; ++x) {
+        for (int x = 0; x < 720; ++x) {
             if (end.at(x, y) == expectedEnd.at(x, y)) continue;
             if (differing++ == 0) firstX = x, firstY = y;
         }
@@ -469,8 +472,8 @@ TEST_F(WindowRun, ScreenshotKeyWritesTheScreenInTheCurrentFolder) {
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].size(), std::string("qel-20261222-094000.png").size()) << shots[0];
     Image shot = ReadPng(out_ / shots[0]);
-    EXPECT_EQ(shot.width, 640);
-    EXPECT_EQ(shot.height, 480);
+    EXPECT_EQ(shot.width, 720);
+    EXPECT_EQ(shot.height, 540);
 }
 
 // The front-end in a child process (SDL's threads and allocations stay there), with

@@ -50,6 +50,22 @@ int colorsReply(std::string_view body) {
 
 }  // namespace
 
+std::string probeQueries(bool multiplexer) {
+    std::string queries;
+    if (!multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    queries += "\x1b[16t"
+               "\x1bP+q636F6C6F7273\x1b\\"
+               "\x1b[?2;1;0S"
+               "\x1b[c";
+    return queries;
+}
+
+bool insideMultiplexer(const char* tmuxVariable, const char* term) {
+    if (tmuxVariable != nullptr && *tmuxVariable != '\0') return true;
+    std::string_view name = term != nullptr ? term : "";
+    return name.starts_with("screen") || name.starts_with("tmux");
+}
+
 ProbeAnswer readProbeAnswer(std::string_view bytes) {
     ProbeAnswer answer;
     size_t i = 0;
@@ -90,6 +106,13 @@ ProbeAnswer readProbeAnswer(std::string_view bytes) {
             std::vector<long> values = numbers(params.substr(1));
             for (size_t k = 1; k < values.size(); ++k) {  // the first is the class
                 if (values[k] == 4) answer.sixel = true;
+            }
+        } else if (final == 'S' && !params.empty() && params[0] == '?') {
+            // The graphics geometry: "?2;0;width;height", 0 meaning success.
+            std::vector<long> values = numbers(params.substr(1));
+            if (values.size() == 4 && values[0] == 2 && values[1] == 0 && values[2] > 0 && values[3] > 0) {
+                answer.sixelWidth = static_cast<int>(values[2]);
+                answer.sixelHeight = static_cast<int>(values[3]);
             }
         } else if (final == 't') {
             std::vector<long> values = numbers(params);

@@ -3,6 +3,7 @@
 // few queries written at start. Pure: the I/O is the caller's.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/frontends/terminal/screen_writer.h"
@@ -11,13 +12,14 @@ namespace pc::term {
 
 // Asked once at start: the kitty graphics query (a 1x1 image that is only checked),
 // the cell size in pixels, the terminal's own count of colours (its "colors"
-// capability, in hex), and last the primary device attributes, which every terminal
-// answers, so their reply ends the wait.
-inline constexpr std::string_view kProbeQueries =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
-    "\x1b[16t"
-    "\x1bP+q636F6C6F7273\x1b\\"
-    "\x1b[c";
+// capability, in hex), the largest sixel image it draws, and last the primary device
+// attributes, which every terminal answers, so their reply ends the wait.
+// A terminal multiplexer (tmux, screen) takes an APC string for a window title and
+// keeps it: there the kitty query is left out.
+std::string probeQueries(bool multiplexer);
+
+// TMUX is set, or TERM names a multiplexer's own terminal type.
+bool insideMultiplexer(const char* tmuxVariable, const char* term);
 
 struct ProbeAnswer {
     bool attributes = false;  // the device attributes came: nothing more will
@@ -26,6 +28,8 @@ struct ProbeAnswer {
     int cellWidth = 0;        // pixels, 0 when not told
     int cellHeight = 0;
     int colours = 0;          // the terminal's count of colours, 0 when not told
+    int sixelWidth = 0;       // the largest sixel image in pixels, 0 when not told
+    int sixelHeight = 0;
 };
 
 // Reads the replies among the bytes (keys typed meanwhile are skipped).

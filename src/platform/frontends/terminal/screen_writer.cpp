@@ -44,6 +44,20 @@ double cellAspect(const TerminalShape& shape) {
 
 bool isBlank(uint8_t character) { return character == 0 || character == ' ' || character == 0xFF; }
 
+// A cell of the screen's last row that shows something: a character, or a background
+// that is not black.
+bool lastRowHoldsAnything(const Frame& frame) {
+    if (frame.width <= 0 || frame.height <= 0) return false;
+    size_t first = static_cast<size_t>(frame.height - 1) * static_cast<size_t>(frame.width);
+    uint8_t backgroundMask = frame.blinkEnabled ? 0x70 : 0xF0;
+    for (size_t i = first; i < first + static_cast<size_t>(frame.width); ++i) {
+        uint8_t character = i < frame.characters.size() ? frame.characters[i] : 0;
+        uint8_t attribute = i < frame.attributes.size() ? frame.attributes[i] : 7;
+        if (!isBlank(character) || (attribute & backgroundMask) != 0) return true;
+    }
+    return false;
+}
+
 uint8_t byteAt(const std::vector<uint8_t>& bytes, size_t i, uint8_t fallback) {
     return i < bytes.size() ? bytes[i] : fallback;
 }
@@ -90,17 +104,22 @@ void ScreenWriter::draw(const Frame& frame, const TerminalShape& shape, std::str
     }
     int cellColumns = frame.text && frame.width <= 40 ? 2 : 1;
     int neededColumns = std::max(kNeededColumns, frame.text ? frame.width * cellColumns : 0);
-    int neededRows = std::max(kNeededRows, frame.text ? frame.height : 0);
-    if (shape.columns < neededColumns || shape.rows < neededRows) {
+    int screenRows = std::max(kNeededRows + 1, frame.text ? frame.height : 0);
+    if (shape.columns < neededColumns || shape.rows < std::max(kNeededRows, screenRows - 1)) {
         if (!valid_ || shown_ != Shown::Message) drawMessage(shape, out);
         valid_ = true;
         shown_ = Shown::Message;
         return;
     }
-    originRow_ = frame.text ? (shape.rows - neededRows) / 2 : 0;
+    int shownRows = std::min(screenRows, shape.rows);
+    int skipped = frame.text && shownRows < frame.height && lastRowHoldsAnything(frame) ? frame.height - shownRows : 0;
+    originRow_ = frame.text ? (shape.rows - shownRows) / 2 : 0;
     originColumn_ = frame.text ? (shape.columns - std::max(frame.width * cellColumns, 0)) / 2 : 0;
     bool full = !valid_ || shown_ == Shown::Message || frame.text != last_.text ||
-                frame.mode != last_.mode || frame.width != last_.width || frame.height != last_.height;
+                frame.mode != last_.mode || frame.width != last_.width || frame.height != last_.height ||
+                shownRows != shownRows_ || skipped != skippedRows_;
+    shownRows_ = shownRows;
+    skippedRows_ = skipped;
     if (!full && frame == last_) return;
 
     // Synchronised output: terminals that know it show the update at once, the
@@ -179,13 +198,16 @@ void ScreenWriter::setPen(const Pen& pen, std::string& out) {
 
 void ScreenWriter::drawMessage(const TerminalShape& shape, std::string& out) {
     clear(out);
-    if (cursorOn_) {
+    if (cursorOn_ || !cursorKnown_) {
         out += "\x1b[?25l";
         cursorOn_ = false;
+        cursorKnown_ = true;
     }
     int width = std::max(shape.columns, 1);
     std::string size = std::to_string(shape.columns) + " x " + std::to_string(shape.rows);
-    std::vector<std::string> lines = wrap("qel needs a terminal of at least 80 x 25 characters.", width);
+    std::vector<std::string> lines = wrap("qel needs a terminal of at least " + std::to_string(kNeededColumns) +
+                                              " x " + std::to_string(kNeededRows) + " characters.",
+                                          width);
     for (std::string& line : wrap("This one has " + size + ": please make it larger.", width)) {
         lines.push_back(std::move(line));
     }
@@ -220,7 +242,8 @@ void ScreenWriter::drawText(const Frame& frame, bool full, std::string& out) {
                  (attribute & backgroundMask) == (was & backgroundMask));
     };
     size_t before = out.size();
-    for (int row = 0; row < height; ++row) {
+    const int lastRow = std::min(height, skippedRows_ + shownRows_);
+    for (int row = skippedRows_; row < lastRow; ++row) {
         size_t base = static_cast<size_t>(row) * static_cast<size_t>(width);
         int column = 0;
         while (column < width) {
@@ -235,7 +258,7 @@ void ScreenWriter::drawText(const Frame& frame, bool full, std::string& out) {
             bool move = true;
             for (int c = column; c <= last; ++c) {
                 size_t i = base + static_cast<size_t>(c);
-                if (move) moveTo(out, row, c * cellColumns);
+                if (move) moveTo(out, row - skippedRows_, c * cellColumns);
                 uint8_t attribute = byteAt(frame.attributes, i, 7);
                 bool blink = frame.blinkEnabled && (attribute & 0x80) != 0;
                 int background = (attribute >> 4) & (frame.blinkEnabled ? 7 : 15);
@@ -249,23 +272,26 @@ void ScreenWriter::drawText(const Frame& frame, bool full, std::string& out) {
         }
     }
     placeCursor(frame, out.size() != before, out);
-    rowBelow_ = originRow_ + height + 1;
+    rowBelow_ = originRow_ + (lastRow - skippedRows_) + 1;
 }
 
 void ScreenWriter::placeCursor(const Frame& frame, bool moved, std::string& out) {
     int cellColumns = frame.width <= 40 ? 2 : 1;
-    bool visible = frame.text && frame.cursorVisible && frame.cursorRow >= 0 &&
+    int row = frame.cursorRow - skippedRows_;
+    bool visible = frame.text && frame.cursorVisible && row >= 0 && row < shownRows_ &&
                    frame.cursorRow < frame.height && frame.cursorColumn >= 0 &&
                    frame.cursorColumn < frame.width;
     if (!visible) {
-        if (cursorOn_) out += "\x1b[?25l";
+        if (cursorOn_ || !cursorKnown_) out += "\x1b[?25l";
         cursorOn_ = false;
+        cursorKnown_ = true;
         return;
     }
-    int row = frame.cursorRow, column = frame.cursorColumn * cellColumns;
+    int column = frame.cursorColumn * cellColumns;
     if (moved || row != cursorRow_ || column != cursorColumn_) moveTo(out, row, column);
-    if (!cursorOn_) out += "\x1b[?25h";
+    if (!cursorOn_ || !cursorKnown_) out += "\x1b[?25h";
     cursorOn_ = true;
+    cursorKnown_ = true;
     cursorRow_ = row;
     cursorColumn_ = column;
 }
@@ -315,9 +341,17 @@ void ScreenWriter::drawSixel(const Frame& frame, const TerminalShape& shape, boo
     bool cellKnown = shape.cellWidth > 0 && shape.cellHeight > 0;
     int cellWidth = cellKnown ? shape.cellWidth : kGuessCellWidth;
     int cellHeight = cellKnown ? shape.cellHeight : kGuessCellHeight;
-    // The last row stays free: an image reaching it would scroll the screen.
-    CellRect rect = fitScreen(shape.columns, std::max(shape.rows - 1, 1),
-                              static_cast<double>(cellHeight) / cellWidth);
+    // The last row stays free: an image reaching it would scroll the screen. A
+    // terminal drops an image larger than it can draw: the cells it may fill are
+    // within that size, centred as the screen would be.
+    int columns = shape.columns, rows = std::max(shape.rows - 1, 1);
+    if (shape.sixelWidth > 0 && shape.sixelHeight > 0) {
+        columns = std::clamp(shape.sixelWidth / cellWidth, 1, columns);
+        rows = std::clamp(shape.sixelHeight / cellHeight, 1, rows);
+    }
+    CellRect rect = fitScreen(columns, rows, static_cast<double>(cellHeight) / cellWidth);
+    rect.column += (shape.columns - columns) / 2;
+    rect.row += (std::max(shape.rows - 1, 1) - rows) / 2;
     int width = rect.columns * cellWidth, height = rect.rows * cellHeight;
     std::vector<uint8_t> scaled = nearestScale(framePixels(frame), frame.width, frame.height, width, height);
     int top = 0, bottom = height;

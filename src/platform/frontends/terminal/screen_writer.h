@@ -21,12 +21,16 @@ struct TerminalShape {
     int rows = 25;
     int cellWidth = 0;  // pixels; 0 when the terminal does not tell
     int cellHeight = 0;
+    int sixelWidth = 0;  // the largest sixel image the terminal draws; 0 when not known
+    int sixelHeight = 0;
     bool operator==(const TerminalShape&) const = default;
 };
 
-// The smallest terminal that shows the PC's text screen.
+// The smallest terminal that shows the PC's text screen. One row short of the
+// screen (80x24, the usual default) is enough: its first 24 rows are shown, or its
+// last 24 while the last row holds anything.
 constexpr int kNeededColumns = 80;
-constexpr int kNeededRows = 25;
+constexpr int kNeededRows = 24;
 
 class ScreenWriter {
 public:
@@ -37,8 +41,12 @@ public:
     // invalidate, a change of shape or a change between text and graphics. A
     // terminal too small for the screen gets a message asking for a larger one.
     void draw(const Frame& frame, const TerminalShape& shape, std::string& out);
-    // The terminal's content is no longer known (after a stop, for example).
-    void invalidate() { valid_ = false; }
+    // The terminal's content is no longer known (after a stop, for example), nor is
+    // its cursor: the shell it went back to may have shown it.
+    void invalidate() {
+        valid_ = false;
+        cursorKnown_ = false;
+    }
     // The first terminal row (1-based) below what is on the screen.
     int rowBelow() const { return rowBelow_; }
     // The terminal shows the notice asking for a larger one, not the screen.
@@ -71,11 +79,15 @@ private:
     bool penKnown_ = false;
     Pen pen_;
     bool cursorOn_ = true;  // as the terminal starts: shown
+    bool cursorKnown_ = true;
     int cursorRow_ = -1, cursorColumn_ = -1;
     int rowBelow_ = 1;
     // Where the text screen's top left cell is: the screen sits in the middle of a
     // larger terminal, as a monitor shows its picture.
     int originRow_ = 0, originColumn_ = 0;
+    // The text rows on the terminal, and how many of the screen's first rows are
+    // above them (1 when a terminal one row short shows the last rows).
+    int shownRows_ = 0, skippedRows_ = 0;
     // Graphics: what the cells or the image showed last time.
     CellRect picture_;
     std::vector<Rgb8> halfBlocks_;        // two points (upper, lower) a cell

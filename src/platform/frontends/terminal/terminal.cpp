@@ -148,8 +148,11 @@ void installSignals() {
 
 // ---- time and size -------------------------------------------------------------------
 
-TerminalShape readShape(int cellWidth, int cellHeight) {
+TerminalShape readShape(const term::ProbeAnswer& answer) {
+    int cellWidth = answer.cellWidth, cellHeight = answer.cellHeight;
     TerminalShape shape;
+    shape.sixelWidth = answer.sixelWidth;
+    shape.sixelHeight = answer.sixelHeight;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
         shape.columns = size.ws_col;
@@ -216,9 +219,8 @@ std::string lastTextScreen() {
 
 class TerminalFrontend final : public Frontend {
 public:
-    TerminalFrontend(ColourDepth depth, ImageProtocol images, int cellWidth, int cellHeight)
-        : writer_(depth, images), images_(images), cellWidth_(cellWidth), cellHeight_(cellHeight),
-          shape_(readShape(cellWidth, cellHeight)) {}
+    TerminalFrontend(ColourDepth depth, ImageProtocol images, const term::ProbeAnswer& answer)
+        : writer_(depth, images), images_(images), answer_(answer), shape_(readShape(answer)) {}
     ~TerminalFrontend() override { restoreTerminal(); }
 
     // Bytes that came with the replies at start: keys typed meanwhile.
@@ -368,12 +370,12 @@ private:
         if (resumed) {
             resumed = 0;
             writer_.invalidate();
-            shape_ = readShape(cellWidth_, cellHeight_);
+            shape_ = readShape(answer_);
             show();
         }
         if (resized) {
             resized = 0;
-            shape_ = readShape(cellWidth_, cellHeight_);
+            shape_ = readShape(answer_);
             show();
         }
     }
@@ -403,7 +405,7 @@ private:
     term::ScreenWriter writer_;
     term::KeyDecoder decoder_;
     ImageProtocol images_;
-    int cellWidth_, cellHeight_;  // from the probe, when the window size has no pixels
+    term::ProbeAnswer answer_;  // the cell size, when the window size has no pixels; the image limit
     TerminalShape shape_;
     Frame frame_;
     Frame idleFrame_;
@@ -418,9 +420,9 @@ private:
 
 // Writes the queries and collects the replies for up to 200 ms (the device
 // attributes, answered last, end the wait early).
-std::string probe() {
+std::string probe(const std::string& queries) {
     std::string replies;
-    writeAll(term::kProbeQueries.data(), term::kProbeQueries.size());
+    writeAll(queries.data(), queries.size());
     double end = monotonicSeconds() + 0.2;
     while (!term::readProbeAnswer(replies).attributes) {
         double now = monotonicSeconds();
@@ -470,7 +472,7 @@ std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
     if (tcsetattr(STDIN_FILENO, TCSANOW, &rawMode) != 0) return fail("the terminal's mode cannot be set");
     rawActive = true;
 
-    std::string replies = probe();
+    std::string replies = probe(term::probeQueries(term::insideMultiplexer(std::getenv("TMUX"), termName)));
     term::ProbeAnswer answer = term::readProbeAnswer(replies);
     // Inside tmux the kitty variables are the outer terminal's, which tmux hides.
     const char* kittyWindow = std::getenv("TMUX") == nullptr ? std::getenv("KITTY_WINDOW_ID") : nullptr;
@@ -486,7 +488,7 @@ std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
         term::colourDepthFrom(term::trueColourFrom(std::getenv("COLORTERM")) || images == ImageProtocol::Kitty,
                               answer.colours, terminfoColours(termName), termName);
 
-    auto frontend = std::make_unique<TerminalFrontend>(depth, images, answer.cellWidth, answer.cellHeight);
+    auto frontend = std::make_unique<TerminalFrontend>(depth, images, answer);
     writeAll(kTakeScreen, sizeof kTakeScreen - 1);
     frontend->takeEarlyInput(replies);
     return frontend;

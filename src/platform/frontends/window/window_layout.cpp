@@ -9,7 +9,7 @@
 namespace pc::window {
 namespace {
 
-constexpr int kCellWidth = 8, kCellHeight = 16;
+constexpr int kCellWidth = kTextCellWidth, kCellHeight = kTextCellHeight;
 // The underline of the PC's text cursor: the two scan lines below the glyphs' baseline.
 constexpr int kCursorTop = 13, kCursorBottom = 14;
 
@@ -30,6 +30,9 @@ void fillCellRows(RgbImage& image, int row, int column, int top, int bottom, con
 
 Rect pictureRect(int outputWidth, int outputHeight, int imageWidth) {
     if (outputWidth <= 0 || outputHeight <= 0 || imageWidth <= 0) return {};
+    // The text screen's 720 dots were never a whole multiple of anything the window
+    // is sized by: it fills the monitor, as it did.
+    if (imageWidth % 640 != 0 && 640 % imageWidth != 0) return fitRect(outputWidth, outputHeight);
     // The widest whole multiple w = s * imageWidth with w <= outputWidth and 3w/4 <= outputHeight.
     int scale = std::min(outputWidth / imageWidth, static_cast<int>(outputHeight * 4LL / 3 / imageWidth));
     int width = scale >= 1 ? scale * imageWidth

@@ -20,7 +20,8 @@ struct Rect {
 // The picture of an imageWidth-wide image in an output of this size: always the 4:3
 // shape of a monitor, as wide as the largest whole multiple of the image's width that
 // fits (the height then stretched to 4:3), centred; the rest stays black. An output
-// smaller than the image gets the largest 4:3 rectangle that fits.
+// smaller than the image gets the largest 4:3 rectangle that fits, and so does an image
+// whose width is neither a multiple nor a whole part of 640 (the 720-dot text screen).
 Rect pictureRect(int outputWidth, int outputHeight, int imageWidth);
 
 // The window's title: the program and what it shows. A picture: the file last read
