@@ -52,7 +52,8 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
         return;
     }
     if (settings.aspect) {
-        int width = frame.text ? frame.width * 8 : frame.width, height = frame.text ? frame.height * 16 : frame.height;
+        // A text screen is as wide as its cells draw it: the image is the whole screen.
+        int width = frame.text ? image.width : frame.width, height = frame.text ? image.height : frame.height;
         image = stretchToFourThirds(image, width, height);
     }
     std::string error = pc::writeIndexedPng(image, job.output);
