@@ -74,6 +74,14 @@ std::vector<Rgb8> CgaPalette(const uint8_t* header) {
             kCgaColours[first + 4 + bright]};
 }
 
+// Writers of the CGA's time put only the setting there; later ones put four colours,
+// which leave bytes other than the setting's two non-zero.
+bool CgaSetting(const Layout& l, const uint8_t* header) {
+    const uint8_t* map = header + kHeaderPaletteAt;
+    bool colours = map[1] != 0 || map[2] != 0 || std::any_of(map + 4, map + 12, [](uint8_t b) { return b != 0; });
+    return l.version < 5 || !colours;
+}
+
 bool HasVgaPalette(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= kPcxHeaderSize + kVgaPaletteBytes && bytes[bytes.size() - kVgaPaletteBytes] == kVgaPaletteMarker;
 }
@@ -81,7 +89,7 @@ bool HasVgaPalette(const std::vector<uint8_t>& bytes) {
 std::vector<Rgb8> PaletteOf(const Layout& l, const std::vector<uint8_t>& bytes) {
     int count = 1 << (l.bits * l.planes);
     const uint8_t* header = bytes.data();
-    if (l.bits == 2 && l.planes == 1) return CgaPalette(header);
+    if (l.bits == 2 && l.planes == 1 && CgaSetting(l, header)) return CgaPalette(header);
     if (count == 256) {
         if (!HasVgaPalette(bytes)) return Greys(count);
         std::vector<Rgb8> palette(256);

@@ -147,6 +147,14 @@ TEST(PcxDecoder, TwoBitsShowTheCgaColoursTheHeaderSets) {
         EXPECT_TRUE(Same(p.palette[1], c.colour1));
         EXPECT_TRUE(Same(p.palette[3], c.colour3));
     }
+    // Four colours in the map of a later writer are colours.
+    Header h{2, 1, 4, 1, 1};
+    h.colourMap = Map(4);
+    PcxPicture p = Decoded(Pcx(h, {0x1B}));
+    EXPECT_TRUE(Same(p.palette[1], {16, 254, 1}));
+    h.version = 2;
+    p = Decoded(Pcx(h, {0x1B}));
+    EXPECT_TRUE(Same(p.palette[1], {0, 170, 0}));
 }
 
 TEST(PcxDecoder, ACutFileKeepsTheRowsDecodedAndTheRestIsColourZero) {
