@@ -172,11 +172,21 @@ void LineToPixels(const Layout& l, const uint8_t* line, uint8_t* out) {
             out[x] = static_cast<uint8_t>((line[x / perByte] >> shift) & mask);
         }
     } else {
-        // One bit of each pixel in each plane, plane 0 the lowest.
-        std::fill(out, out + w, uint8_t{0});
-        for (int p = 0; p < l.planes; ++p) {
-            const uint8_t* plane = line + stride * static_cast<size_t>(p);
-            for (int x = 0; x < w; ++x) out[x] |= static_cast<uint8_t>(((plane[x >> 3] >> (7 - (x & 7))) & 1) << p);
+        // One bit of each pixel in each plane, plane 0 the lowest: eight pixels at a time,
+        // each plane byte spread to eight bytes of 0 or 1.
+        static const std::array<uint64_t, 256> spread = [] {
+            std::array<uint64_t, 256> t{};
+            for (int b = 0; b < 256; ++b)
+                for (int i = 0; i < 8; ++i)
+                    if (b & (0x80 >> i)) t[static_cast<size_t>(b)] |= uint64_t{1} << (8 * i);
+            return t;
+        }();
+        for (int x = 0; x < w; x += 8) {
+            uint64_t eight = 0;
+            for (int p = 0; p < l.planes; ++p) eight |= spread[line[stride * static_cast<size_t>(p) + (x >> 3)]] << p;
+            uint8_t bytes[8];
+            for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(eight >> (8 * i));
+            std::copy(bytes, bytes + std::min(8, w - x), out + x);
         }
     }
 }
