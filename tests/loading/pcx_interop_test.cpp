@@ -18,6 +18,7 @@ using testing_support::ReadHostFile;
 using testing_support::ReadPng;
 using testing_support::RunQel;
 using testing_support::TempDir;
+using testing_support::WriteHostFile;
 
 int Sh(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
 
@@ -117,6 +118,37 @@ TEST(PcxInterop, FilesOfTheStandardToolsShowAsTheToolsDecodeThem) {
             EXPECT_LE(difference / (3.0 * c.width * c.height), 8.0);
         }
     }
+}
+
+// What batch conversion reports of each: a picture shown whole is saved, one cut short a
+// warning, one that is no PCX failed.
+TEST(PcxBatch, EachFileIsReportedForWhatCameOfIt) {
+    std::string binary = std::getenv("QEL_BINARY") ? std::getenv("QEL_BINARY") : "";
+    std::string sample = ReadHostFile(binary.substr(0, binary.rfind('/') + 1) + "samples/EGA16.PCX");
+    ASSERT_GT(sample.size(), 1000u);
+    TempDir dir;
+    WriteHostFile(dir / "WHOLE.PCX", sample);
+    WriteHostFile(dir / "CUT.PCX", sample.substr(0, sample.size() / 2));
+    WriteHostFile(dir / "OTHER.PCX", "GIF89a" + std::string(200, '\x01'));
+    WriteHostFile(dir / "EMPTY.PCX", std::string());
+    ASSERT_EQ(Sh("mkdir " + dir / "out"), 0);
+    auto run = RunQel({"--save", "png", "--out", dir / "out", "--report", dir / "r.tsv", dir / "WHOLE.PCX",
+                       dir / "CUT.PCX", dir / "OTHER.PCX", dir / "EMPTY.PCX"});
+    std::string report = ReadHostFile(dir / "r.tsv");
+    auto line = [&](const std::string& name) {
+        size_t at = report.find("\t" + dir / name + "\t");
+        if (at == std::string::npos) return std::string();
+        size_t start = report.rfind('\n', at);
+        start = start == std::string::npos ? 0 : start + 1;
+        return report.substr(start, report.find('\n', at) - start);
+    };
+    EXPECT_EQ(line("WHOLE.PCX").rfind("saved\t", 0), 0u) << report;
+    EXPECT_EQ(line("CUT.PCX").rfind("warning\t", 0), 0u) << report;
+    EXPECT_NE(line("CUT.PCX").find("WARNING: File ends early - picture incomplete"), std::string::npos) << report;
+    EXPECT_EQ(line("OTHER.PCX").rfind("failed\t", 0), 0u) << report;
+    EXPECT_NE(line("OTHER.PCX").find("Not a PCX file"), std::string::npos) << report;
+    EXPECT_EQ(line("EMPTY.PCX").rfind("failed\t", 0), 0u) << report;
+    EXPECT_NE(line("EMPTY.PCX").find("zero bytes"), std::string::npos) << report;
 }
 
 }  // namespace
