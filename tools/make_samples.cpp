@@ -579,6 +579,100 @@ std::vector<uint8_t> colourMap8(const std::vector<std::array<uint8_t, 3>>& palet
     return map;
 }
 
+// A version-5 PCX: the header, then each line of all its planes run-length coded (runs
+// end with the line), then the 256-colour palette after its 0Ch byte when given.
+std::vector<uint8_t> pcxFile(int width, int height, int bits, int planes, int bytesPerLine,
+                             const std::vector<uint8_t>& lines, const std::vector<uint8_t>& map16,
+                             const std::vector<uint8_t>& palette256 = {}, int version = 5) {
+    std::vector<uint8_t> file(128, 0);
+    file[0] = 10, file[1] = uint8_t(version), file[2] = 1, file[3] = uint8_t(bits);
+    putWord(file, 8, width - 1);
+    putWord(file, 10, height - 1);
+    putWord(file, 12, 96);
+    putWord(file, 14, 96);
+    std::copy(map16.begin(), map16.begin() + std::min<size_t>(48, map16.size()), file.begin() + 16);
+    file[65] = uint8_t(planes);
+    putWord(file, 66, bytesPerLine);
+    putWord(file, 68, 1);
+    const size_t lineBytes = size_t(bytesPerLine) * planes;
+    for (size_t start = 0; start + lineBytes <= lines.size(); start += lineBytes) {
+        for (size_t x = 0; x < lineBytes;) {
+            size_t run = 1;
+            while (x + run < lineBytes && run < 63 && lines[start + x + run] == lines[start + x]) ++run;
+            if (run > 1 || lines[start + x] >= 0xC0) file.push_back(uint8_t(0xC0 | run));
+            file.push_back(lines[start + x]);
+            x += run;
+        }
+    }
+    if (!palette256.empty()) {
+        file.push_back(0x0C);
+        file.insert(file.end(), palette256.begin(), palette256.end());
+    }
+    return file;
+}
+
+// A card of 2^planes EGA colours in that many planes of one bit, 640 x 480.
+std::vector<uint8_t> pcxPlanes(int planes) {
+    int colours = 1 << planes;
+    std::string title = "qel sample: " + std::to_string(colours) + "-colour .PCX";
+    std::string subtitle = "640 x 480, " + std::to_string(planes) + " planes of one bit";
+    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, title, subtitle);
+    // Fewer colours: white stays the last, the others wrap.
+    for (uint8_t& p : card.pixels) p = p == 15 ? uint8_t(colours - 1) : uint8_t(p % colours);
+    std::vector<std::array<uint8_t, 3>> palette(kEgaColours.begin(), kEgaColours.begin() + colours);
+    palette.back() = kEgaColours[15];
+    std::vector<uint8_t> lines;
+    std::vector<std::vector<uint8_t>> bitPlanes;
+    for (int p = 0; p < planes; ++p) bitPlanes.push_back(bitPlane(card, p, 80));
+    for (int y = 0; y < 480; ++y)
+        for (int p = 0; p < planes; ++p) lines.insert(lines.end(), &bitPlanes[p][size_t(y) * 80], &bitPlanes[p][size_t(y) * 80] + 80);
+    return pcxFile(640, 480, 1, planes, 80, lines, colourMap8(palette));
+}
+
+// The 16-colour card packed two pixels a byte in one plane.
+std::vector<uint8_t> pcxPacked16() {
+    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: 4-bit .PCX", "640 x 480, one plane of 4 bits");
+    std::vector<uint8_t> lines;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; x += 2) lines.push_back(uint8_t(card.at(x, y) << 4 | card.at(x + 1, y)));
+    return pcxFile(640, 480, 4, 1, 320, lines, colourMap8({kEgaColours.begin(), kEgaColours.end()}));
+}
+
+// Rings in the four colours of a CGA palette (bright cyan, magenta, white on black), the
+// header holding the CGA setting as the programs of its time wrote it.
+std::vector<uint8_t> pcxCga() {
+    std::vector<uint8_t> lines;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; x += 4) {
+            uint8_t b = 0;
+            for (int i = 0; i < 4; ++i) b = uint8_t(b << 2 | rings(x + i, y, 320, 200, 4));
+            lines.push_back(b);
+        }
+    return pcxFile(320, 200, 2, 1, 80, lines, {0x00, 0, 0, 0x60}, {}, 2);
+}
+
+// The ramps of the .BLD sample in one plane of 8 bits, the palette at the end.
+std::vector<uint8_t> pcx256() {
+    Canvas c = rampPicture();
+    c.fill(0, 0, 319, 20, 0);
+    drawCentredText(c, 8, "qel sample: 256-colour .PCX", 254, kFont8);
+    return pcxFile(320, 200, 8, 1, 320, c.pixels, {}, colourMap8(rampPalette()));
+}
+
+// The hues of the .RGB sample in planes of red, green and blue, and alpha when asked:
+// fading out to the left, over black.
+std::vector<uint8_t> pcxTrueColour(bool alpha) {
+    std::vector<uint8_t> rgb = rgbPicture();
+    rgb.erase(rgb.begin(), rgb.begin() + 4);
+    int planes = alpha ? 4 : 3;
+    std::vector<uint8_t> lines;
+    for (int y = 0; y < 200; ++y)
+        for (int p = 0; p < planes; ++p)
+            for (int x = 0; x < 320; ++x)
+                lines.push_back(p < 3 ? rgb[(size_t(y) * 320 + x) * 3 + p] : uint8_t(x * 255 / 319));
+    return pcxFile(320, 200, 8, planes, 320, lines, {});
+}
+
 std::vector<uint8_t> png16() {
     Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: 16-colour .PNG", "640 x 480, mode 12");
     return pngFile(640, 480, PNG_FORMAT_RGB_COLORMAP, card.pixels.data(),
@@ -738,6 +832,14 @@ int main(int argc, char** argv) {
     writeFile(dir / "CARD4.BMP", bmp4());
     writeFile(dir / "PLASMA8.BMP", bmp8());
     writeFile(dir / "CARD.PCX", pcxPicture());
+    writeFile(dir / "EGA4.PCX", pcxPlanes(2));
+    writeFile(dir / "EGA8.PCX", pcxPlanes(3));
+    writeFile(dir / "EGA16.PCX", pcxPlanes(4));
+    writeFile(dir / "PACKED16.PCX", pcxPacked16());
+    writeFile(dir / "CGA4.PCX", pcxCga());
+    writeFile(dir / "RAMPS256.PCX", pcx256());
+    writeFile(dir / "HUES24.PCX", pcxTrueColour(false));
+    writeFile(dir / "HUES32.PCX", pcxTrueColour(true));
     writeFile(dir / "SPECTRUM.RGB", rgbPicture());
     writeFile(dir / "CARD16.PNG", png16());
     writeFile(dir / "SUNSET.PNG", pngPhoto());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "loading/block_reader.h"
+#include "loading/pcx_decoder.h"
 #include "platform/platform.h"
 #include "shell/integer.h"
 #include "shell/state.h"
@@ -73,8 +74,19 @@ void ReadPcxPicture(const std::string& fileName) {
         Refuse(file, "ERROR: File is zero bytes long ?");
         return;
     }
-    uint8_t header[kHeaderSize];
+    uint8_t header[kHeaderSize] = {};
     pc::readBytes(file, header, kHeaderSize);
+    if (header[0] != kPcxManufacturer) {
+        pic.maxX = pic.maxY = -1;
+        Refuse(file, "ERROR: Not a PCX file");
+        return;
+    }
+    // Every other kind of PCX goes to the decoder that knows it, before anything is drawn.
+    if (IsPcxVariant(header)) {
+        pc::closeFile(file);
+        ReadPcxVariant(fileName);
+        return;
+    }
     int planes = header[65];
     int16_t bytesPerLine = static_cast<int16_t>(header[66] | (header[67] << 8));
 

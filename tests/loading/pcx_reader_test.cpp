@@ -14,9 +14,9 @@ using reader_test::raised;
 using reader_test::ReaderTest;
 
 // A PCX header of this plane count and bytes per line, then the coded data as given.
-std::vector<uint8_t> Pcx(int planes, int bytesPerLine, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> Pcx(int planes, int bytesPerLine, const std::vector<uint8_t>& data, int bits = 1) {
     std::vector<uint8_t> file(128 + data.size(), 0);
-    file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 1;
+    file[0] = 10, file[1] = 5, file[2] = 1, file[3] = uint8_t(bits);
     file[65] = uint8_t(planes);
     Put16(file, 66, bytesPerLine);
     for (size_t i = 0; i < data.size(); ++i) file[128 + i] = data[i];
@@ -70,8 +70,8 @@ TEST_F(PcxReader, AFullScreenOnePlaneFileFillsModeElevenMemory) {
     EXPECT_TRUE(raised.empty());
 }
 
-TEST_F(PcxReader, MoreThanOnePlaneIsRefusedOnABlankScreen) {
-    ReadPcxPicture(Put("FOUR.PCX", Pcx(4, 80, Encode(Rows(10, 80)))));
+TEST_F(PcxReader, MoreThanOnePlaneOfAnUnknownDepthIsRefusedOnABlankScreen) {
+    ReadPcxPicture(Put("FOUR.PCX", Pcx(4, 80, Encode(Rows(10, 80)), 2)));
     EXPECT_EQ(state.statusText, "PCX ERROR: Only 2 colours allowed, Current picture has 16");
     EXPECT_EQ(state.picture.maxColour, 15);
     EXPECT_EQ(pc::screenMode(), 11);

@@ -38,6 +38,9 @@ const std::map<std::string, Expected> kTypes = {
 };
 const std::map<std::string, Expected> kBmpSamples = {
     {"CARD1.BMP", {640, 480}}, {"CARD4.BMP", {640, 480}}, {"PLASMA8.BMP", {320, 200}}};
+// The PCX samples of 256 colours and of true colour; the others show in 640 x 480.
+const std::map<std::string, Expected> kPcxSamples = {
+    {"RAMPS256.PCX", {320, 200}}, {"HUES24.PCX", {320, 200}}, {"HUES32.PCX", {320, 200}}};
 
 int DistinctColours(const Image& shot) {
     std::set<uint32_t> colours;
@@ -48,7 +51,7 @@ int DistinctColours(const Image& shot) {
 
 TEST(SamplesRun, EveryTypeIsListedAndViewable) {
     TempDir dir;
-    const int kPasses = 24;  // more than there are samples: past the last, the bar is on no name
+    const int kPasses = 40;  // more than there are samples: past the last, the bar is on no name
     std::string keys = "{Home}";
     for (int i = 0; i < kPasses; ++i) {
         std::string n = std::to_string(i);
@@ -76,6 +79,7 @@ TEST(SamplesRun, EveryTypeIsListedAndViewable) {
             ASSERT_TRUE(kBmpSamples.count(file)) << name;
             e = kBmpSamples.at(file);
         }
+        if (std::string file = name.substr(name.rfind('\\') + 1); kPcxSamples.count(file)) e = kPcxSamples.at(file);
         EXPECT_EQ(shot.width, e.width) << name;
         EXPECT_EQ(shot.height, e.height) << name;
         EXPECT_GE(DistinctColours(shot), 2) << name << " shows one colour";

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: MIT
+#include "loading/pcx_decoder.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr size_t kVgaPaletteBytes = 769;  // the 0Ch marker, then 256 RGB triples
+constexpr uint8_t kVgaPaletteMarker = 0x0C;
+constexpr int kHeaderPaletteAt = 16;
+
+struct Layout {
+    int bits = 0;    // a pixel in one plane
+    int planes = 0;
+    int width = 0;
+    int height = 0;
+    int bytesPerLine = 0;  // a plane's line, padding included
+    int version = 0;
+    bool runLength = true;
+};
+
+int Word(const uint8_t* at) { return at[0] | (at[1] << 8); }
+
+Layout LayoutOf(const uint8_t* header) {
+    Layout l;
+    l.version = header[1];
+    l.runLength = header[2] != 0;
+    l.bits = header[3];
+    l.planes = header[65];
+    // The window may start anywhere; only its size matters here.
+    l.width = Word(header + 8) - Word(header + 4) + 1;
+    l.height = Word(header + 10) - Word(header + 6) + 1;
+    l.bytesPerLine = Word(header + 66);
+    return l;
+}
+
+bool Indexed(const Layout& l) { return l.bits * l.planes <= 8; }
+
+// The colours of the CGA: the 16 of the text modes.
+constexpr std::array<Rgb8, 16> kCgaColours = {{{0, 0, 0},
+                                               {0, 0, 170},
+                                               {0, 170, 0},
+                                               {0, 170, 170},
+                                               {170, 0, 0},
+                                               {170, 0, 170},
+                                               {170, 85, 0},
+                                               {170, 170, 170},
+                                               {85, 85, 85},
+                                               {85, 85, 255},
+                                               {85, 255, 85},
+                                               {85, 255, 255},
+                                               {255, 85, 85},
+                                               {255, 85, 255},
+                                               {255, 255, 85},
+                                               {255, 255, 255}}};
+
+std::vector<Rgb8> Greys(int count) {
+    std::vector<Rgb8> greys(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto v = static_cast<uint8_t>(count > 1 ? i * 255 / (count - 1) : 0);
+        greys[static_cast<size_t>(i)] = {v, v, v};
+    }
+    return greys;
+}
+
+// A 2-bit picture's header holds a CGA setting, not colours: the background in the top
+// half of the first byte, the palette and its intensity in the fourth.
+std::vector<Rgb8> CgaPalette(const uint8_t* header) {
+    uint8_t setting = header[kHeaderPaletteAt + 3];
+    int first = (setting & 0x40) != 0 ? 3 : 2;  // cyan-magenta-white, else green-red-brown
+    int bright = (setting & 0x20) != 0 ? 8 : 0;
+    return {kCgaColours[header[kHeaderPaletteAt] >> 4], kCgaColours[first + bright], kCgaColours[first + 2 + bright],
+            kCgaColours[first + 4 + bright]};
+}
+
+// Writers of the CGA's time put only the setting there; later ones put four colours,
+// which leave bytes other than the setting's two non-zero.
+bool CgaSetting(const Layout& l, const uint8_t* header) {
+    const uint8_t* map = header + kHeaderPaletteAt;
+    bool colours = map[1] != 0 || map[2] != 0 || std::any_of(map + 4, map + 12, [](uint8_t b) { return b != 0; });
+    return l.version < 5 || !colours;
+}
+
+bool HasVgaPalette(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= kPcxHeaderSize + kVgaPaletteBytes && bytes[bytes.size() - kVgaPaletteBytes] == kVgaPaletteMarker;
+}
+
+std::vector<Rgb8> PaletteOf(const Layout& l, const std::vector<uint8_t>& bytes) {
+    int count = 1 << (l.bits * l.planes);
+    const uint8_t* header = bytes.data();
+    if (l.bits == 2 && l.planes == 1 && CgaSetting(l, header)) return CgaPalette(header);
+    if (count == 256) {
+        if (!HasVgaPalette(bytes)) return Greys(count);
+        std::vector<Rgb8> palette(256);
+        const uint8_t* at = bytes.data() + bytes.size() - kVgaPaletteBytes + 1;
+        for (auto& c : palette) c = {at[0], at[1], at[2]}, at += 3;
+        return palette;
+    }
+    // Version 3 says there is no palette; a header map of zeros says so too.
+    const uint8_t* map = header + kHeaderPaletteAt;
+    bool empty = std::all_of(map, map + 3 * count, [](uint8_t b) { return b == 0; });
+    if (l.version == 3 || empty) return Greys(count);
+    std::vector<Rgb8> palette(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) palette[static_cast<size_t>(i)] = {map[3 * i], map[3 * i + 1], map[3 * i + 2]};
+    return palette;
+}
+
+// The coded data, a run carried over from one line to the next.
+class Runs {
+public:
+    Runs(const uint8_t* begin, const uint8_t* end, bool runLength) : at_(begin), end_(end), runLength_(runLength) {}
+
+    // Fills the line; false when the data ended first (the rest is zeros).
+    bool line(uint8_t* out, size_t count) {
+        size_t filled = 0;
+        while (filled < count) {
+            if (left_ == 0) {
+                if (at_ == end_) {
+                    std::fill(out + filled, out + count, uint8_t{0});
+                    return false;
+                }
+                uint8_t code = *at_++;
+                if (runLength_ && code >= 0xC0) {
+                    if (at_ == end_) {
+                        std::fill(out + filled, out + count, uint8_t{0});
+                        return false;
+                    }
+                    value_ = *at_++;
+                    left_ = code & 0x3F;
+                    continue;
+                }
+                value_ = code;
+                left_ = 1;
+            }
+            size_t n = std::min(left_, count - filled);
+            std::fill(out + filled, out + filled + n, value_);
+            filled += n;
+            left_ -= n;
+        }
+        return true;
+    }
+
+private:
+    const uint8_t* at_;
+    const uint8_t* end_;
+    bool runLength_;
+    uint8_t value_ = 0;
+    size_t left_ = 0;
+};
+
+// One line of planes into pixels.
+void LineToPixels(const Layout& l, const uint8_t* line, uint8_t* out) {
+    const size_t stride = static_cast<size_t>(l.bytesPerLine);
+    const int w = l.width;
+    if (!Indexed(l)) {
+        // Planes of red, green, blue and perhaps alpha, to RGBA.
+        for (int x = 0; x < w; ++x) {
+            out[4 * x] = line[x];
+            out[4 * x + 1] = line[stride + x];
+            out[4 * x + 2] = line[2 * stride + x];
+            out[4 * x + 3] = l.planes == 4 ? line[3 * stride + x] : 255;
+        }
+    } else if (l.planes == 1) {
+        if (l.bits == 8) {
+            std::copy(line, line + w, out);
+            return;
+        }
+        const int perByte = 8 / l.bits, mask = (1 << l.bits) - 1;
+        for (int x = 0; x < w; ++x) {
+            int shift = 8 - l.bits * (x % perByte + 1);
+            out[x] = static_cast<uint8_t>((line[x / perByte] >> shift) & mask);
+        }
+    } else {
+        // One bit of each pixel in each plane, plane 0 the lowest: eight pixels at a time,
+        // each plane byte spread to eight bytes of 0 or 1.
+        static const std::array<uint64_t, 256> spread = [] {
+            std::array<uint64_t, 256> t{};
+            for (int b = 0; b < 256; ++b)
+                for (int i = 0; i < 8; ++i)
+                    if (b & (0x80 >> i)) t[static_cast<size_t>(b)] |= uint64_t{1} << (8 * i);
+            return t;
+        }();
+        for (int x = 0; x < w; x += 8) {
+            uint64_t eight = 0;
+            for (int p = 0; p < l.planes; ++p) eight |= spread[line[stride * static_cast<size_t>(p) + (x >> 3)]] << p;
+            uint8_t bytes[8];
+            for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(eight >> (8 * i));
+            std::copy(bytes, bytes + std::min(8, w - x), out + x);
+        }
+    }
+}
+
+}  // namespace
+
+bool IsPcxVariant(const uint8_t* header) {
+    if (header[0] != kPcxManufacturer) return false;
+    int bits = header[3], planes = header[65];
+    if (bits == 1) return planes >= 2 && planes <= 4;
+    if (bits == 2 || bits == 4) return planes == 1;
+    if (bits == 8) return planes == 1 || planes == 3 || planes == 4;
+    return false;
+}
+
+PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture) {
+    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes.data())) return PcxDecodeResult::BadHeader;
+    Layout l = LayoutOf(bytes.data());
+    if (l.width <= 0 || l.height <= 0 || l.width > kMaxPictureSide || l.height > kMaxPictureSide ||
+        int64_t{l.width} * l.height > kMaxPicturePixels) {
+        return PcxDecodeResult::BadHeader;
+    }
+    // Bytes a line beyond the width are padding; fewer than the width needs is no layout.
+    if (int64_t{l.bytesPerLine} * 8 < int64_t{l.width} * l.bits) return PcxDecodeResult::BadHeader;
+
+    picture = {};
+    picture.width = l.width;
+    picture.height = l.height;
+    picture.trueColour = !Indexed(l);
+    if (!picture.trueColour) picture.palette = PaletteOf(l, bytes);
+    const size_t pixelBytes = picture.trueColour ? 4 : 1;
+    const size_t rowBytes = pixelBytes * static_cast<size_t>(l.width);
+    picture.pixels.assign(rowBytes * static_cast<size_t>(l.height), 0);
+
+    const uint8_t* end = bytes.data() + bytes.size();
+    if (l.bits == 8 && l.planes == 1 && HasVgaPalette(bytes)) end -= kVgaPaletteBytes;
+    Runs runs(bytes.data() + kPcxHeaderSize, end, l.runLength);
+    std::vector<uint8_t> line(static_cast<size_t>(l.bytesPerLine) * static_cast<size_t>(l.planes));
+    for (int y = 0; y < l.height; ++y) {
+        bool whole = runs.line(line.data(), line.size());
+        LineToPixels(l, line.data(), picture.pixels.data() + rowBytes * static_cast<size_t>(y));
+        if (!whole) return PcxDecodeResult::Incomplete;
+    }
+    return PcxDecodeResult::Complete;
+}
+
+void ReadPcxVariant(const std::string& fileName) {
+    std::vector<uint8_t> bytes;
+    if (!ReadPictureFile(fileName, bytes)) return;
+    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes.data())) {
+        ReportUnreadablePicture("ERROR: Not a PCX file");
+        return;
+    }
+    Layout l = LayoutOf(bytes.data());
+    if (l.width <= 0 || l.height <= 0) {
+        ReportUnreadablePicture("PCX ERROR: Bad header - picture window is empty");
+        return;
+    }
+    if (!PictureSizeAccepted(l.width, l.height)) return;
+    PcxPicture decoded;
+    PcxDecodeResult result = DecodePcx(bytes, decoded);
+    if (result == PcxDecodeResult::BadHeader) {
+        ReportUnreadablePicture("PCX ERROR: Bad header - bytes per line too few for the width");
+        return;
+    }
+    IndexedPicture shown;
+    if (decoded.trueColour) {
+        if (!IndexedFromRgba(decoded.width, decoded.height, decoded.pixels, shown)) return;
+    } else {
+        shown = {decoded.width, decoded.height, std::move(decoded.palette), std::move(decoded.pixels)};
+    }
+    ShowIndexedPicture(shown);
+    if (result == PcxDecodeResult::Incomplete) ReportPictureWarning("WARNING: File ends early - picture incomplete");
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// PCX pictures beyond one plane of one bit: one plane of 2, 4 or 8 bits, 2 to 4 planes of
+// one bit (EGA), 3 planes of 8 bits (true colour) and 4 (with alpha). A bounded decoder of
+// our own: every size and offset is checked against the bytes there are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "loading/indexed_picture.h"
+
+constexpr int kPcxHeaderSize = 128;
+constexpr uint8_t kPcxManufacturer = 0x0A;
+
+// The header (kPcxHeaderSize bytes) describes a picture this decoder takes.
+bool IsPcxVariant(const uint8_t* header);
+
+enum class PcxDecodeResult { Complete, Incomplete, BadHeader };
+
+// A decoded picture: palette indices when `trueColour` is false, else RGBA.
+struct PcxPicture {
+    int width = 0;
+    int height = 0;
+    bool trueColour = false;
+    std::vector<Rgb8> palette;
+    std::vector<uint8_t> pixels;
+};
+
+// Decodes a whole file whose header IsPcxVariant takes. Incomplete: the data ended before
+// the last row, the rows not reached are colour 0. Nothing is reported; a size beyond the
+// picture bounds is BadHeader.
+PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture);
+
+// Reads, decodes and shows the file, reporting what was wrong with it.
+void ReadPcxVariant(const std::string& fileName);
