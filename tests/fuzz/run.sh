@@ -21,7 +21,10 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
   mkdir -p "$corpus"
   # Seeds: the samples of the type, the kept seeds of types that have no sample, and the
   # kept regression inputs.
-  find "$samples" -maxdepth 1 -iname "*.${type}" -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
+  # The decoder of the BMP variants is seeded with the BMP samples.
+  extension=$type
+  [ "$type" = bmpvar ] && extension=bmp
+  find "$samples" -maxdepth 1 -iname "*.${extension}" -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
   for kept in seeds regressions; do
     if [ -d "tests/fuzz/$kept/$type" ]; then cp -n "tests/fuzz/$kept/$type"/* "$corpus"/ 2>/dev/null || true; fi
   done
