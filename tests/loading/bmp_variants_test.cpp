@@ -209,6 +209,25 @@ TEST_F(BmpVariantReader, ATrueColourPictureIsShownInModeThirteenWithAlphaOverBla
     EXPECT_EQ((std::vector<int>{right.red, right.green, right.blue}), (std::vector<int>{63, 63, 63}));
 }
 
+TEST_F(BmpVariantReader, APictureOfAModesOwnSizeAndColoursLandsInThatMode) {
+    struct Case {
+        int width, height, bits, mode, shownWidth, shownHeight;
+    } cases[] = {{640, 350, 4, 9, 640, 350},   {640, 200, 1, 2, 640, 200},  {640, 480, 1, 11, 640, 480},
+                 {320, 200, 8, 13, 320, 200},  // more than 16 colours at 640 x 350: mode 13, its shape kept
+                 {640, 350, 8, 13, 320, 146}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        int stride = (c.width * c.bits + 31) / 32 * 4;
+        std::vector<uint8_t> data(size_t(stride) * c.height, 0);
+        data[0] = c.bits == 8 ? 17 : 0x11;  // colour 1, or 17 for more than 16 colours
+        std::vector<uint32_t> palette(size_t(1) << c.bits, 0x808080);
+        ReadBmpPicture(Put("MODE.BMP", Make({12, c.width, c.height, c.bits, 0, {}, palette, 0, data})));
+        EXPECT_EQ(state.picture.screenMode, c.mode);
+        EXPECT_EQ(state.picture.maxX - state.picture.minX + 1, c.shownWidth);
+        EXPECT_EQ(state.picture.maxY - state.picture.minY + 1, c.shownHeight);
+    }
+}
+
 TEST_F(BmpVariantReader, ACutFileIsShownAndSaysSo) {
     Spec s{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0xFF)};
     s.data.resize(24);
