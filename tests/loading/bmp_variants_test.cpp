@@ -236,4 +236,28 @@ TEST_F(BmpVariantReader, ACutFileIsShownAndSaysSo) {
     EXPECT_EQ(state.picture.maxX - state.picture.minX, 3);
 }
 
+TEST(BmpVariantBatch, ACutFileIsAWarningAndAMisreadOneIsNeverSaved) {
+    testing_support::TempDir dir;
+    Spec cut{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0xFF)};
+    cut.data.resize(24);
+    Spec whole{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0x40)};
+    Spec refused{124, 8, 1, 0, 4, {}, {}, 0, std::vector<uint8_t>(8)};
+    testing_support::WriteHostFile(dir / "cut.bmp", Make(cut));
+    testing_support::WriteHostFile(dir / "whole.bmp", Make(whole));
+    testing_support::WriteHostFile(dir / "jpeg.bmp", Make(refused));
+    testing_support::WriteHostFile(dir / "png.bmp", std::string("\x89PNG\r\n\x1A\n") + std::string(40, '\0'));
+    auto run = testing_support::RunQel({"--save", "png", "--report", dir / "report.txt", dir / "cut.bmp",
+                                        dir / "whole.bmp", dir / "jpeg.bmp", dir / "png.bmp"});
+    EXPECT_EQ(run.status, 1);
+    std::string report = testing_support::ReadHostFile(dir / "report.txt");
+    for (const std::string& line :
+         {"warning\t" + (dir / "cut.bmp") + "\t" + (dir / "cut.png") + "\tWARNING: File ends early - picture incomplete\n",
+          "saved\t" + (dir / "whole.bmp") + "\t" + (dir / "whole.png") + "\t\n",
+          "failed\t" + (dir / "jpeg.bmp") + "\t\tBMP ERROR: JPEG compression not supported\n",
+          "failed\t" + (dir / "png.bmp") + "\t\tERROR: Not a BMP file\n"}) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    }
+    EXPECT_FALSE(testing_support::HostFileExists(dir / "jpeg.png"));
+}
+
 }  // namespace
