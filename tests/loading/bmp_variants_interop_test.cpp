@@ -109,4 +109,48 @@ TEST(BmpVariantsInterop, EachToolsVariantDecodesToTheToolsOwnColours) {
     if (compared == 0) GTEST_SKIP() << "needs ImageMagick, netpbm or Pillow";
 }
 
+// What is saved from the screen: the tool's colours as 6-bit ones where the picture has at
+// most 256, within 8 of 255 on the mean where they were reduced. The pictures are of odd
+// height, so that a crop a row off shows.
+TEST(BmpVariantsInterop, TheSavedScreenIsTheToolsPicture) {
+    if (!ToolAvailable(Tool::ImageMagick)) GTEST_SKIP() << "needs ImageMagick";
+    struct Case {
+        const char* name;
+        const char* source;
+        std::string command;
+        bool reduced;
+    } cases[] = {
+        {"RLE8", "few", "convert SRC -type Palette -compress RLE BMP3:OUT", false},
+        {"OS/2", "few", "convert SRC -type Palette BMP2:OUT", false},
+        {"16 bits", "photo", "convert SRC -define bmp:subtype=RGB565 BMP:OUT", true},
+        {"32 bits", "photo", "convert SRC -type TrueColorAlpha BMP:OUT", true},
+    };
+    TempDir dir;
+    for (const char* kind : {"few", "photo"}) WriteSource(dir / (std::string(kind) + ".ppm"), kind);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string command = c.command, out = dir / "out.bmp";
+        command.replace(command.find("SRC"), 3, "'" + dir / (std::string(c.source) + ".ppm") + "'");
+        command.replace(command.find("OUT"), 3, "'" + out + "'");
+        ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+        auto run = testing_support::RunQel({"--save", "png", "--out", dir.path(), out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        testing_support::Image shown = testing_support::ReadPng(dir / "out.png");
+        auto theirs = DecodeWith(Tool::ImageMagick, out);
+        ASSERT_TRUE(theirs.has_value());
+        ASSERT_EQ(shown.width, theirs->width);
+        ASSERT_EQ(shown.height, theirs->height);
+        long differ = 0, total = 0;
+        for (size_t i = 0; i < shown.rgb.size(); ++i) {
+            differ += (shown.rgb[i] >> 2) != (theirs->rgb[i] >> 2);
+            total += std::abs(int(shown.rgb[i]) - int(theirs->rgb[i]));
+        }
+        if (c.reduced) {
+            EXPECT_LE(double(total) / double(shown.rgb.size()), 8.0);
+        } else {
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
 }  // namespace
