@@ -498,6 +498,136 @@ std::vector<uint8_t> bmp8() {
     return bmpFile(c, 8, palette);
 }
 
+// ---- BMP variants: run-length coded, OS/2 header, true colour, bit fields -------------------
+
+// A BMP of any header size (12 for OS/2 1.x) with the rows already coded; entries of the
+// palette are 3 bytes in the OS/2 1.x header, else 4. Masks go into the header's own
+// fields (52 bytes and more).
+std::vector<uint8_t> bmpVariantFile(int headerSize, int width, int height, int bits, uint32_t compression,
+                                    const std::vector<uint32_t>& masks,
+                                    const std::vector<std::array<uint8_t, 3>>& palette, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> info(size_t(headerSize), 0);
+    putLong(info, 0, uint32_t(headerSize));
+    if (headerSize == 12) {
+        putWord(info, 4, width), putWord(info, 6, height), putWord(info, 8, 1), putWord(info, 10, bits);
+    } else {
+        putLong(info, 4, uint32_t(width)), putLong(info, 8, uint32_t(height));
+        putWord(info, 12, 1), putWord(info, 14, bits), putLong(info, 16, compression);
+        putLong(info, 20, uint32_t(data.size())), putLong(info, 24, 2835), putLong(info, 28, 2835);
+        putLong(info, 32, uint32_t(palette.size()));
+        for (size_t i = 0; i < masks.size() && 40 + 4 * i + 4 <= info.size(); ++i) putLong(info, 40 + 4 * i, masks[i]);
+        if (headerSize >= 108) putLong(info, 56, 0x73524742);  // sRGB
+    }
+    for (const auto& c : palette) {
+        info.insert(info.end(), {eightBit(c[2]), eightBit(c[1]), eightBit(c[0])});
+        if (headerSize != 12) info.push_back(0);
+    }
+    std::vector<uint8_t> file(14, 0);
+    file[0] = 'B', file[1] = 'M';
+    putLong(file, 2, uint32_t(14 + info.size() + data.size()));
+    putLong(file, 10, uint32_t(14 + info.size()));
+    file.insert(file.end(), info.begin(), info.end());
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+// Runs of one colour (RLE4: of one nibble) coded bottom row first, an end of line after
+// each row and the end of the bitmap after the last.
+std::vector<uint8_t> rleRows(const Canvas& c, bool four) {
+    std::vector<uint8_t> out;
+    for (int y = c.height - 1; y >= 0; --y) {
+        for (int x = 0; x < c.width;) {
+            int run = 1;
+            while (x + run < c.width && run < 255 && c.at(x + run, y) == c.at(x, y)) ++run;
+            uint8_t v = c.at(x, y);
+            out.insert(out.end(), {uint8_t(run), uint8_t(four ? (v << 4 | v) : v)});
+            x += run;
+        }
+        out.insert(out.end(), {0, 0});
+    }
+    out.back() = 1;
+    return out;
+}
+
+// Rows of the canvas at 8 bits a pixel, padded to 4 bytes, bottom first.
+std::vector<uint8_t> rows8(const Canvas& c) {
+    int stride = (c.width + 3) / 4 * 4;
+    std::vector<uint8_t> out(size_t(stride) * c.height, 0);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) out[size_t(c.height - 1 - y) * stride + x] = c.at(x, y);
+    return out;
+}
+
+// The sunset of the PNG sample as 0xRRGGBB.
+uint32_t sunsetAt(int x, int y, int width, int height) {
+    double t = y / double(height - 1);
+    double r = 40 + 200 * t, g = 90 + 100 * t, b = 220 - 120 * t;
+    double sun = std::hypot((x - 0.69 * width) * 0.83, y - 0.33 * height);
+    if (sun < 0.15 * height) r = 255, g = 230 - 1.6 * sun * 200 / height, b = 90;
+    double hill = 0.7 * height + 18 * std::sin(x / 27.0) + 9 * std::sin(x / 9.0);
+    if (y > hill) r = 30 + (y - hill) / 2, g = 110 + 20 * std::sin((x + y) / 6.0), b = 40;
+    auto c = [](double v) { return uint32_t(std::clamp(v, 0.0, 255.0)); };
+    return c(r) << 16 | c(g) << 8 | c(b);
+}
+
+std::vector<uint8_t> bmpRle8() {
+    std::vector<uint8_t> plain = bmp8();
+    Canvas c(320, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) c.set(x, y, plain[54 + 1024 + size_t(199 - y) * 320 + x]);
+    std::vector<std::array<uint8_t, 3>> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {uint8_t(plain[56 + 4 * i] >> 2), uint8_t(plain[55 + 4 * i] >> 2), uint8_t(plain[54 + 4 * i] >> 2)};
+    return bmpVariantFile(40, 320, 200, 8, 1, {}, palette, rleRows(c, false));
+}
+
+std::vector<uint8_t> bmpRle4() {
+    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: RLE4 .BMP", "640 x 480, 16 colours, run-length coded");
+    return bmpVariantFile(40, 640, 480, 4, 2, {}, {kEgaColours.begin(), kEgaColours.end()}, rleRows(card, true));
+}
+
+std::vector<uint8_t> bmpOs2() {
+    Canvas card = testCard(640, 350, Colours::Ega16, 1.0, kFont14, "qel sample: OS/2 .BMP", "640 x 350, 16 colours, 8 bits a pixel");
+    return bmpVariantFile(12, 640, 350, 8, 0, {}, {kEgaColours.begin(), kEgaColours.end()}, rows8(card));
+}
+
+// The sunset at 24 bits, top row first.
+std::vector<uint8_t> bmp24() {
+    const int w = 640, h = 480;
+    std::vector<uint8_t> data;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = sunsetAt(x, y, w, h);
+            data.insert(data.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)});
+        }
+    return bmpVariantFile(40, w, -h, 24, 0, {}, {}, data);
+}
+
+// The sunset at 16 bits of 5-6-5 fields, in a 124-byte header.
+std::vector<uint8_t> bmp16() {
+    const int w = 320, h = 200;
+    std::vector<uint8_t> data;
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = sunsetAt(x, y, w, h);
+            uint16_t p = uint16_t(((v >> 19) & 0x1F) << 11 | ((v >> 10) & 0x3F) << 5 | ((v >> 3) & 0x1F));
+            data.insert(data.end(), {uint8_t(p), uint8_t(p >> 8)});
+        }
+    return bmpVariantFile(124, w, h, 16, 3, {0xF800, 0x07E0, 0x001F, 0}, {}, data);
+}
+
+// The sunset at 32 bits with alpha fading to the right, composed over black when shown.
+std::vector<uint8_t> bmp32() {
+    const int w = 320, h = 200;
+    std::vector<uint8_t> data;
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = sunsetAt(x, y, w, h);
+            data.insert(data.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(255 - x * 255 / (w - 1))});
+        }
+    return bmpVariantFile(108, w, h, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {}, data);
+}
+
 // A one-plane PCX, 640 x 480, each row run-length coded on its own.
 std::vector<uint8_t> pcxPicture() {
     Canvas card = testCard(640, 480, Colours::Two, 1.0, kFont16, "qel sample: .PCX", "640 x 480, one plane, run-length coded");
@@ -831,6 +961,12 @@ int main(int argc, char** argv) {
     writeFile(dir / "CARD1.BMP", bmp1());
     writeFile(dir / "CARD4.BMP", bmp4());
     writeFile(dir / "PLASMA8.BMP", bmp8());
+    writeFile(dir / "PLASMARL.BMP", bmpRle8());
+    writeFile(dir / "CARDRLE4.BMP", bmpRle4());
+    writeFile(dir / "CARDOS2.BMP", bmpOs2());
+    writeFile(dir / "SUNSET24.BMP", bmp24());
+    writeFile(dir / "SUNSET16.BMP", bmp16());
+    writeFile(dir / "SUNSET32.BMP", bmp32());
     writeFile(dir / "CARD.PCX", pcxPicture());
     writeFile(dir / "EGA4.PCX", pcxPlanes(2));
     writeFile(dir / "EGA8.PCX", pcxPlanes(3));

@@ -47,7 +47,11 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
     pc::captureFrame(frame);
     const PictureState& pic = state.picture;
     IndexedImage image;
-    if (!pictureImage(frame, pic.minX, pic.minY, pic.maxX, pic.maxY, image)) {
+    // The picture's rectangle is in the drawing's coordinates, y pointing up: an odd
+    // leftover of a centred picture would otherwise put the crop a row off.
+    int top = frame.text ? pic.minY : frame.height - 1 - pic.maxY;
+    int bottom = frame.text ? pic.maxY : frame.height - 1 - pic.minY;
+    if (!pictureImage(frame, pic.minX, top, pic.maxX, bottom, image)) {
         result.message = "the picture lies outside the screen";
         return;
     }

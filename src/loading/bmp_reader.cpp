@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "loading/bmp_variants.h"
 #include "loading/picture_placement.h"
 #include "platform/platform.h"
 #include "shell/integer.h"
@@ -144,8 +145,14 @@ void ReadBmpPicture(const std::string& fileName) {
         return;
     }
 
-    uint8_t header[kHeaderSize];
-    pc::readBytes(file, header, kHeaderSize);
+    uint8_t header[kHeaderSize] = {};
+    int32_t got = pc::readBytes(file, header, kHeaderSize);
+    // Every other kind of BMP goes to the decoder of the variants, before anything is drawn.
+    if (!IsPlainBmp(std::vector<uint8_t>(header, header + std::max(got, 0)))) {
+        pc::closeFile(file);
+        ReadBmpVariantPicture(fileName);
+        return;
+    }
     if (header[0] != 'B' || header[1] != 'M') Warn("WARNING: First 2 bytes in header <> 'BM'");
 
     int16_t b = Word16(header + 28);

@@ -4,6 +4,7 @@
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "loading/palette_tables.h"
 #include "loading/picture_placement.h"
 #include "platform/platform.h"
 #include "shell/integer.h"
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr int32_t kReadBlock = 64 * 1024;
+constexpr int kMode13Width = 320, kMode13Height = 200;
 
 uint8_t OverBlack(uint8_t component, uint8_t alpha) {
     return static_cast<uint8_t>((component * alpha + 127) / 255);
@@ -150,6 +153,62 @@ bool Quantised(int width, int height, const std::vector<uint8_t>& rgba, IndexedP
     return !picture.palette.empty();
 }
 
+// The size a picture larger than the screen takes on it: one factor for both axes, with
+// the screen's pixels as a 4:3 monitor shows them, so that the picture keeps its shape.
+std::pair<int, int> FittedSize(int width, int height, int screenWidth, int screenHeight) {
+    double aspect = 4.0 * screenHeight / (3.0 * screenWidth);  // a pixel's width over its height
+    double k = std::min(screenWidth * aspect / width, double(screenHeight) / height);
+    int columns = std::clamp(static_cast<int>(std::lround(width * k / aspect)), 1, screenWidth);
+    int rows = std::clamp(static_cast<int>(std::lround(height * k)), 1, screenHeight);
+    return {columns, rows};
+}
+
+// The first source pixel of each of n cells over length pixels, and the end.
+std::vector<int> CellEdges(int length, int n) {
+    std::vector<int> edges(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) edges[i] = static_cast<int>(int64_t(i) * length / n);
+    return edges;
+}
+
+// Each pixel of the smaller picture the one at its cell's centre: indices cannot be mixed.
+IndexedPicture ShrunkIndexed(const IndexedPicture& p, int columns, int rows) {
+    IndexedPicture out{columns, rows, p.palette, std::vector<uint8_t>(size_t(columns) * rows)};
+    for (int y = 0; y < rows; ++y) {
+        size_t sy = static_cast<size_t>((int64_t(2 * y + 1) * p.height) / (2 * rows));
+        for (int x = 0; x < columns; ++x) {
+            size_t sx = static_cast<size_t>((int64_t(2 * x + 1) * p.width) / (2 * columns));
+            out.pixels[size_t(y) * columns + x] = p.pixels[sy * p.width + sx];
+        }
+    }
+    return out;
+}
+
+// Each pixel of the smaller picture the mean of its cell, so that the colours are reduced
+// from what the screen will show, at its size.
+std::vector<uint8_t> ShrunkRgba(int width, int height, const std::vector<uint8_t>& rgba, int columns, int rows) {
+    std::vector<int> xs = CellEdges(width, columns), ys = CellEdges(height, rows);
+    std::vector<uint8_t> out(size_t(columns) * rows * 4);
+    std::vector<uint32_t> sums(size_t(columns) * 4);
+    for (int y = 0; y < rows; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int sy = ys[y]; sy < ys[y + 1]; ++sy) {
+            const uint8_t* row = rgba.data() + size_t(sy) * width * 4;
+            for (int x = 0; x < columns; ++x) {
+                uint32_t* s = &sums[size_t(x) * 4];
+                for (int sx = xs[x]; sx < xs[x + 1]; ++sx) {
+                    const uint8_t* q = row + size_t(sx) * 4;
+                    s[0] += q[0], s[1] += q[1], s[2] += q[2], s[3] += q[3];
+                }
+            }
+        }
+        for (int x = 0; x < columns; ++x) {
+            uint32_t n = uint32_t(xs[x + 1] - xs[x]) * uint32_t(ys[y + 1] - ys[y]);
+            for (int k = 0; k < 4; ++k) out[(size_t(y) * columns + x) * 4 + k] = uint8_t((sums[size_t(x) * 4 + k] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void ReportUnreadablePicture(const std::string& text) {
@@ -219,7 +278,14 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
         opaque[i + 3] = 255;
     }
     if (!ExactPalette(width, height, opaque, picture)) {
-        picture.palette.clear();
+        // More than 256 colours are shown in mode 13: a larger picture is brought to the
+        // size it will have there first, which is also far less to reduce.
+        if (width > kMode13Width || height > kMode13Height) {
+            auto [columns, rows] = FittedSize(width, height, kMode13Width, kMode13Height);
+            opaque = ShrunkRgba(width, height, opaque, columns, rows);
+            width = columns, height = rows;
+        }
+        picture = IndexedPicture{width, height, {}, {}};
         if (!Quantised(width, height, opaque, picture)) {
             ReportUnreadablePicture("ERROR: Colours could not be reduced to 256");
             return false;
@@ -229,18 +295,33 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
     return true;
 }
 
-void ShowIndexedPicture(const IndexedPicture& picture) {
+void ShowIndexedPicture(const IndexedPicture& original) {
     PictureState& pic = state.picture;
+    int colours = 1;
+    for (uint8_t p : original.pixels) colours = std::max(colours, p + 1);
+
+    // A picture of a mode's own size and colours is shown in that mode.
+    int16_t mode = colours <= 2 ? 11 : colours <= 16 ? 12 : 13;
+    if (original.width == 640 && original.height == 350 && colours <= 16) mode = 9;
+    if (original.width == 640 && original.height == 200 && colours <= 2) mode = 2;
+
+    SetScreenDimensions(mode);
+    IndexedPicture shrunk;
+    const IndexedPicture* shown = &original;
+    bool larger = original.width > pic.screenWidth || original.height > pic.screenHeight;
+    if (larger) {
+        auto [columns, rows] = FittedSize(original.width, original.height, pic.screenWidth, pic.screenHeight);
+        shrunk = ShrunkIndexed(original, columns, rows);
+        shown = &shrunk;
+    }
+    const IndexedPicture& picture = *shown;
     int16_t w = Checked16(picture.width);
     int16_t h = Checked16(picture.height);
-    int colours = 1;
-    for (uint8_t p : picture.pixels) colours = std::max(colours, p + 1);
 
-    int16_t mode = colours <= 2 ? 11 : colours <= 16 ? 12 : 13;
     pc::setScreenMode(mode);
     pic.screenMode = mode;
     pic.newPalette = 1;
-    pic.maxColour = static_cast<int16_t>(mode == 11 ? 1 : mode == 12 ? 15 : 255);
+    pic.maxColour = static_cast<int16_t>(mode == 11 || mode == 2 ? 1 : mode == 12 || mode == 9 ? 15 : 255);
     pic.paletteScale = 0;
     // Entries the picture does not define are black, so that a grey picture stays grey.
     for (int i = 0; i <= pic.maxColour; ++i) {
@@ -252,6 +333,7 @@ void ShowIndexedPicture(const IndexedPicture& picture) {
     }
 
     PlacePictureOnScreen(w, h);
+    if (larger) state.statusText = "INFO: Auto scale set to accommodate large picture";
 
     // Scaled to fit one way and stretched the other (a panorama), single points would
     // leave gaps between the stretched rows or columns: each pixel then fills its cell up

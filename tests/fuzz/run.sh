@@ -19,9 +19,11 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
   type=${name#fuzz_}
   corpus=build-fuzz/corpus/$type
   mkdir -p "$corpus"
-  # Seeds: the samples of the type (pcx_variants: of PCX), the kept seeds of types that
-  # have no sample, and the kept regression inputs.
-  find "$samples" -maxdepth 1 -iname "*.${type%%_*}" -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
+  # Seeds: the samples of the type (a decoder's own target: of its picture type), the
+  # kept seeds of types that have no sample, and the kept regression inputs.
+  extension=${type%%_*}
+  [ "$type" = bmpvar ] && extension=bmp
+  find "$samples" -maxdepth 1 -iname "*.${extension}" -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
   for kept in seeds regressions; do
     if [ -d "tests/fuzz/$kept/$type" ]; then cp -n "tests/fuzz/$kept/$type"/* "$corpus"/ 2>/dev/null || true; fi
   done

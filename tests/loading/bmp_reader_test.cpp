@@ -182,11 +182,6 @@ TEST_F(BmpReader, WarningsLeaveTheTextOfTheLastEvent) {
         int beeps, mode;
     } cases[] = {
         {"no BM", [](auto& f) { f[0] = 'X'; }, 8, 10, "WARNING: First 2 bytes in header <> 'BM'", 1, 13},
-        {"24 bits, offset after 1024 bytes", [](auto& f) { Put16(f, 28, 24); }, 8, 10,
-         "WARNING: Don't know how to un-pack 24 Bit/pixel mode", 1, 13},
-        {"24 bits, offset 54", [](auto& f) { Put16(f, 28, 24), Put32(f, 10, 54); }, 8, 10,
-         "WARNING: Bad header - Pointer to image data incorrect", 2, 13},
-        {"-1 bits", [](auto& f) { Put16(f, 28, -1); }, 8, 10, "WARNING: Don't know how to un-pack-1 Bit/pixel mode", 1, 13},
         {"offset too far", [](auto& f) { Put32(f, 10, 200); }, 4, 10,
          "WARNING: Bad header - Pointer to image data incorrect", 1, 12},
         {"large and no BM", [](auto& f) { f[1] = 'X'; }, 1, 700,
@@ -327,16 +322,11 @@ TEST_F(BmpReader, AKeyStopsTheDrawingAndIsConsumed) {
     EXPECT_EQ(At(f, state.picture.minX, 199 - state.picture.minY), 9);
 }
 
-TEST_F(BmpReader, ANegativeHeightDrawsNoRowAndAShortFileReadsAsZeros) {
-    ReadBmpPicture(Put("DOWN.BMP", Bmp(8, 10, -10, Greys(256), [](int, int) { return 9; })));
-    EXPECT_LT(state.picture.maxY, state.picture.minY);
-    pc::Frame f = Screen();
-    EXPECT_EQ(std::count(f.pixels.begin(), f.pixels.end(), 9), 0);
-
+TEST_F(BmpReader, AShortFileReadsAsZeros) {
     std::vector<uint8_t> file = Bmp(8, 4, 4, Greys(256), [](int, int) { return 9; });
     file.resize(file.size() - 8);  // the top two rows are gone
     ReadBmpPicture(Put("SHORT.BMP", file));
-    f = Screen();
+    pc::Frame f = Screen();
     int x = state.picture.minX, bottom = 199 - state.picture.minY;
     EXPECT_EQ((std::vector<int>{At(f, x, bottom), At(f, x, bottom - 1), At(f, x, bottom - 2), At(f, x, bottom - 3)}),
               (std::vector<int>{9, 9, 0, 0}));

@@ -31,7 +31,7 @@ const std::map<std::string, Outcome> kOutcomes = {
     {"bmp/huge-1bit-short.bmp", {{}, "INFO: Auto scale set to accommodate large picture"}},
     {"bmp/huge-4bit-short.bmp", {{}, "INFO: Auto scale set to accommodate large picture"}},
     {"bmp/huge-8bit-short.bmp", {{}, "INFO: Auto scale set to accommodate large picture"}},
-    {"bmp/wide-2bit-short.bmp", {{}, "INFO: Auto scale set to accommodate large picture"}},
+    {"bmp/wide-2bit-short.bmp", {{}, "ERROR: Picture size 30208 X 10240 is beyond 16777216 pixels"}},
 };
 
 std::vector<std::string> Entries(const std::string& folder) {

@@ -137,8 +137,9 @@ TEST_F(ModernReader, ManyColoursAreReducedTo256InMode13) {
     EXPECT_LE(topRight.green, 6);
 }
 
-TEST_F(ModernReader, LargerThanTheScreenIsAutoScaledToFillIt) {
-    // 700 columns: the left half colour 1, the right half colour 2.
+TEST_F(ModernReader, LargerThanTheScreenKeepsItsShapeCentredOnBlack) {
+    // 700 x 10: the left half colour 1, the right half colour 2; one factor for both axes
+    // gives 640 x 9 on the square pixels of mode 12.
     std::vector<uint8_t> indices(700 * 10);
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 700; ++x) indices[y * 700 + x] = x < 350 ? 1 : 2;
@@ -146,22 +147,38 @@ TEST_F(ModernReader, LargerThanTheScreenIsAutoScaledToFillIt) {
     Put("WIDE.PNG", modern_test::PalettePng(700, 10, kSixteen, indices));
     View("WIDE.PNG");
     const PictureState& pic = state.picture;
-    EXPECT_EQ(pic.autoScale, 1);
     EXPECT_EQ(state.statusText, "INFO: Auto scale set to accommodate large picture");
-    EXPECT_EQ(pic.minX, -30);  // CINT(-30.5)
-    EXPECT_EQ(pic.maxX, 669);
-    // The ten rows stretched over the whole screen height.
-    EXPECT_EQ(Shown(0, 0), Six(kSixteen[1]));
-    EXPECT_EQ(Shown(639, 479), Six(kSixteen[2]));
-    EXPECT_EQ(Shown(0, 240), Six(kSixteen[1]));
-}
+    EXPECT_EQ((std::vector<int>{pic.minX, pic.maxX, pic.maxY - pic.minY + 1}), (std::vector<int>{0, 639, 9}));
+    EXPECT_EQ(AtPicture(0, 0), Six(kSixteen[1]));
+    EXPECT_EQ(AtPicture(639, 8), Six(kSixteen[2]));
+    EXPECT_EQ(Shown(0, 0), (pc::Rgb6{0, 0, 0}));
+    EXPECT_EQ(Shown(639, 479), (pc::Rgb6{0, 0, 0}));
 
-TEST_F(ModernReader, OnePixelWideAndTallerThanTheScreenStillShows) {
+    // A one-pixel column taller than the screen stays one pixel wide.
     Put("LINE.PNG", modern_test::PalettePng(1, 600, kSixteen, std::vector<uint8_t>(600, 5)));
     View("LINE.PNG");
     EXPECT_TRUE(testing_support::raised.empty());
-    EXPECT_EQ(state.picture.autoScale, 1);
-    EXPECT_EQ(Shown(0, 100), Six(kSixteen[5]));
+    EXPECT_EQ((std::vector<int>{pic.maxX - pic.minX + 1, pic.maxY - pic.minY + 1}), (std::vector<int>{1, 480}));
+    EXPECT_EQ(AtPicture(0, 100), Six(kSixteen[5]));
+}
+
+TEST_F(ModernReader, APortraitPhotoStaysAPortraitAndIsReducedAtItsScreenSize) {
+    // 480 x 640 of smooth gradients (far more than 256 colours): mode 13, where a pixel is
+    // 5/6 as wide as it is tall, so 200 rows and 180 columns.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 480; ++x) rgba.insert(rgba.end(), {uint8_t(x / 2), uint8_t(y / 3), uint8_t((x + y) / 5), 255});
+    Put("TALL.PNG", modern_test::RgbaPng(480, 640, rgba));
+    View("TALL.PNG");
+    const PictureState& pic = state.picture;
+    EXPECT_EQ(pic.screenMode, 13);
+    EXPECT_EQ((std::vector<int>{pic.minX, pic.maxX, pic.minY, pic.maxY}), (std::vector<int>{70, 249, 0, 199}));
+    EXPECT_EQ(At(Screen(), 10, 100), 0);  // the rest in colour 0
+    // The bottom right corner is near (239, 213, 223) / 4.
+    pc::Rgb6 corner = AtPicture(179, 199);
+    EXPECT_NEAR(corner.red, 60, 3);
+    EXPECT_NEAR(corner.green, 53, 3);
+    EXPECT_NEAR(corner.blue, 56, 3);
 }
 
 TEST_F(ModernReader, AKeyWhileDrawingStopsItAndIsConsumed) {

@@ -37,7 +37,9 @@ const std::map<std::string, Expected> kTypes = {
     {".VID", {640, 480}}, {".RGB", {320, 200}},
 };
 const std::map<std::string, Expected> kBmpSamples = {
-    {"CARD1.BMP", {640, 480}}, {"CARD4.BMP", {640, 480}}, {"PLASMA8.BMP", {320, 200}}};
+    {"CARD1.BMP", {640, 480}},    {"CARD4.BMP", {640, 480}},    {"PLASMA8.BMP", {320, 200}},
+    {"CARDOS2.BMP", {640, 350}},  {"CARDRLE4.BMP", {640, 480}}, {"PLASMARL.BMP", {320, 200}},
+    {"SUNSET16.BMP", {320, 200}}, {"SUNSET24.BMP", {320, 200}}, {"SUNSET32.BMP", {320, 200}}};
 // The PCX samples of 256 colours and of true colour; the others show in 640 x 480.
 const std::map<std::string, Expected> kPcxSamples = {
     {"RAMPS256.PCX", {320, 200}}, {"HUES24.PCX", {320, 200}}, {"HUES32.PCX", {320, 200}}};

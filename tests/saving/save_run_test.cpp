@@ -166,7 +166,7 @@ TEST_F(SaveRun, ABmpOfNoPixelsGetsOneAnswerEverywhere) {
     }
     EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));
 
-    // A BMP of negative height (rows top first) draws no row: its save is refused too.
+    // A BMP of negative height (rows top first) is shown and saved.
     std::string topDown = bmp + std::string(4, '\xFF');
     topDown[18] = 32, topDown[22] = '\xFF', topDown[23] = '\xFF', topDown[24] = '\xFF', topDown[25] = '\xFF';
     WriteHostFile(dir / "root/PICS/TOPDOWN.BMP", topDown);
@@ -176,12 +176,9 @@ TEST_F(SaveRun, ABmpOfNoPixelsGetsOneAnswerEverywhere) {
     const std::string report = ReadHostFile(dir / "report.txt");
     EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/NONE.BMP") + "\t\t" + answer + "\n"), std::string::npos)
         << report;
-    EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/TOPDOWN.BMP") +
-                          "\t\tERROR: The picture holds no pixels - nothing saved\n"),
-              std::string::npos)
-        << report;
+    EXPECT_NE(report.find("saved\t" + (dir / "root/PICS/TOPDOWN.BMP") + "\t"), std::string::npos) << report;
     EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));
-    EXPECT_FALSE(HostFileExists(dir / "root/PICS/TOPDOWN.RGB"));
+    EXPECT_TRUE(HostFileExists(dir / "root/PICS/TOPDOWN.RGB"));
     EXPECT_TRUE(ReadHostFile(dir / "root/PICS/NONE.BMP") == bmp);
 }
 

@@ -151,7 +151,9 @@ TEST(HostilePictures, EnterOnEachEndsItsPictureAndTheBrowserGoesOn) {
             EXPECT_EQ(status[name].rfind(name + ": ", 0), 0u) << name << ": " << status[name];
         }
     }
-    EXPECT_GT(failures, 40);
+    // Foreign bytes under .BMP and .PCX are refused by their decoders' own words ("Not a
+    // BMP file"), as the modern types are; the rest of the damage still fails by name.
+    EXPECT_GE(failures, 40);
     // Viewing wrote nothing beside the pictures.
     EXPECT_EQ(testing_support::HostFolderNames(tree.hostRoot() + "/PICS").size(), names.size());
 }

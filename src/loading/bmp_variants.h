@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// The BMP files the plain reader leaves: OS/2 and the longer Windows headers, 2 bits a
+// pixel, run-length compression, 16, 24 and 32 bits with bit fields, top-down rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "loading/indexed_picture.h"
+
+// True for a file the plain reader takes as it always has: the 40-byte header, 1, 4 or 8
+// bits a pixel, no compression, bottom row first. A file too short to say is not one.
+bool IsPlainBmp(const std::vector<uint8_t>& header);
+
+enum class BmpOutcome { Whole, Incomplete, NotBmp, Unsupported, BadSize };
+
+struct BmpDecoded {
+    BmpOutcome outcome = BmpOutcome::NotBmp;
+    std::string what;  // what is not supported, for Unsupported
+    int width = 0, height = 0;
+    bool indexed = false;        // pixels are palette indices, else RGBA
+    std::vector<Rgb8> palette;   // of an indexed picture
+    std::vector<uint8_t> pixels; // top row first
+};
+
+// Decodes the whole file in memory; every size and offset is checked before use. Rows the
+// file does not hold are colour 0 (black).
+BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& bytes);
+
+// Shows such a file the way the modern readers show a picture, with what was wrong said.
+void ReadBmpVariantPicture(const std::string& fileName);
