@@ -50,7 +50,16 @@ Options:
                          source, output and message, separated by tabs
   --aspect               png: stretch to the 4:3 of the screen instead of recording
                          the pixel aspect
+  --unique               give results that would share a name distinct names: the
+                         DOS types numbered as short names are (CAT~1.BMP), a PNG
+                         named with its source's extension (logo.gif.png)
+  --tmp DIR              make the work folders in DIR (a folder of yours, mode 0700)
+                         instead of $TMPDIR
+  -q, --quiet            standard error tells failures only
+  -v, --verbose          standard error also tells the readers' notes (INFO)
   --help                 show this help and end
+
+The directory of --out is made when it does not exist.
 
 Each result is written under a temporary name beside it and takes its name only when
 complete: a file it replaces stays as it was until then, and a run that fails or is
@@ -75,6 +84,9 @@ struct Options {
     bool nulSeparated = false;
     std::optional<std::string> report;
     bool aspect = false;
+    bool unique = false;
+    std::optional<std::string> tmp;
+    Verbosity verbosity = Verbosity::Normal;
     bool help = false;
     std::vector<std::string> files;
 };
@@ -127,11 +139,20 @@ Options parseOptions(int argc, char** argv) {
             name = "-j";
             value = arg.substr(2);
         }
-        if (name == "--help" || name == "--aspect" || name == "-0" || name == "--null") {
+        if (name == "--help" || name == "--aspect" || name == "-0" || name == "--null" || name == "--unique" ||
+            name == "-q" || name == "--quiet" || name == "-v" || name == "--verbose") {
             if (value) throw UsageError{name + " takes no value"};
             if (name == "--help") options.help = true;
             if (name == "--aspect") options.aspect = true;
+            if (name == "--unique") options.unique = true;
             if (name == "-0" || name == "--null") options.nulSeparated = true;
+            Verbosity wanted = name == "-q" || name == "--quiet"     ? Verbosity::Quiet
+                               : name == "-v" || name == "--verbose" ? Verbosity::Verbose
+                                                                     : options.verbosity;
+            if (wanted != options.verbosity && options.verbosity != Verbosity::Normal) {
+                throw UsageError{"-q and -v do not go together"};
+            }
+            options.verbosity = wanted;
         } else if (name == "--save") {
             std::string type = valueOf(name, value);
             options.outputType = outputTypeNamed(type);
@@ -143,6 +164,8 @@ Options parseOptions(int argc, char** argv) {
             options.outGiven = true;
         } else if (name == "-j" || name == "--jobs") {
             options.processes = processCount(valueOf(name, value));
+        } else if (name == "--tmp") {
+            options.tmp = valueOf(name, value);
         } else if (name == "--files-from") {
             options.listFiles.push_back(valueOf(name, value));
         } else if (name == "--report") {
@@ -215,6 +238,11 @@ const std::string& dosNameOf(Plan& plan, const std::string& dir, const std::stri
 // writers name their files from the picture's DOS name.
 void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey) {
     const Options& options = plan.options;
+    // DOS reads a backslash as a folder's end: such a name would reach another file or none.
+    if (job.source.find('\\') != std::string::npos) {
+        job.problem = "the name holds a backslash, which DOS cannot name";
+        return;
+    }
     struct stat st;
     if (stat(job.source.c_str(), &st) != 0) {
         job.problem = std::strerror(errno);
@@ -286,6 +314,19 @@ std::vector<std::string> allNames(const Options& options) {
     return names;
 }
 
+// mkdir -p: each missing directory of the path made in turn. An error text, empty on success.
+std::string makeDirectories(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        return std::strerror(errno);
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? std::string() : std::strerror(ENOTDIR);
+}
+
 int printHelp() {
     std::fputs(kHelp, stdout);
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
@@ -335,20 +376,31 @@ int runBatch(int argc, char** argv) {
         if (options.aspect && options.outputType != kPngType) throw UsageError{"--aspect is for --save png"};
         if (options.outGiven) {
             struct stat st;
-            if (options.outDir.empty() || stat(options.outDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-                throw UsageError{"--out needs an existing directory, not \"" + options.outDir + "\""};
+            if (options.outDir.empty() || (stat(options.outDir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))) {
+                throw UsageError{"--out needs a directory, not \"" + options.outDir + "\""};
             }
-            plan.outShown = options.outDir.back() == '/' ? options.outDir : options.outDir + "/";
-            plan.outDos = pc::dosCommandTail({plan.outShown});
-            if (plan.outDos.empty() || plan.outDos.back() != '\\') {
-                throw UsageError{"--out " + options.outDir + " has no DOS name"};
-            }
+        }
+        if (options.tmp) {
+            std::string problem = workFolderProblem(*options.tmp);
+            if (!problem.empty()) throw UsageError{"--tmp " + *options.tmp + ": " + problem};
+            setWorkFolderParent(*options.tmp);
         }
         std::vector<std::string> names = allNames(options);
         if (names.empty()) throw UsageError{"--save needs the files to convert"};
         if (options.report) {
             std::string error = openReport(*options.report, reportFile, report);
             if (!error.empty()) throw UsageError{"cannot write the report " + *options.report + ": " + error};
+        }
+        // Made only once nothing else refuses the run, so that a mistake leaves no folder.
+        if (options.outGiven) {
+            if (std::string error = makeDirectories(options.outDir); !error.empty()) {
+                throw UsageError{"cannot make the directory " + options.outDir + ": " + error};
+            }
+            plan.outShown = options.outDir.back() == '/' ? options.outDir : options.outDir + "/";
+            plan.outDos = pc::dosCommandTail({plan.outShown});
+            if (plan.outDos.empty() || plan.outDos.back() != '\\') {
+                throw UsageError{"--out " + options.outDir + " has no DOS name"};
+            }
         }
         jobs.resize(names.size());
         std::vector<std::string> outputKeys(names.size()), sourceKeys(names.size());
@@ -365,7 +417,8 @@ int runBatch(int argc, char** argv) {
 
     const Options& options = plan.options;
     ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
-    Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0);
+    Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0 && options.verbosity != Verbosity::Quiet,
+                      options.verbosity);
     bool complete = signals.received() == 0 &&
                     runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
                                [&](size_t index, const Result& result) { reporter.add(index, result); });

@@ -169,7 +169,8 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
                 saveThroughProgram(job, dosSource, settings, started, result);
             }
             if (!result.output.empty()) {
-                result.status = note.empty() ? Status::Saved : Status::Warned;
+                // A reader's note (INFO: ...) tells how the picture was shown, not a fault.
+                result.status = note.empty() || note.rfind("INFO:", 0) == 0 ? Status::Saved : Status::Warned;
                 result.message = note;
             }
         }

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+// qel --save as a user of image tools expects it: the options that shape what is told,
+// where results and work folders go, and names that a run can or cannot take.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/frontends/indexed_png.h"
+#include "support/picture_files.h"
+#include "support/qel_run.h"
+
+namespace {
+
+using testing_support::HostFileExists;
+using testing_support::HostFolderEntries;
+using testing_support::ReadHostFile;
+using testing_support::RunQel;
+using testing_support::TempDir;
+using testing_support::WriteHostFile;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A 16-colour PNG larger than its 640x480 screen: shown scaled, with the reader's note.
+void WriteLargePng(const std::string& path) {
+    pc::IndexedImage image;
+    image.width = 800;
+    image.height = 600;
+    image.pixels.resize(800 * 600);
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = uint8_t((i / 7 + i / 800) % 16);
+    for (int c = 0; c < 16; ++c) image.palette.insert(image.palette.end(), {uint8_t(c * 16), uint8_t(255 - c * 16), 0});
+    ASSERT_EQ(pc::writeIndexedPng(image, path), "");
+}
+
+class BatchOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir((dir / "pics").c_str(), 0755);
+        WriteHostFile(Pic("BLUE.V13"), testing_support::Mode13Image(1));
+        WriteLargePng(Pic("large.png"));
+        // Cut in its pixels: shown as far as it goes, with a warning.
+        std::string whole = ReadHostFile(Pic("large.png"));
+        WriteHostFile(Pic("cut.png"), whole.substr(0, whole.size() / 2));
+    }
+    std::string Pic(const std::string& name) { return dir / ("pics/" + name); }
+    TempDir dir;
+};
+
+// A note of how a picture was shown leaves it saved and is told only with -v; a
+// warning is told unless -q, which keeps standard error to failures.
+TEST_F(BatchOptions, NotesWarningsAndFailuresByVerbosity) {
+    const struct {
+        const char* option;
+        bool noteTold, warningTold;
+    } cases[] = {{nullptr, false, true}, {"-v", true, true}, {"-q", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "default");
+        std::vector<std::string> args = {"--save", "bmp", "--out", dir / "out", "--report", dir / "r.tsv"};
+        if (c.option) args.push_back(c.option);
+        args.insert(args.end(), {Pic("large.png"), Pic("cut.png"), Pic("MISSING.V13")});
+        auto run = RunQel(args);
+        EXPECT_EQ(run.status, 1);
+        auto report = Lines(ReadHostFile(dir / "r.tsv"));
+        ASSERT_EQ(report.size(), 3u);
+        EXPECT_EQ(report[0], "saved\t" + Pic("large.png") + "\t" + dir / "out/LARGE.BMP" +
+                                 "\tINFO: Auto scale set to accommodate large picture");
+        EXPECT_EQ(report[1].rfind("warning\t" + Pic("cut.png") + "\t" + dir / "out/CUT.BMP\tWARNING: ", 0), 0u)
+            << report[1];
+        EXPECT_EQ(run.err.find("INFO: Auto scale") != std::string::npos, c.noteTold) << run.err;
+        EXPECT_EQ(run.err.find(Pic("cut.png") + ": WARNING: ") != std::string::npos, c.warningTold) << run.err;
+        EXPECT_NE(run.err.find(Pic("MISSING.V13") + ": not saved: "), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 2u);
+    }
+    EXPECT_EQ(RunQel({"--save", "png", "-q", "-v", Pic("BLUE.V13")}).status, 2);
+}
+
+// --out is made, folders and all, but only for a run that goes ahead.
+TEST_F(BatchOptions, OutIsMadeWhenMissing) {
+    auto refused = RunQel({"--save", "gif", "--out", dir / "new/deeper", Pic("BLUE.V13")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(HostFileExists(dir / "new"));
+    for (const char* type : {"png", "v11"}) {
+        auto run = RunQel({"--save", type, "--out", dir / "new/deeper/", Pic("BLUE.V13")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 1u);
+        EXPECT_TRUE(HostFileExists(Lines(run.out)[0])) << run.out;
+    }
+    WriteHostFile(dir / "file", std::string("x"));
+    EXPECT_EQ(RunQel({"--save", "png", "--out", dir / "file", Pic("BLUE.V13")}).status, 2);
+    EXPECT_EQ(RunQel({"--save", "png", "--out", dir / "file/sub", Pic("BLUE.V13")}).status, 2);
+}
+
+// The work folders go into --tmp, which must be private as the program's own is, and
+// leave nothing there.
+TEST_F(BatchOptions, TmpHoldsTheWorkFolders) {
+    mkdir((dir / "private").c_str(), 0700);
+    auto run = RunQel({"--save", "png", "--tmp", dir / "private", "--out", dir / "out", Pic("BLUE.V13")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(HostFileExists(dir / "out/BLUE.png"));
+    EXPECT_TRUE(HostFolderEntries(dir / "private").empty());
+    mkdir((dir / "shared").c_str(), 0755);
+    chmod((dir / "shared").c_str(), 0755);
+    for (const std::string& bad : {dir / "shared", dir / "absent"}) {
+        auto refused = RunQel({"--save", "png", "--tmp", bad, Pic("BLUE.V13")});
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_NE(refused.err.find("qel: --tmp " + bad + ": "), std::string::npos) << refused.err;
+    }
+}
+
+// A host name DOS cannot name fails alone and says why, in words.
+TEST_F(BatchOptions, NamesDosCannotNameSayWhy) {
+    mkdir((dir / "pics/a\\b").c_str(), 0755);
+    WriteHostFile(Pic("x\\y.V13"), testing_support::Mode13Image(2));
+    WriteHostFile(Pic("a\\b/IN.V13"), testing_support::Mode13Image(3));
+    for (const char* type : {"png", "v11"}) {
+        auto run = RunQel({"--save", type, "--out", dir / "out", Pic("x\\y.V13"), Pic("a\\b/IN.V13"), Pic("BLUE.V13")});
+        EXPECT_EQ(run.status, 1);
+        auto errors = Lines(run.err);
+        ASSERT_EQ(errors.size(), 2u) << run.err;
+        for (const char* name : {"x\\y.V13", "a\\b/IN.V13"}) {
+            EXPECT_NE(run.err.find("qel: " + Pic(name) + ": not saved: the name holds a backslash, which DOS cannot name"),
+                      std::string::npos)
+                << run.err;
+        }
+        EXPECT_EQ(run.err.find("error "), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.out).size(), 1u);
+    }
+}
+
+}  // namespace
