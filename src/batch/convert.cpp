@@ -2,6 +2,7 @@
 #include "batch/convert.h"
 
 #include <dirent.h>
+#include <omp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,10 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
 }  // namespace
 
 std::string prepareConverter() {
+    // The colour quantiser's threads wait for work by spinning: beside the other workers
+    // they would take the cores -j leaves to others. One thread a worker; one thread
+    // alone loses little, as the wait of the others costs more than their work gains.
+    omp_set_num_threads(1);
     // The process number lets the driver find the folder when this process could not
     // remove it; the list lets a signal remove it.
     std::string pattern = workFolderParent() + "/qel-batch-" + std::to_string(getpid()) + "-XXXXXX";

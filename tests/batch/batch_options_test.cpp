@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // qel --save as a user of image tools expects it: the options that shape what is told,
 // where results and work folders go, and names that a run can or cannot take.
+#include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/frontends/indexed_png.h"
@@ -36,6 +40,37 @@ void WriteLargePng(const std::string& path) {
     for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = uint8_t((i / 7 + i / 800) % 16);
     for (int c = 0; c < 16; ++c) image.palette.insert(image.palette.end(), {uint8_t(c * 16), uint8_t(255 - c * 16), 0});
     ASSERT_EQ(pc::writeIndexedPng(image, path), "");
+}
+
+// A true-colour PNG of smooth, busy colours: reduced to 256 by the quantiser.
+void WriteRgbPng(const std::string& path, int width, int height) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[x * 3] = uint8_t(x * 255 / width);
+            row[x * 3 + 1] = uint8_t(y * 255 / height);
+            row[x * 3 + 2] = uint8_t((x * 7 + y * 13) ^ (x * y >> 6));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 class BatchOptions : public ::testing::Test {
@@ -131,6 +166,19 @@ TEST_F(BatchOptions, NamesDosCannotNameSayWhy) {
         EXPECT_EQ(run.err.find("error "), std::string::npos) << run.err;
         EXPECT_EQ(Lines(run.out).size(), 1u);
     }
+}
+
+// A worker reduces colours on one thread: -j N takes N cores, not N times the
+// quantiser's spinning threads. A load on the machine can only lower the ratio.
+TEST_F(BatchOptions, OneWorkerTakesOneCore) {
+    WriteRgbPng(Pic("photo.png"), 1600, 1200);
+    double cpuBefore = ChildrenCpuSeconds();
+    auto started = std::chrono::steady_clock::now();
+    auto run = RunQel({"--save", "v13", "-j", "1", "--out", dir / "out", Pic("photo.png")});
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double cpu = ChildrenCpuSeconds() - cpuBefore;
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(cpu, wall * 1.3 + 0.05) << "cpu " << cpu << " s in " << wall << " s";
 }
 
 }  // namespace
