@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -257,7 +258,8 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
     std::string leaf = leafOf(job.source, '/');
     if (options.outputType == kPngType) {
         std::string stem = leaf;
-        if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+        // Distinct names keep the source's extension: logo.gif and logo.png give two.
+        if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0 && !options.unique) stem.resize(dot);
         job.output = shownDir + stem + ".png";
         outputKey = absoluteDirectory(plan, shownDir) + "/" + stem + ".png";
         sourceKey = sourceDir + "/" + leaf;
@@ -296,6 +298,69 @@ void refuseClashes(std::vector<Job>& jobs, const std::vector<std::string>& outpu
                 jobs[i].problem = source->second == i ? "its result would replace the picture itself"
                                                       : "its result would replace " + jobs[source->second].source;
             }
+        }
+    }
+}
+
+// The n-th distinct form of a result's leaf, numbered as short names are: CAT~1.BMP,
+// LONGNA~2.BMP within the 8 characters of a DOS name; logo.gif~1.png for a PNG.
+std::string numberedLeaf(const std::string& leaf, bool dos, size_t n) {
+    if (n == 0) return leaf;
+    size_t dot = leaf.rfind('.');
+    std::string base = dot == std::string::npos ? leaf : leaf.substr(0, dot);
+    std::string extension = dot == std::string::npos ? std::string() : leaf.substr(dot);
+    std::string suffix = "~" + std::to_string(n);
+    if (dos) base.resize(std::min(base.size(), suffix.size() < 8 ? 8 - suffix.size() : 0));
+    return base + suffix + extension;
+}
+
+// Gives each result that would share its name with an earlier result, with a picture of
+// the list, or (the six types) with a host file its DOS name reaches under another name
+// the first free numbered name, in list order, so that a run names its results alike
+// each time.
+void makeUnique(Plan& plan, std::vector<Job>& jobs, std::vector<std::string>& outputKeys,
+                const std::vector<std::string>& sourceKeys) {
+    const bool dos = plan.options.outputType != kPngType;
+    std::map<std::string, std::string> takenBy;  // key -> what holds it, for the report
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].problem.empty()) takenBy.emplace(sourceKeys[i], jobs[i].source);
+    }
+    std::map<std::string, std::map<std::string, std::string>> reached;  // dir -> DOS name -> host name
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Job& job = jobs[i];
+        if (!job.problem.empty()) continue;
+        size_t slash = outputKeys[i].rfind('/');
+        std::string dir = outputKeys[i].substr(0, slash), leaf = outputKeys[i].substr(slash + 1);
+        auto [others, added] = reached.try_emplace(dir);
+        if (added && dos) {
+            std::vector<pc::dos::Entry> entries;
+            if (pc::dos::listDirectory(dir, entries)) {
+                for (pc::dos::Entry& e : entries) {
+                    if (e.host != e.dos) others->second.emplace(std::move(e.dos), std::move(e.host));
+                }
+            }
+        }
+        auto holder = [&](const std::string& candidate) -> std::string {
+            if (auto at = takenBy.find(dir + "/" + candidate); at != takenBy.end()) return at->second;
+            if (auto at = others->second.find(candidate); at != others->second.end()) return at->second;
+            return {};
+        };
+        constexpr size_t kMostTries = 100000;
+        size_t n = 0;
+        while (n < kMostTries && !holder(numberedLeaf(leaf, dos, n)).empty()) ++n;
+        if (n == kMostTries) {
+            job.problem = "no distinct name is left for its result";
+            continue;
+        }
+        std::string chosen = numberedLeaf(leaf, dos, n);
+        outputKeys[i] = dir + "/" + chosen;
+        takenBy.emplace(outputKeys[i], job.source);
+        if (n == 0) continue;
+        job.renamed = "named " + chosen + ", as " + leaf + " is that of " + holder(leaf);
+        if (dos) {
+            job.dosLeaf = chosen;
+        } else {
+            job.output = job.output.substr(0, job.output.size() - leaf.size()) + chosen;
         }
     }
 }
@@ -408,6 +473,7 @@ int runBatch(int argc, char** argv) {
             jobs[i].source = std::move(names[i]);
             planJob(plan, jobs[i], outputKeys[i], sourceKeys[i]);
         }
+        if (options.unique) makeUnique(plan, jobs, outputKeys, sourceKeys);
         refuseClashes(jobs, outputKeys, sourceKeys);
     } catch (const UsageError& error) {
         if (report != nullptr) pc::abandonStagedStream(reportFile, report);

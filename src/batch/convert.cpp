@@ -69,6 +69,7 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
 void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings,
                         time_t started, Result& result) {
     std::string name = settings.outDos.empty() ? dosSource : settings.outDos + leafOf(dosSource, '\\');
+    if (!job.dosLeaf.empty()) name = name.substr(0, name.rfind('\\') + 1) + job.dosLeaf;
     // A DOS name that reaches a file of another host name (a made-up short name, or a
     // name in other case) finds a file that no writer made: the user's, never replaced.
     std::string predicted = name;
@@ -176,7 +177,7 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
             if (!result.output.empty()) {
                 // A reader's note (INFO: ...) tells how the picture was shown, not a fault.
                 result.status = note.empty() || note.rfind("INFO:", 0) == 0 ? Status::Saved : Status::Warned;
-                result.message = note;
+                result.message = note.empty() || job.renamed.empty() ? note + job.renamed : note + "; " + job.renamed;
             }
         }
     } catch (const pc::ProgramEnd& end) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 
@@ -166,6 +167,51 @@ TEST_F(BatchOptions, NamesDosCannotNameSayWhy) {
         EXPECT_EQ(run.err.find("error "), std::string::npos) << run.err;
         EXPECT_EQ(Lines(run.out).size(), 1u);
     }
+}
+
+// Results that would share a name: refused by default; with --unique each takes the first
+// free numbered name in list order, never a picture of the list nor a file its DOS name
+// reaches under another name, and a second run names them alike.
+TEST_F(BatchOptions, UniqueGivesEveryResultADistinctName) {
+    mkdir((dir / "more").c_str(), 0755);
+    WriteHostFile(Pic("CAT.V13"), testing_support::Mode13Image(4));
+    std::string binary = std::getenv("QEL_BINARY") ? std::getenv("QEL_BINARY") : "";
+    WriteHostFile(Pic("CAT.BMP"), ReadHostFile(binary.substr(0, binary.rfind('/') + 1) + "samples/CARD4.BMP"));
+    WriteHostFile(dir / "more/CAT.V13", testing_support::Mode13Image(5));
+    WriteHostFile(Pic("long name cat.v13"), testing_support::Mode13Image(6));  // LONGNA~1.V13
+    WriteHostFile(Pic("long name dog.png"), ReadHostFile(Pic("large.png")));     // LONGNA~1.PNG
+    WriteHostFile(Pic("long name owl.bmp"), std::string("mine"));  // LONGNA~1.BMP
+    const std::vector<std::string> sources = {Pic("CAT.V13"), Pic("CAT.BMP"), dir / "more/CAT.V13",
+                                              Pic("long name cat.v13"), Pic("long name dog.png")};
+    const struct {
+        const char* type;
+        std::vector<std::string> named;
+    } cases[] = {
+        // CAT.BMP is a picture of the list: no result takes its name.
+        {"bmp", {"CAT~1.BMP", "CAT~2.BMP", "CAT~3.BMP", "LONGNA~2.BMP", "LONGNA~3.BMP"}},
+        {"v13", {"CAT~1.V13", "CAT~2.V13", "CAT~3.V13", "LONGNA~2.V13", "LONGNA~3.V13"}},
+        {"png", {"CAT.V13.png", "CAT.BMP.png", "CAT.V13~1.png", "long name cat.v13.png", "long name dog.png.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<std::string> args = {"--save", c.type, "--out", dir / "pics"};
+        args.insert(args.end(), sources.begin(), sources.end());
+        EXPECT_EQ(RunQel(args).status, 1) << "refused without --unique";
+        args.insert(args.begin() + 2, {"--unique", "--report", dir / "r.tsv"});
+        std::vector<std::string> expected;
+        for (const std::string& leaf : c.named) expected.push_back(Pic(leaf));
+        for (int run = 0; run < 2; ++run) {
+            auto result = RunQel(args);
+            ASSERT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(Lines(result.out), expected);
+            for (const std::string& name : expected) EXPECT_TRUE(HostFileExists(name)) << name;
+        }
+        auto report = Lines(ReadHostFile(dir / "r.tsv"));
+        ASSERT_EQ(report.size(), sources.size());
+        EXPECT_NE(report[2].find("\tnamed " + c.named[2] + ", as "), std::string::npos) << report[2];
+    }
+    EXPECT_EQ(ReadHostFile(Pic("long name owl.bmp")), "mine");
+    EXPECT_EQ(ReadHostFile(Pic("CAT.BMP")), ReadHostFile(binary.substr(0, binary.rfind('/') + 1) + "samples/CARD4.BMP"));
 }
 
 // A worker reduces colours on one thread: -j N takes N cores, not N times the
