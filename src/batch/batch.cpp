@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,7 +51,16 @@ Options:
                          source, output and message, separated by tabs
   --aspect               png: stretch to the 4:3 of the screen instead of recording
                          the pixel aspect
+  --unique               give results that would share a name distinct names: the
+                         DOS types numbered as short names are (CAT~1.BMP), a PNG
+                         named with its source's extension (logo.gif.png)
+  --tmp DIR              make the work folders in DIR (a folder of yours, mode 0700)
+                         instead of $TMPDIR
+  -q, --quiet            standard error tells failures only
+  -v, --verbose          standard error also tells the readers' notes (INFO)
   --help                 show this help and end
+
+The directory of --out is made when it does not exist.
 
 Each result is written under a temporary name beside it and takes its name only when
 complete: a file it replaces stays as it was until then, and a run that fails or is
@@ -75,6 +85,9 @@ struct Options {
     bool nulSeparated = false;
     std::optional<std::string> report;
     bool aspect = false;
+    bool unique = false;
+    std::optional<std::string> tmp;
+    Verbosity verbosity = Verbosity::Normal;
     bool help = false;
     std::vector<std::string> files;
 };
@@ -127,11 +140,20 @@ Options parseOptions(int argc, char** argv) {
             name = "-j";
             value = arg.substr(2);
         }
-        if (name == "--help" || name == "--aspect" || name == "-0" || name == "--null") {
+        if (name == "--help" || name == "--aspect" || name == "-0" || name == "--null" || name == "--unique" ||
+            name == "-q" || name == "--quiet" || name == "-v" || name == "--verbose") {
             if (value) throw UsageError{name + " takes no value"};
             if (name == "--help") options.help = true;
             if (name == "--aspect") options.aspect = true;
+            if (name == "--unique") options.unique = true;
             if (name == "-0" || name == "--null") options.nulSeparated = true;
+            Verbosity wanted = name == "-q" || name == "--quiet"     ? Verbosity::Quiet
+                               : name == "-v" || name == "--verbose" ? Verbosity::Verbose
+                                                                     : options.verbosity;
+            if (wanted != options.verbosity && options.verbosity != Verbosity::Normal) {
+                throw UsageError{"-q and -v do not go together"};
+            }
+            options.verbosity = wanted;
         } else if (name == "--save") {
             std::string type = valueOf(name, value);
             options.outputType = outputTypeNamed(type);
@@ -143,6 +165,8 @@ Options parseOptions(int argc, char** argv) {
             options.outGiven = true;
         } else if (name == "-j" || name == "--jobs") {
             options.processes = processCount(valueOf(name, value));
+        } else if (name == "--tmp") {
+            options.tmp = valueOf(name, value);
         } else if (name == "--files-from") {
             options.listFiles.push_back(valueOf(name, value));
         } else if (name == "--report") {
@@ -215,6 +239,11 @@ const std::string& dosNameOf(Plan& plan, const std::string& dir, const std::stri
 // writers name their files from the picture's DOS name.
 void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey) {
     const Options& options = plan.options;
+    // DOS reads a backslash as a folder's end: such a name would reach another file or none.
+    if (job.source.find('\\') != std::string::npos) {
+        job.problem = "the name holds a backslash, which DOS cannot name";
+        return;
+    }
     struct stat st;
     if (stat(job.source.c_str(), &st) != 0) {
         job.problem = std::strerror(errno);
@@ -229,7 +258,8 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
     std::string leaf = leafOf(job.source, '/');
     if (options.outputType == kPngType) {
         std::string stem = leaf;
-        if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+        // Distinct names keep the source's extension: logo.gif and logo.png give two.
+        if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0 && !options.unique) stem.resize(dot);
         job.output = shownDir + stem + ".png";
         outputKey = absoluteDirectory(plan, shownDir) + "/" + stem + ".png";
         sourceKey = sourceDir + "/" + leaf;
@@ -272,6 +302,69 @@ void refuseClashes(std::vector<Job>& jobs, const std::vector<std::string>& outpu
     }
 }
 
+// The n-th distinct form of a result's leaf, numbered as short names are: CAT~1.BMP,
+// LONGNA~2.BMP within the 8 characters of a DOS name; logo.gif~1.png for a PNG.
+std::string numberedLeaf(const std::string& leaf, bool dos, size_t n) {
+    if (n == 0) return leaf;
+    size_t dot = leaf.rfind('.');
+    std::string base = dot == std::string::npos ? leaf : leaf.substr(0, dot);
+    std::string extension = dot == std::string::npos ? std::string() : leaf.substr(dot);
+    std::string suffix = "~" + std::to_string(n);
+    if (dos) base.resize(std::min(base.size(), suffix.size() < 8 ? 8 - suffix.size() : 0));
+    return base + suffix + extension;
+}
+
+// Gives each result that would share its name with an earlier result, with a picture of
+// the list, or (the six types) with a host file its DOS name reaches under another name
+// the first free numbered name, in list order, so that a run names its results alike
+// each time.
+void makeUnique(Plan& plan, std::vector<Job>& jobs, std::vector<std::string>& outputKeys,
+                const std::vector<std::string>& sourceKeys) {
+    const bool dos = plan.options.outputType != kPngType;
+    std::map<std::string, std::string> takenBy;  // key -> what holds it, for the report
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].problem.empty()) takenBy.emplace(sourceKeys[i], jobs[i].source);
+    }
+    std::map<std::string, std::map<std::string, std::string>> reached;  // dir -> DOS name -> host name
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Job& job = jobs[i];
+        if (!job.problem.empty()) continue;
+        size_t slash = outputKeys[i].rfind('/');
+        std::string dir = outputKeys[i].substr(0, slash), leaf = outputKeys[i].substr(slash + 1);
+        auto [others, added] = reached.try_emplace(dir);
+        if (added && dos) {
+            std::vector<pc::dos::Entry> entries;
+            if (pc::dos::listDirectory(dir, entries)) {
+                for (pc::dos::Entry& e : entries) {
+                    if (e.host != e.dos) others->second.emplace(std::move(e.dos), std::move(e.host));
+                }
+            }
+        }
+        auto holder = [&](const std::string& candidate) -> std::string {
+            if (auto at = takenBy.find(dir + "/" + candidate); at != takenBy.end()) return at->second;
+            if (auto at = others->second.find(candidate); at != others->second.end()) return at->second;
+            return {};
+        };
+        constexpr size_t kMostTries = 100000;
+        size_t n = 0;
+        while (n < kMostTries && !holder(numberedLeaf(leaf, dos, n)).empty()) ++n;
+        if (n == kMostTries) {
+            job.problem = "no distinct name is left for its result";
+            continue;
+        }
+        std::string chosen = numberedLeaf(leaf, dos, n);
+        outputKeys[i] = dir + "/" + chosen;
+        takenBy.emplace(outputKeys[i], job.source);
+        if (n == 0) continue;
+        job.renamed = "named " + chosen + ", as " + leaf + " is that of " + holder(leaf);
+        if (dos) {
+            job.dosLeaf = chosen;
+        } else {
+            job.output = job.output.substr(0, job.output.size() - leaf.size()) + chosen;
+        }
+    }
+}
+
 std::vector<std::string> allNames(const Options& options) {
     std::vector<std::string> names = options.files;
     for (const std::string& list : options.listFiles) {
@@ -284,6 +377,19 @@ std::vector<std::string> allNames(const Options& options) {
         if (!ok) throw UsageError{"cannot read the list " + list + ": " + std::strerror(error)};
     }
     return names;
+}
+
+// mkdir -p: each missing directory of the path made in turn. An error text, empty on success.
+std::string makeDirectories(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        return std::strerror(errno);
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? std::string() : std::strerror(ENOTDIR);
 }
 
 int printHelp() {
@@ -335,14 +441,14 @@ int runBatch(int argc, char** argv) {
         if (options.aspect && options.outputType != kPngType) throw UsageError{"--aspect is for --save png"};
         if (options.outGiven) {
             struct stat st;
-            if (options.outDir.empty() || stat(options.outDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-                throw UsageError{"--out needs an existing directory, not \"" + options.outDir + "\""};
+            if (options.outDir.empty() || (stat(options.outDir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))) {
+                throw UsageError{"--out needs a directory, not \"" + options.outDir + "\""};
             }
-            plan.outShown = options.outDir.back() == '/' ? options.outDir : options.outDir + "/";
-            plan.outDos = pc::dosCommandTail({plan.outShown});
-            if (plan.outDos.empty() || plan.outDos.back() != '\\') {
-                throw UsageError{"--out " + options.outDir + " has no DOS name"};
-            }
+        }
+        if (options.tmp) {
+            std::string problem = workFolderProblem(*options.tmp);
+            if (!problem.empty()) throw UsageError{"--tmp " + *options.tmp + ": " + problem};
+            setWorkFolderParent(*options.tmp);
         }
         std::vector<std::string> names = allNames(options);
         if (names.empty()) throw UsageError{"--save needs the files to convert"};
@@ -350,12 +456,24 @@ int runBatch(int argc, char** argv) {
             std::string error = openReport(*options.report, reportFile, report);
             if (!error.empty()) throw UsageError{"cannot write the report " + *options.report + ": " + error};
         }
+        // Made only once nothing else refuses the run, so that a mistake leaves no folder.
+        if (options.outGiven) {
+            if (std::string error = makeDirectories(options.outDir); !error.empty()) {
+                throw UsageError{"cannot make the directory " + options.outDir + ": " + error};
+            }
+            plan.outShown = options.outDir.back() == '/' ? options.outDir : options.outDir + "/";
+            plan.outDos = pc::dosCommandTail({plan.outShown});
+            if (plan.outDos.empty() || plan.outDos.back() != '\\') {
+                throw UsageError{"--out " + options.outDir + " has no DOS name"};
+            }
+        }
         jobs.resize(names.size());
         std::vector<std::string> outputKeys(names.size()), sourceKeys(names.size());
         for (size_t i = 0; i < names.size(); ++i) {
             jobs[i].source = std::move(names[i]);
             planJob(plan, jobs[i], outputKeys[i], sourceKeys[i]);
         }
+        if (options.unique) makeUnique(plan, jobs, outputKeys, sourceKeys);
         refuseClashes(jobs, outputKeys, sourceKeys);
     } catch (const UsageError& error) {
         if (report != nullptr) pc::abandonStagedStream(reportFile, report);
@@ -365,7 +483,8 @@ int runBatch(int argc, char** argv) {
 
     const Options& options = plan.options;
     ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
-    Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0);
+    Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0 && options.verbosity != Verbosity::Quiet,
+                      options.verbosity);
     bool complete = signals.received() == 0 &&
                     runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
                                [&](size_t index, const Result& result) { reporter.add(index, result); });

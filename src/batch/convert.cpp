@@ -2,6 +2,7 @@
 #include "batch/convert.h"
 
 #include <dirent.h>
+#include <omp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,7 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
 void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings,
                         time_t started, Result& result) {
     std::string name = settings.outDos.empty() ? dosSource : settings.outDos + leafOf(dosSource, '\\');
+    if (!job.dosLeaf.empty()) name = name.substr(0, name.rfind('\\') + 1) + job.dosLeaf;
     // A DOS name that reaches a file of another host name (a made-up short name, or a
     // name in other case) finds a file that no writer made: the user's, never replaced.
     std::string predicted = name;
@@ -106,6 +108,10 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
 }  // namespace
 
 std::string prepareConverter() {
+    // The colour quantiser's threads wait for work by spinning: beside the other workers
+    // they would take the cores -j leaves to others. One thread a worker; one thread
+    // alone loses little, as the wait of the others costs more than their work gains.
+    omp_set_num_threads(1);
     // The process number lets the driver find the folder when this process could not
     // remove it; the list lets a signal remove it.
     std::string pattern = workFolderParent() + "/qel-batch-" + std::to_string(getpid()) + "-XXXXXX";
@@ -174,8 +180,9 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
                 saveThroughProgram(job, dosSource, settings, started, result);
             }
             if (!result.output.empty()) {
-                result.status = note.empty() ? Status::Saved : Status::Warned;
-                result.message = note;
+                // A reader's note (INFO: ...) tells how the picture was shown, not a fault.
+                result.status = note.empty() || note.rfind("INFO:", 0) == 0 ? Status::Saved : Status::Warned;
+                result.message = note.empty() || job.renamed.empty() ? note + job.renamed : note + "; " + job.renamed;
             }
         }
     } catch (const pc::ProgramEnd& end) {

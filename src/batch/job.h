@@ -23,6 +23,10 @@ struct Job {
     // directory part of it, with its "/" (the writer makes the file name).
     std::string output;
     std::string problem;  // set when the file cannot be converted at all
+    // The six types under --unique: the DOS name the result takes in place of the
+    // source's, and why, for the report; empty when it keeps the source's name.
+    std::string dosLeaf;
+    std::string renamed;
 };
 
 enum class Status : uint8_t {

@@ -34,8 +34,8 @@ std::string reportLine(const std::string& source, const Result& result) {
            '\t' + reportField(result.message) + '\n';
 }
 
-Reporter::Reporter(const std::vector<Job>& jobs, FILE* report, bool progress)
-    : jobs_(jobs), report_(report), progress_(progress), namesOnTerminal_(isatty(STDOUT_FILENO) != 0),
+Reporter::Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity)
+    : jobs_(jobs), report_(report), progress_(progress), verbosity_(verbosity), namesOnTerminal_(isatty(STDOUT_FILENO) != 0),
       waiting_(jobs.size()) {}
 
 void Reporter::add(size_t index, const Result& result) {
@@ -53,10 +53,14 @@ void Reporter::add(size_t index, const Result& result) {
 void Reporter::emit(size_t index, const Result& result) {
     const std::string& source = jobs_[index].source;
     if (result.status == Status::Failed) ++failed_;
+    // A saved file's message is a note; told only when asked for.
+    bool told = result.status == Status::Failed ||
+                (result.status == Status::Warned && verbosity_ != Verbosity::Quiet) ||
+                (result.status == Status::Saved && !result.message.empty() && verbosity_ == Verbosity::Verbose);
     // A name for the terminal that shows the bar goes on a line of its own.
-    if (result.status != Status::Saved || (result.status != Status::Failed && namesOnTerminal_)) clearBar();
-    if (result.status != Status::Saved) {
-        std::fprintf(stderr, "qel: %s: %s%s\n", source.c_str(), result.status == Status::Warned ? "" : "not saved: ",
+    if (told || (result.status != Status::Failed && namesOnTerminal_)) clearBar();
+    if (told) {
+        std::fprintf(stderr, "qel: %s: %s%s\n", source.c_str(), result.status == Status::Failed ? "not saved: " : "",
                      result.message.c_str());
     }
     if (result.status != Status::Failed) std::fprintf(stdout, "%s\n", result.output.c_str());

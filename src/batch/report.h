@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,10 +23,14 @@ std::string reportField(const std::string& text);
 std::string reportLine(const std::string& source, const Result& result);
 const char* statusWord(Status status);
 
+// What standard error tells besides failures: warnings (Normal), also notes (Verbose),
+// or nothing more (Quiet).
+enum class Verbosity : uint8_t { Quiet, Normal, Verbose };
+
 class Reporter {
 public:
     // report: the open report file or nullptr; progress: draw the bar on standard error.
-    Reporter(const std::vector<Job>& jobs, FILE* report, bool progress);
+    Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity = Verbosity::Normal);
 
     void add(size_t index, const Result& result);
     // Clears the bar. True when every file was saved.
@@ -41,6 +46,7 @@ private:
     const std::vector<Job>& jobs_;
     FILE* report_;
     bool progress_;
+    Verbosity verbosity_;
     bool namesOnTerminal_;
     bool barShown_ = false;
     std::vector<std::optional<Result>> waiting_;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
 
 namespace batch {
@@ -373,9 +375,24 @@ private:
 
 }  // namespace
 
+namespace {
+std::string givenWorkFolderParent;
+}  // namespace
+
 std::string workFolderParent() {
+    if (!givenWorkFolderParent.empty()) return givenWorkFolderParent;
     const char* base = std::getenv("TMPDIR");
     return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+void setWorkFolderParent(const std::string& dir) { givenWorkFolderParent = dir; }
+
+std::string workFolderProblem(const std::string& dir) {
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0) return std::strerror(errno);
+    // The same rule as the program's own temporary folder.
+    pc::setTempFolder(dir);
+    return pc::temporaryFolderProblem();
 }
 
 EndSignals::EndSignals() {

@@ -355,7 +355,7 @@ TEST_F(Batch, CommandLineMistakesAreUsageErrors) {
         {"--save", "gif", Pic("CGA4.V01")},
         {"--save", "png"},
         {"--save", "png", "-j", "0", Pic("CGA4.V01")},
-        {"--save", "png", "--out", dir / "nowhere", Pic("CGA4.V01")},
+        {"--save", "png", "--out", Pic("VGA2.V11"), Pic("CGA4.V01")},
         {"--save", "v13", "--aspect", Pic("CGA4.V01")},
         {"--save", "png", "--files-from", dir / "no-list"},
         {"--save", "png", "--frobnicate", Pic("CGA4.V01")},
