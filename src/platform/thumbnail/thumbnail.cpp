@@ -164,7 +164,9 @@ int runThumbnail(int argc, char** argv) {
         std::fprintf(stderr, "qel: %s\n", problem.c_str());
         return 1;
     }
-    batch::Job job{input, work.path + "/shown.png", {}};
+    batch::Job job;
+    job.source = input;
+    job.output = work.path + "/shown.png";
     batch::ConvertSettings settings;
     settings.aspect = true;
     batch::Result result = batch::convertFile(job, settings);
