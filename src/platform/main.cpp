@@ -22,6 +22,7 @@
 #include "platform/frontends/screenshot.h"
 #include "platform/platform.h"
 #include "platform/about/version.h"
+#include "platform/print/print.h"
 #include "platform/thumbnail/thumbnail.h"
 
 namespace {
@@ -76,6 +77,10 @@ Options:
                           write the picture as shown, 4:3, at most SIZE pixels
                           on its long side, without a screen (for file
                           managers); status 1 and no file when it cannot
+  --print PICTURE...      write each picture into the terminal's scroll-back at
+                          its width, 4:3, with the best graphics it has
+                          (sixel, kitty, half blocks), and end; standard output
+                          must be a terminal
   -h, --help              show this help and end
   --version               show the version, the licence and the libraries
                           built in, and end
@@ -278,6 +283,7 @@ int main(int argc, char** argv) {
     // Batch conversion has a command line and a driver of its own.
     if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
     if (thumbnail::isThumbnailCommand(argc, argv)) return thumbnail::runThumbnail(argc, argv);
+    if (print::isPrintCommand(argc, argv)) return print::runPrint(argc, argv);
 
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
