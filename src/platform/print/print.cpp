@@ -219,8 +219,7 @@ Terminal describeTerminal() {
         }
     }
     const char* termName = std::getenv("TERM");
-    bool dumb = termName != nullptr && std::string_view(termName) == "dumb";
-    pc::term::ProbeAnswer answer = dumb ? pc::term::ProbeAnswer{} : probeTerminal();
+    pc::term::ProbeAnswer answer = probeTerminal();
     if (terminal.cellWidth <= 0 || terminal.cellHeight <= 0) {
         terminal.cellWidth = answer.cellWidth;
         terminal.cellHeight = answer.cellHeight;
@@ -263,6 +262,10 @@ int runPrint(int argc, char** argv) {
     if (files.empty()) return usage("--print needs a picture to print");
     if (!isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "qel: --print writes pictures into a terminal, and standard output is not one\n");
+        return kUsageStatus;
+    }
+    if (const char* termName = std::getenv("TERM"); termName != nullptr && std::string_view(termName) == "dumb") {
+        std::fprintf(stderr, "qel: --print: TERM=dumb is a terminal that shows no colours\n");
         return kUsageStatus;
     }
     Terminal terminal = describeTerminal();

@@ -94,7 +94,8 @@ struct PrintRun {
     std::string output;
 };
 
-PrintRun RunOnPty(const std::vector<std::string>& files, const std::string& answer) {
+PrintRun RunOnPty(const std::vector<std::string>& files, const std::string& answer,
+                  const char* termName = "xterm-256color") {
     PrintRun run;
     int master = -1;
     winsize size{};
@@ -103,7 +104,7 @@ PrintRun RunOnPty(const std::vector<std::string>& files, const std::string& answ
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) return run;
     if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", termName, 1);
         for (const char* name : {"COLORTERM", "TMUX", "KITTY_WINDOW_ID"}) unsetenv(name);
         std::vector<char*> argv = {std::getenv("QEL_BINARY"), const_cast<char*>("--print")};
         for (const std::string& f : files) argv.push_back(const_cast<char*>(f.c_str()));
@@ -161,6 +162,10 @@ TEST(PrintCommand, SixelWhereTheTerminalSaysItHasIt) {
 TEST(PrintCommand, RefusedWithoutATerminalOrAPicture) {
     TempDir dir;
     WriteHostFile(dir / "A.V13", Mode13Image(1));
+    PrintRun dumb = RunOnPty({dir / "A.V13"}, "", "dumb");
+    EXPECT_EQ(dumb.status, 2);
+    EXPECT_NE(dumb.output.find("TERM=dumb"), std::string::npos) << dumb.output;
+    EXPECT_EQ(dumb.output.find("\x1b"), std::string::npos);
     struct Case {
         std::vector<std::string> args;
         std::string inMessage;
