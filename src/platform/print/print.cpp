@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +20,7 @@
 #include <unordered_map>
 
 #include "batch/convert.h"
-#include "batch/workers.h"
+#include "platform/frontends/host_clock.h"
 #include "platform/frontends/terminal/colour.h"
 #include "platform/frontends/terminal/images.h"
 #include "platform/frontends/terminal/probe.h"
@@ -159,12 +158,6 @@ int usage(const std::string& message) {
     return kUsageStatus;
 }
 
-double monotonicSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 // Asks the terminal what it can show, on its own device, for up to 200 ms (the device
 // attributes, answered last, end the wait early). The mode is given back before the
 // signals that could end the program in between are let through.
@@ -189,12 +182,12 @@ pc::term::ProbeAnswer probeTerminal() {
     if (tcsetattr(tty, TCSANOW, &raw) == 0) {
         std::string_view queries = pc::term::kProbeQueries;
         if (::write(tty, queries.data(), queries.size()) == static_cast<ssize_t>(queries.size())) {
-            double end = monotonicSeconds() + 0.2;
+            double end = pc::monotonicSeconds() + 0.2;
             while (!pc::term::readProbeAnswer(replies).attributes) {
-                double left = end - monotonicSeconds();
-                if (left <= 0) break;
+                double now = pc::monotonicSeconds();
+                if (now >= end) break;
                 pollfd in{tty, POLLIN, 0};
-                if (::poll(&in, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
+                if (::poll(&in, 1, pc::millisecondsUntil(end, now)) <= 0) continue;
                 char buffer[1024];
                 ssize_t n = ::read(tty, buffer, sizeof buffer);
                 if (n <= 0) break;
@@ -271,11 +264,7 @@ int runPrint(int argc, char** argv) {
     Terminal terminal = describeTerminal();
 
     thumbnail::WorkFolder work;
-    if (work.path.empty()) {
-        std::fprintf(stderr, "qel: cannot make a temporary folder in %s\n", batch::workFolderParent().c_str());
-        return 1;
-    }
-    if (std::string problem = batch::prepareConverter(); !problem.empty()) {
+    if (std::string problem = thumbnail::readyToConvert(work); !problem.empty()) {
         std::fprintf(stderr, "qel: %s\n", problem.c_str());
         return 1;
     }

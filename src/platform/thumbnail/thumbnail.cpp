@@ -49,6 +49,11 @@ WorkFolder::WorkFolder() {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+std::string readyToConvert(const WorkFolder& work) {
+    if (work.path.empty()) return "cannot make a temporary folder in " + batch::workFolderParent();
+    return batch::prepareConverter();
+}
+
 WorkFolder::~WorkFolder() {
     if (path.empty()) return;
     pc::forgetRemoval(slot);
@@ -153,11 +158,7 @@ int runThumbnail(int argc, char** argv) {
         return 1;
     }
     WorkFolder work;
-    if (work.path.empty()) {
-        std::fprintf(stderr, "qel: cannot make a temporary folder in %s\n", batch::workFolderParent().c_str());
-        return 1;
-    }
-    if (std::string problem = batch::prepareConverter(); !problem.empty()) {
+    if (std::string problem = readyToConvert(work); !problem.empty()) {
         std::fprintf(stderr, "qel: %s\n", problem.c_str());
         return 1;
     }

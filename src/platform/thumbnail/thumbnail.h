@@ -33,4 +33,8 @@ struct WorkFolder {
     WorkFolder& operator=(const WorkFolder&) = delete;
 };
 
+// Readies this process for converting into the folder: an error text, empty when ready
+// (batch::finishConverter ends it).
+std::string readyToConvert(const WorkFolder& work);
+
 }  // namespace thumbnail
