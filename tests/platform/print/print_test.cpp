@@ -87,8 +87,8 @@ TEST(PrintEncoding, KittyImageOverItsOwnRows) {
     EXPECT_TRUE(out.ends_with("\x1b[30B\r"));
 }
 
-// qel --print on a pseudo-terminal of 40 columns; `answer` is typed back once the
-// probe has been written (empty: the terminal stays silent, as a plain one does).
+// qel --print on a pseudo-terminal of 40 columns; `answer` is what the terminal says to
+// the probe (empty: it stays silent, as a plain one does).
 struct PrintRun {
     int status = -1;
     std::string output;
@@ -112,7 +112,10 @@ PrintRun RunOnPty(const std::vector<std::string>& files, const std::string& answ
         execv(argv[0], argv.data());
         _exit(127);
     }
-    bool answered = answer.empty();
+    // Typed ahead, so that the answer waits for the probe however slow the machine is.
+    if (!answer.empty() && write(master, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) {
+        ADD_FAILURE() << "cannot answer";
+    }
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
         pollfd in{master, POLLIN, 0};
@@ -121,9 +124,6 @@ PrintRun RunOnPty(const std::vector<std::string>& files, const std::string& answ
             ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) break;
             run.output.append(buffer, static_cast<size_t>(n));
-        }
-        if (!answered && run.output.find("\x1b[c") != std::string::npos) {
-            answered = write(master, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
         }
     }
     int status = 0;
