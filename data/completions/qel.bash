@@ -24,7 +24,7 @@ _qel() {
             COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --aspect --help' -- "$cur"))
         else
             COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot
-                --drive --tmp --save --thumbnail --help --version' -- "$cur"))
+                --drive --tmp --save --thumbnail --print --help --version' -- "$cur"))
         fi
         return
     fi

@@ -22,13 +22,14 @@
 #include "platform/frontends/screenshot.h"
 #include "platform/platform.h"
 #include "platform/about/version.h"
+#include "platform/print/print.h"
 #include "platform/thumbnail/thumbnail.h"
 
 namespace {
 
 constexpr int kUsageStatus = 2;
 
-constexpr const char* kUsage = "Usage: qel [OPTION]... [PICTURE | FOLDER/]\n";
+constexpr const char* kUsage = "Usage: qel [OPTION]... [PICTURE | FOLDER/]...\n";
 
 constexpr const char* kHelp = R"(
 A picture browser, viewer and converter for the pictures of CGA, EGA and VGA
@@ -38,6 +39,9 @@ PCs.
   qel build/samples/      the browser on a folder (a host path, or a DOS name
   qel 'C:\PICS\'          ending in a backslash)
   qel CAT.PCX             one picture, shown until a key is pressed
+  qel A.PCX B.BMP PICS/   each in turn: a key shows the next, Backspace or PgUp
+                          the previous, ESC ends; a folder is browsed, and
+                          leaving its browser goes on to the next
 
 Host paths become DOS names: C: is the host's /, the current folder the host's.
 
@@ -73,6 +77,10 @@ Options:
                           write the picture as shown, 4:3, at most SIZE pixels
                           on its long side, without a screen (for file
                           managers); status 1 and no file when it cannot
+  --print PICTURE...      write each picture into the terminal's scroll-back at
+                          its width, 4:3, with the best graphics it has
+                          (sixel, kitty, half blocks), and end; standard output
+                          must be a terminal
   -h, --help              show this help and end
   --version               show the version, the licence and the libraries
                           built in, and end
@@ -223,14 +231,6 @@ std::unique_ptr<pc::Frontend> makeFrontend(const Options& options, Headless head
                         "--frontend headless --keys SCRIPT, or --save to convert in batch"};
 }
 
-// One picture or one folder: more would be the program's own DOS error, which says
-// less than the usage line.
-void checkArguments(const Options& options) {
-    if (options.arguments.size() > 1) {
-        throw UsageError{"one picture or folder at a time, not " + std::to_string(options.arguments.size())};
-    }
-}
-
 void setUpDos(const Options& options) {
     for (const auto& [letter, dir] : options.drives) {
         if (!pc::mountDrive(letter, dir)) {
@@ -240,6 +240,9 @@ void setUpDos(const Options& options) {
     }
     if (options.tmp) pc::setTempFolder(*options.tmp);
     pc::setCommandTail(pc::dosCommandTail(options.arguments));
+    std::vector<std::string> names;
+    for (const std::string& argument : options.arguments) names.push_back(pc::dosCommandTail({argument}));
+    pc::setCommandArguments(std::move(names));
 }
 
 struct Outcome {
@@ -280,6 +283,7 @@ int main(int argc, char** argv) {
     // Batch conversion has a command line and a driver of its own.
     if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
     if (thumbnail::isThumbnailCommand(argc, argv)) return thumbnail::runThumbnail(argc, argv);
+    if (print::isPrintCommand(argc, argv)) return print::runPrint(argc, argv);
 
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
@@ -290,7 +294,6 @@ int main(int argc, char** argv) {
         if ((options.keys || options.clock) && !options.frontend.empty() && options.frontend != "headless") {
             throw UsageError{"--keys and --clock need the headless front-end"};
         }
-        checkArguments(options);
         Headless headless = parseHeadless(options);
         // Drives first: a front-end may take over the terminal, and a bad mount should
         // be reported on a plain one.

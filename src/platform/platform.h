@@ -170,6 +170,8 @@ void runCommand(std::string_view command);
 
 // The command tail: leading blanks removed, a-z upper-cased.
 std::string commandTail();
+// The arguments one by one, each as commandTail gives a single one; blank ones left out.
+std::vector<std::string> commandArguments();
 
 }  // namespace pc
 

@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include <string>
+#include <vector>
 
 #include "loading/show_picture.h"
 #include "platform/platform.h"
@@ -43,6 +44,61 @@ std::string TitleText() {
     return title;
 }
 
+constexpr int16_t kBackspace = 8;
+constexpr int16_t kPageUp = -73;
+
+void ShowTitleInTextMode() {
+    pc::setScreenMode(0);
+    pc::setWidth80();
+    pc::print(state.titleLine);
+    pc::newLine();
+}
+
+int16_t WaitForKey() {
+    int16_t key;
+    while ((key = GetKey()) == 0) {
+    }
+    return key;
+}
+
+// Several names, each shown as a single one is; a folder among them is browsed, and
+// leaving its browser goes on to the next name. A picture that cannot be shown says
+// why on the text screen and waits like a picture, so that the run goes on past it.
+void ViewInTurn(const std::vector<std::string>& names) {
+    std::string failure;
+    size_t i = 0;
+    while (i < names.size()) {
+        const std::string& name = names[i];
+        if (name.back() == '\\') {
+            // The browser draws on the text screen, which a picture before it has left.
+            pc::setScreenMode(0);
+            pc::setWidth80();
+            state.currentPath = name.substr(0, name.size() - 1);
+            std::string path = state.currentPath;
+            LoadDirectory(path);
+            KeyTask();
+            ++i;
+            continue;
+        }
+        if (!ShowPicture(name)) {
+            if (failure.empty()) failure = state.statusText;
+            ShowTitleInTextMode();
+            pc::print(state.statusText);
+            pc::newLine();
+        }
+        int16_t key = WaitForKey();
+        if (key == KeyCode::Escape) break;
+        if (key == kBackspace || key == kPageUp) {
+            if (i > 0) --i;
+        } else {
+            ++i;
+        }
+    }
+    ShowTitleInTextMode();
+    // Any picture that could not be shown makes the run a failed one, as for one picture.
+    if (!failure.empty()) pc::endProgram(1, failure);
+}
+
 }  // namespace
 
 void InitialiseState() {
@@ -67,7 +123,9 @@ void ProgramMain() {
     InitialiseState();
     std::string commandLine = pc::commandTail();
 
-    if (commandLine.empty()) {
+    if (std::vector<std::string> names = pc::commandArguments(); names.size() > 1) {
+        ViewInTurn(names);
+    } else if (commandLine.empty()) {
         pc::print("Loading local directory");
         pc::newLine();
         LoadDirectory(state.currentPath);

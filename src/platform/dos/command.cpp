@@ -25,6 +25,7 @@ extern std::string lastRead;
 namespace {
 
 std::string tail;
+std::vector<std::string> arguments;
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -248,6 +249,8 @@ void runCommand(std::string_view command) {
 
 void setCommandTail(std::string text) { dos::tail = std::move(text); }
 
+void setCommandArguments(std::vector<std::string> names) { dos::arguments = std::move(names); }
+
 std::string lastFileRead() { return dos::lastRead; }
 std::string lastListing() { return dos::lastListed; }
 
@@ -257,6 +260,15 @@ std::string commandTail() {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     return dos::upperCase(text.substr(first));
+}
+
+std::vector<std::string> commandArguments() {
+    std::vector<std::string> names;
+    for (const std::string& name : dos::arguments) {
+        size_t first = name.find_first_not_of(' ');
+        if (first != std::string::npos) names.push_back(dos::upperCase(std::string_view(name).substr(first)));
+    }
+    return names;
 }
 
 std::string dosCommandTail(const std::vector<std::string>& args) {

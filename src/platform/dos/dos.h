@@ -31,6 +31,8 @@ std::string temporaryFolderProblem();
 
 // The command tail the program reads through commandTail().
 void setCommandTail(std::string tail);
+// The arguments one by one, as DOS names (each as dosCommandTail gives it alone).
+void setCommandArguments(std::vector<std::string> names);
 
 // The DOS command tail for the host's arguments: joined by blanks; an argument that is a
 // host path (it contains "/" or names an existing file or directory relative to the

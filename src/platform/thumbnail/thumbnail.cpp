@@ -19,10 +19,6 @@
 #include "platform/dos/staging.h"
 
 namespace thumbnail {
-namespace {
-
-constexpr int kUsageStatus = 2;
-constexpr const char* kUsage = "Usage: qel --thumbnail SIZE INPUT OUTPUT.png\n";
 
 bool readRgbPng(const std::string& path, pc::RgbImage& image) {
     png_image png;
@@ -40,29 +36,35 @@ bool readRgbPng(const std::string& path, pc::RgbImage& image) {
     return true;
 }
 
-// A private folder for the full-size picture, removed by a signal too.
-struct WorkFolder {
-    std::string path;
-    int slot = -1;
-    WorkFolder() {
-        std::string pattern = batch::workFolderParent() + "/qel-thumbnail-XXXXXX";
-        sigset_t ending, old;
-        sigemptyset(&ending);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
-        sigprocmask(SIG_BLOCK, &ending, &old);
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-            slot = pc::keepForRemoval(path, true);
-        }
-        sigprocmask(SIG_SETMASK, &old, nullptr);
+WorkFolder::WorkFolder() {
+    std::string pattern = batch::workFolderParent() + "/qel-thumbnail-XXXXXX";
+    sigset_t ending, old;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
+    sigprocmask(SIG_BLOCK, &ending, &old);
+    if (mkdtemp(pattern.data()) != nullptr) {
+        path = pattern;
+        slot = pc::keepForRemoval(path, true);
     }
-    ~WorkFolder() {
-        if (path.empty()) return;
-        pc::forgetRemoval(slot);
-        unlink((path + "/shown.png").c_str());
-        rmdir(path.c_str());
-    }
-};
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+std::string readyToConvert(const WorkFolder& work) {
+    if (work.path.empty()) return "cannot make a temporary folder in " + batch::workFolderParent();
+    return batch::prepareConverter();
+}
+
+WorkFolder::~WorkFolder() {
+    if (path.empty()) return;
+    pc::forgetRemoval(slot);
+    unlink((path + "/shown.png").c_str());
+    rmdir(path.c_str());
+}
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr const char* kUsage = "Usage: qel --thumbnail SIZE INPUT OUTPUT.png\n";
 
 // The readers take any bytes under these extensions, and a file manager would show a
 // letter named CAT.PCX as a black square: a type with a mark of its own needs it.
@@ -156,11 +158,7 @@ int runThumbnail(int argc, char** argv) {
         return 1;
     }
     WorkFolder work;
-    if (work.path.empty()) {
-        std::fprintf(stderr, "qel: cannot make a temporary folder in %s\n", batch::workFolderParent().c_str());
-        return 1;
-    }
-    if (std::string problem = batch::prepareConverter(); !problem.empty()) {
+    if (std::string problem = readyToConvert(work); !problem.empty()) {
         std::fprintf(stderr, "qel: %s\n", problem.c_str());
         return 1;
     }

@@ -20,4 +20,21 @@ int runThumbnail(int argc, char** argv);
 // enlarged): each output pixel the mean of the pixels it covers.
 pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size);
 
+// An 8-bit RGB PNG read back; false when it cannot be.
+bool readRgbPng(const std::string& path, pc::RgbImage& image);
+
+// A private folder for a picture rendered to shown.png, removed by a signal too.
+struct WorkFolder {
+    std::string path;  // empty when it could not be made
+    int slot = -1;
+    WorkFolder();
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+};
+
+// Readies this process for converting into the folder: an error text, empty when ready
+// (batch::finishConverter ends it).
+std::string readyToConvert(const WorkFolder& work);
+
 }  // namespace thumbnail

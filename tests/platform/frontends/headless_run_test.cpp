@@ -62,7 +62,6 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
         std::vector<std::string> args;
         std::string inMessage;
     };
-    // Two arguments end with the usage error, not the program's own error 64.
     const Case cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"--keys"}, "needs a value"},
@@ -74,8 +73,6 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
         {{"--drive", "?=" + dir.path()}, "cannot mount"},
         {{"--frontend", "terminal"}, "terminal"},  // standard input is /dev/null
         {{"--frontend=terminal", "--keys", "x"}, "headless"},
-        {{"--frontend", "headless", "--keys", "x", "A.PCX", "B.PCX"}, "one picture or folder at a time"},
-        {{"A.PCX", dir.path() + "/"}, "Usage"},
     };
     for (const Case& c : cases) {
         auto run = RunQel(c.args);

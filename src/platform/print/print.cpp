@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: MIT
+#include "platform/print/print.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "batch/convert.h"
+#include "platform/frontends/host_clock.h"
+#include "platform/frontends/terminal/colour.h"
+#include "platform/frontends/terminal/images.h"
+#include "platform/frontends/terminal/probe.h"
+#include "platform/thumbnail/thumbnail.h"
+
+namespace print {
+namespace {
+
+using pc::term::ColourDepth;
+using pc::term::ImageProtocol;
+using pc::term::Rgb8;
+
+constexpr int kUsageStatus = 2;
+constexpr const char* kUsage = "Usage: qel --print FILE...\n";
+// Cells of this shape when the terminal gives no size in pixels.
+constexpr int kDefaultCellWidth = 10, kDefaultCellHeight = 20;
+// Wider sixel images than this vanish on terminals of the VT340's limits.
+constexpr int kSixelMaxWidth = 1000;
+
+struct Indexed {
+    std::vector<uint8_t> pixels;
+    std::array<Rgb8, 256> palette{};
+};
+
+// The PC shows at most 256 colours at once; should a picture hold more, each is cut to
+// 3-3-2 bits rather than lost.
+Indexed indexColours(const pc::RgbImage& picture) {
+    Indexed out;
+    size_t count = static_cast<size_t>(picture.width) * picture.height;
+    out.pixels.resize(count);
+    std::unordered_map<uint32_t, int> index;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &picture.rgb[i * 3];
+        uint32_t key = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        auto [at, added] = index.try_emplace(key, static_cast<int>(index.size()));
+        if (index.size() > 256) {
+            for (int c = 0; c < 256; ++c) {
+                out.palette[c] = {static_cast<uint8_t>((c >> 5) * 255 / 7), static_cast<uint8_t>(((c >> 2) & 7) * 255 / 7),
+                                  static_cast<uint8_t>((c & 3) * 255 / 3)};
+            }
+            for (size_t j = 0; j < count; ++j) {
+                const uint8_t* q = &picture.rgb[j * 3];
+                out.pixels[j] = static_cast<uint8_t>((q[0] & 0xE0) | ((q[1] >> 3) & 0x1C) | (q[2] >> 6));
+            }
+            return out;
+        }
+        if (added) out.palette[at->second] = {p[0], p[1], p[2]};
+        out.pixels[i] = static_cast<uint8_t>(at->second);
+    }
+    return out;
+}
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void appendColour(std::string& out, Rgb8 c, ColourDepth depth, bool background) {
+    out += "\x1b[";
+    if (depth == ColourDepth::TrueColour) {
+        out += background ? "48;2;" : "38;2;";
+        appendNumber(out, c.red);
+        out += ';';
+        appendNumber(out, c.green);
+        out += ';';
+        appendNumber(out, c.blue);
+    } else if (depth == ColourDepth::Palette256) {
+        out += background ? "48;5;" : "38;5;";
+        appendNumber(out, pc::term::nearestXterm256(c));
+    } else {
+        int n = pc::term::nearestAnsi16(c);
+        appendNumber(out, (n < 8 ? 30 + n : 90 + n - 8) + (background ? 10 : 0));
+    }
+    out += 'm';
+}
+
+void appendHalfBlocks(std::string& out, const Indexed& picture, int width, int height, const Terminal& terminal,
+                      int rows) {
+    int columns = terminal.columns;
+    std::vector<Rgb8> points =
+        pc::term::averageScale(picture.pixels, width, height, picture.palette, columns, rows * 2);
+    for (int row = 0; row < rows; ++row) {
+        std::optional<Rgb8> pen, paper;
+        for (int column = 0; column < columns; ++column) {
+            Rgb8 top = points[static_cast<size_t>(row * 2) * columns + column];
+            Rgb8 bottom = points[static_cast<size_t>(row * 2 + 1) * columns + column];
+            if (pen != top) appendColour(out, top, terminal.depth, false);
+            if (paper != bottom) appendColour(out, bottom, terminal.depth, true);
+            pen = top;
+            paper = bottom;
+            out += "\xE2\x96\x80";  // upper half block: the top point in front, the bottom behind
+        }
+        out += "\x1b[0m\r\n";
+    }
+}
+
+}  // namespace
+
+std::string encodePicture(const pc::RgbImage& picture, const Terminal& terminal, int id) {
+    if (picture.width <= 0 || picture.height <= 0 || terminal.columns <= 0) return {};
+    Indexed indexed = indexColours(picture);
+    int cellWidth = terminal.cellWidth > 0 ? terminal.cellWidth : kDefaultCellWidth;
+    int cellHeight = terminal.cellHeight > 0 ? terminal.cellHeight : kDefaultCellHeight;
+    // 4:3 at the terminal's width, in rows of its cells.
+    int rows = std::max(1, static_cast<int>(std::lround(terminal.columns * cellWidth * 0.75 / cellHeight)));
+    std::string out = "\r";
+    switch (terminal.images) {
+        case ImageProtocol::Sixel: {
+            int width = std::min(terminal.columns * cellWidth, kSixelMaxWidth);
+            int height = std::max(1, width * 3 / 4);
+            std::vector<uint8_t> scaled =
+                pc::term::nearestScale(indexed.pixels, picture.width, picture.height, width, height);
+            pc::term::appendSixel(out, scaled, width, 0, height, indexed.palette);
+            out += "\r\n";
+            break;
+        }
+        case ImageProtocol::Kitty:
+            // The image is placed without moving the cursor: the lines are made first (the
+            // terminal scrolls for them), the image goes at their top, the cursor below.
+            out += std::string(static_cast<size_t>(rows), '\n');
+            out += "\x1b[" + std::to_string(rows) + "A";
+            pc::term::appendKittyImage(out, indexed.pixels, picture.width, picture.height, indexed.palette, id,
+                                       terminal.columns, rows);
+            out += "\x1b[" + std::to_string(rows) + "B\r";
+            break;
+        case ImageProtocol::None:
+            // Two points a cell, each half a cell high.
+            appendHalfBlocks(out, indexed, picture.width, picture.height, terminal, rows);
+            break;
+    }
+    return out;
+}
+
+namespace {
+
+int usage(const std::string& message) {
+    std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", message.c_str(), kUsage);
+    return kUsageStatus;
+}
+
+// Asks the terminal what it can show, on its own device, for up to 200 ms (the device
+// attributes, answered last, end the wait early). The mode is given back before the
+// signals that could end the program in between are let through.
+pc::term::ProbeAnswer probeTerminal() {
+    pc::term::ProbeAnswer answer;
+    int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return answer;
+    termios saved{};
+    if (tcgetattr(tty, &saved) != 0) {
+        close(tty);
+        return answer;
+    }
+    sigset_t ending, old;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, s);
+    sigprocmask(SIG_BLOCK, &ending, &old);
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    std::string replies;
+    if (tcsetattr(tty, TCSANOW, &raw) == 0) {
+        std::string_view queries = pc::term::kProbeQueries;
+        if (::write(tty, queries.data(), queries.size()) == static_cast<ssize_t>(queries.size())) {
+            double end = pc::monotonicSeconds() + 0.2;
+            while (!pc::term::readProbeAnswer(replies).attributes) {
+                double now = pc::monotonicSeconds();
+                if (now >= end) break;
+                pollfd in{tty, POLLIN, 0};
+                if (::poll(&in, 1, pc::millisecondsUntil(end, now)) <= 0) continue;
+                char buffer[1024];
+                ssize_t n = ::read(tty, buffer, sizeof buffer);
+                if (n <= 0) break;
+                replies.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        tcsetattr(tty, TCSANOW, &saved);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    close(tty);
+    return pc::term::readProbeAnswer(replies);
+}
+
+Terminal describeTerminal() {
+    Terminal terminal;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        terminal.columns = size.ws_col;
+        if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_row > 0) {
+            terminal.cellWidth = size.ws_xpixel / size.ws_col;
+            terminal.cellHeight = size.ws_ypixel / size.ws_row;
+        }
+    }
+    const char* termName = std::getenv("TERM");
+    pc::term::ProbeAnswer answer = probeTerminal();
+    if (terminal.cellWidth <= 0 || terminal.cellHeight <= 0) {
+        terminal.cellWidth = answer.cellWidth;
+        terminal.cellHeight = answer.cellHeight;
+    }
+    // Inside tmux the kitty variables are the outer terminal's, which tmux hides.
+    const char* kittyWindow = std::getenv("TMUX") == nullptr ? std::getenv("KITTY_WINDOW_ID") : nullptr;
+    if (answer.kitty || pc::term::kittyFrom(termName, kittyWindow)) {
+        terminal.images = ImageProtocol::Kitty;
+    } else if (answer.sixel) {
+        terminal.images = ImageProtocol::Sixel;
+    }
+    terminal.depth = pc::term::colourDepthFrom(
+        pc::term::trueColourFrom(std::getenv("COLORTERM")) || terminal.images == ImageProtocol::Kitty, answer.colours,
+        -1, termName);
+    return terminal;
+}
+
+bool writeOut(const std::string& bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+bool isPrintCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--print") return true;
+    }
+    return false;
+}
+
+int runPrint(int argc, char** argv) {
+    // Nothing of the screen applies to printing: no other option goes with it.
+    if (std::string_view(argv[1]) != "--print") return usage("--print takes no other options");
+    std::vector<std::string> files;
+    int i = 2;
+    if (i < argc && std::string_view(argv[i]) == "--") ++i;
+    for (; i < argc; ++i) files.emplace_back(argv[i]);
+    if (files.empty()) return usage("--print needs a picture to print");
+    if (!isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "qel: --print writes pictures into a terminal, and standard output is not one\n");
+        return kUsageStatus;
+    }
+    if (const char* termName = std::getenv("TERM"); termName != nullptr && std::string_view(termName) == "dumb") {
+        std::fprintf(stderr, "qel: --print: TERM=dumb is a terminal that shows no colours\n");
+        return kUsageStatus;
+    }
+    Terminal terminal = describeTerminal();
+
+    thumbnail::WorkFolder work;
+    if (std::string problem = thumbnail::readyToConvert(work); !problem.empty()) {
+        std::fprintf(stderr, "qel: %s\n", problem.c_str());
+        return 1;
+    }
+    // As many colour registers as a VGA has (VT340 emulations start with 16).
+    if (terminal.images == ImageProtocol::Sixel && !writeOut("\x1b[?1;3;256S")) return 1;
+    int status = 0;
+    // Kitty images of earlier runs stay in the scroll-back under their ids: a new id
+    // each time keeps them.
+    int id = static_cast<int>(getpid() % 100000) * 100;
+    for (const std::string& file : files) {
+        batch::Job job{file, work.path + "/shown.png", {}};
+        batch::Result result = batch::convertFile(job, batch::ConvertSettings{});
+        pc::RgbImage shown;
+        if (result.output.empty()) {
+            std::fprintf(stderr, "qel: %s: %s\n", file.c_str(), result.message.c_str());
+            status = 1;
+            continue;
+        }
+        bool read = thumbnail::readRgbPng(job.output, shown);
+        unlink(job.output.c_str());
+        if (!read) {
+            std::fprintf(stderr, "qel: %s: the picture could not be read back\n", file.c_str());
+            status = 1;
+            continue;
+        }
+        if (!writeOut(encodePicture(shown, terminal, ++id))) {
+            std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
+            status = 1;
+            break;
+        }
+    }
+    batch::finishConverter();
+    return status;
+}
+
+}  // namespace print
