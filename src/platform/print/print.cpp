@@ -37,7 +37,8 @@ constexpr int kUsageStatus = 2;
 constexpr const char* kUsage = "Usage: qel --print FILE...\n";
 // Cells of this shape when the terminal gives no size in pixels.
 constexpr int kDefaultCellWidth = 10, kDefaultCellHeight = 20;
-// Wider sixel images than this vanish on terminals of the VT340's limits.
+// Wider sixel images than this vanish on terminals of the VT340's limits, when the
+// terminal does not say its own.
 constexpr int kSixelMaxWidth = 1000;
 
 struct Indexed {
@@ -126,7 +127,10 @@ std::string encodePicture(const pc::RgbImage& picture, const Terminal& terminal,
     std::string out = "\r";
     switch (terminal.images) {
         case ImageProtocol::Sixel: {
-            int width = std::min(terminal.columns * cellWidth, kSixelMaxWidth);
+            int width = std::min(terminal.columns * cellWidth,
+                                 terminal.sixelWidth > 0 ? terminal.sixelWidth : kSixelMaxWidth);
+            // 4:3 inside the tallest image it draws too.
+            if (terminal.sixelHeight > 0) width = std::min(width, terminal.sixelHeight * 4 / 3);
             int height = std::max(1, width * 3 / 4);
             std::vector<uint8_t> scaled =
                 pc::term::nearestScale(indexed.pixels, picture.width, picture.height, width, height);
@@ -180,7 +184,8 @@ pc::term::ProbeAnswer probeTerminal() {
     raw.c_cc[VTIME] = 0;
     std::string replies;
     if (tcsetattr(tty, TCSANOW, &raw) == 0) {
-        std::string_view queries = pc::term::kProbeQueries;
+        std::string queries =
+            pc::term::probeQueries(pc::term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM")));
         if (::write(tty, queries.data(), queries.size()) == static_cast<ssize_t>(queries.size())) {
             double end = pc::monotonicSeconds() + 0.2;
             while (!pc::term::readProbeAnswer(replies).attributes) {
@@ -217,6 +222,8 @@ Terminal describeTerminal() {
         terminal.cellWidth = answer.cellWidth;
         terminal.cellHeight = answer.cellHeight;
     }
+    terminal.sixelWidth = answer.sixelWidth;
+    terminal.sixelHeight = answer.sixelHeight;
     // Inside tmux the kitty variables are the outer terminal's, which tmux hides.
     const char* kittyWindow = std::getenv("TMUX") == nullptr ? std::getenv("KITTY_WINDOW_ID") : nullptr;
     if (answer.kitty || pc::term::kittyFrom(termName, kittyWindow)) {
@@ -275,7 +282,9 @@ int runPrint(int argc, char** argv) {
     // each time keeps them.
     int id = static_cast<int>(getpid() % 100000) * 100;
     for (const std::string& file : files) {
-        batch::Job job{file, work.path + "/shown.png", {}};
+        batch::Job job;
+        job.source = file;
+        job.output = work.path + "/shown.png";
         batch::Result result = batch::convertFile(job, batch::ConvertSettings{});
         pc::RgbImage shown;
         if (result.output.empty()) {

@@ -24,6 +24,7 @@ struct Terminal {
     int cellWidth = 0, cellHeight = 0;  // pixels; 0 when the terminal does not say
     pc::term::ImageProtocol images = pc::term::ImageProtocol::None;
     pc::term::ColourDepth depth = pc::term::ColourDepth::Palette256;
+    int sixelWidth = 0, sixelHeight = 0;  // the largest sixel image it draws; 0 when not told
 };
 
 // The picture (at its own pixels, at most 256 colours) as the bytes that draw it on

@@ -66,10 +66,13 @@ TEST(PrintEncoding, SixteenColoursUseOnlyTheAnsiCodes) {
 TEST(PrintEncoding, SixelAtTheWidthInPixelsWithinTheLimit) {
     struct Case {
         int columns;
+        int limitWidth, limitHeight;  // what the terminal says it draws; 0: not told
         std::string raster;
     };
-    for (const Case& c : {Case{80, "\"1;1;800;600"}, Case{200, "\"1;1;1000;750"}}) {
-        print::Terminal terminal{c.columns, 10, 20, ImageProtocol::Sixel, ColourDepth::TrueColour};
+    for (const Case& c : {Case{80, 0, 0, "\"1;1;800;600"}, Case{200, 0, 0, "\"1;1;1000;750"},
+                          Case{200, 1600, 1200, "\"1;1;1600;1200"}, Case{200, 1600, 600, "\"1;1;800;600"}}) {
+        print::Terminal terminal{c.columns, 10, 20, ImageProtocol::Sixel, ColourDepth::TrueColour,
+                                 c.limitWidth, c.limitHeight};
         std::string out = print::encodePicture(TwoColours(320, 200), terminal, 1);
         EXPECT_EQ(out.rfind("\r\x1bP", 0), 0u) << c.columns;
         EXPECT_NE(out.find(c.raster), std::string::npos) << c.columns;
