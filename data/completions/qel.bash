@@ -21,7 +21,8 @@ _qel() {
     esac
     if [[ $cur == -* ]]; then
         if ((batch)); then
-            COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --aspect --help' -- "$cur"))
+            COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --aspect --unique --tmp
+                --quiet --verbose --help' -- "$cur"))
         else
             COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot
                 --drive --tmp --save --thumbnail --print --help --version' -- "$cur"))
