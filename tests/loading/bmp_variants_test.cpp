@@ -21,7 +21,7 @@ void Le(std::vector<uint8_t>& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-struct Spec {
+struct Layout {
     uint32_t headerSize = 40;
     int width = 3, height = 2;  // negative: top row first
     int bits = 24;
@@ -33,7 +33,7 @@ struct Spec {
 };
 
 // A BMP file of any header, the palette entries 3 bytes for the 12-byte header, else 4.
-std::vector<uint8_t> Make(const Spec& s) {
+std::vector<uint8_t> Make(const Layout& s) {
     std::vector<uint8_t> info;
     if (s.headerSize == 12) {
         Le(info, 12, 4), Le(info, s.width, 2), Le(info, s.height, 2), Le(info, 1, 2), Le(info, s.bits, 2);
@@ -85,7 +85,7 @@ TEST(BmpVariants, EachHeaderDepthAndFieldLayoutDecodesToItsColours) {
                                         0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
     struct Case {
         const char* what;
-        Spec spec;
+        Layout layout;
         std::vector<uint32_t> want;
     } cases[] = {
         {"OS/2 1.x, 8 bits, 3-byte palette",
@@ -113,7 +113,7 @@ TEST(BmpVariants, EachHeaderDepthAndFieldLayoutDecodesToItsColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BmpDecoded d = DecodeBmpVariant(Make(c.spec));
+        BmpDecoded d = DecodeBmpVariant(Make(c.layout));
         EXPECT_EQ(d.outcome, BmpOutcome::Whole);
         EXPECT_EQ(Colours(d), c.want);
     }
@@ -136,7 +136,7 @@ TEST(BmpVariants, RunLengthCodesPlacePixelsAndACutStreamKeepsWhatCameBefore) {
                                  0, 3, 2, 3, 1, 0,  // top: 2 3 1, absolute, padded
                                  1, 2, 0, 1};       // then 2, end of bitmap
     // Bytes kept: the whole stream, or cut inside the top row's absolute run.
-    Spec s{40, 4, 3, 8, 1, {}, kFour, 0, rle8};
+    Layout s{40, 4, 3, 8, 1, {}, kFour, 0, rle8};
     BmpDecoded d = DecodeBmpVariant(Make(s));
     EXPECT_EQ(d.outcome, BmpOutcome::Whole);
     EXPECT_EQ(d.pixels, (std::vector<uint8_t>{2, 3, 1, 2, 0, 0, 0, 3, 1, 1, 0, 0}));
@@ -147,14 +147,14 @@ TEST(BmpVariants, RunLengthCodesPlacePixelsAndACutStreamKeepsWhatCameBefore) {
     EXPECT_EQ(d.pixels, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 3, 1, 1, 0, 0}));
 
     // RLE4: a run alternates its two nibbles; an absolute run of 3 takes 2 bytes, padded.
-    s = Spec{40, 5, 1, 4, 2, {}, kFour, 0, {3, 0x12, 0, 3, 0x31, 0x20, 0, 1}};
+    s = Layout{40, 5, 1, 4, 2, {}, kFour, 0, {3, 0x12, 0, 3, 0x31, 0x20, 0, 1}};
     d = DecodeBmpVariant(Make(s));
     EXPECT_EQ(d.outcome, BmpOutcome::Whole);
     EXPECT_EQ(d.pixels, (std::vector<uint8_t>{1, 2, 1, 3, 1}));
 }
 
 TEST(BmpVariants, ACutUncompressedFileKeepsItsWholeRowsAndTheStartOfTheNext) {
-    Spec s{40, 2, 3, 24, 0, {}, {}, 0, std::vector<uint8_t>(24, 0xFF)};
+    Layout s{40, 2, 3, 24, 0, {}, {}, 0, std::vector<uint8_t>(24, 0xFF)};
     s.data.resize(8 + 3);  // the bottom row and one pixel of the middle one
     BmpDecoded d = DecodeBmpVariant(Make(s));
     EXPECT_EQ(d.outcome, BmpOutcome::Incomplete);
@@ -168,11 +168,11 @@ TEST_F(BmpVariantReader, WhatCannotBeShownIsSaidByName) {
     png.resize(80, 0);
     std::vector<uint8_t> noise;
     for (int i = 0; i < 300; ++i) noise.push_back(static_cast<uint8_t>(i * 73 + 11));
-    Spec huffman{64, 8, 1, 1, 3, {}, {0, 0xFFFFFF}, 0, std::vector<uint8_t>(4)};
-    Spec jpeg{124, 8, 1, 0, 4, {}, {}, 0, std::vector<uint8_t>(8)};
-    Spec pngInside{124, 8, 1, 0, 5, {}, {}, 0, std::vector<uint8_t>(8)};
-    Spec seven{40, 8, 1, 7, 0, {}, {}, 0, std::vector<uint8_t>(8)};
-    Spec header{200, 8, 1, 24, 0, {}, {}, 0, std::vector<uint8_t>(24)};
+    Layout huffman{64, 8, 1, 1, 3, {}, {0, 0xFFFFFF}, 0, std::vector<uint8_t>(4)};
+    Layout jpeg{124, 8, 1, 0, 4, {}, {}, 0, std::vector<uint8_t>(8)};
+    Layout pngInside{124, 8, 1, 0, 5, {}, {}, 0, std::vector<uint8_t>(8)};
+    Layout seven{40, 8, 1, 7, 0, {}, {}, 0, std::vector<uint8_t>(8)};
+    Layout header{200, 8, 1, 24, 0, {}, {}, 0, std::vector<uint8_t>(24)};
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
@@ -229,7 +229,7 @@ TEST_F(BmpVariantReader, APictureOfAModesOwnSizeAndColoursLandsInThatMode) {
 }
 
 TEST_F(BmpVariantReader, ACutFileIsShownAndSaysSo) {
-    Spec s{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0xFF)};
+    Layout s{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0xFF)};
     s.data.resize(24);
     ReadBmpPicture(Put("CUT.BMP", Make(s)));
     EXPECT_EQ(state.statusText, "WARNING: File ends early - picture incomplete");
@@ -238,10 +238,10 @@ TEST_F(BmpVariantReader, ACutFileIsShownAndSaysSo) {
 
 TEST(BmpVariantBatch, ACutFileIsAWarningAndAMisreadOneIsNeverSaved) {
     testing_support::TempDir dir;
-    Spec cut{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0xFF)};
+    Layout cut{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0xFF)};
     cut.data.resize(24);
-    Spec whole{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0x40)};
-    Spec refused{124, 8, 1, 0, 4, {}, {}, 0, std::vector<uint8_t>(8)};
+    Layout whole{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0x40)};
+    Layout refused{124, 8, 1, 0, 4, {}, {}, 0, std::vector<uint8_t>(8)};
     testing_support::WriteHostFile(dir / "cut.bmp", Make(cut));
     testing_support::WriteHostFile(dir / "whole.bmp", Make(whole));
     testing_support::WriteHostFile(dir / "jpeg.bmp", Make(refused));
