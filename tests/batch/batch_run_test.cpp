@@ -20,6 +20,7 @@
 namespace {
 
 using testing_support::HostFileExists;
+using testing_support::ExecQel;
 using testing_support::HostFolderEntries;
 using testing_support::ReadHostFile;
 using testing_support::ReadPng;
@@ -115,16 +116,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-// In a child: the binary with these arguments in its place.
-[[noreturn]] void ExecQel(const std::vector<std::string>& args) {
-    const char* binary = std::getenv("QEL_BINARY");
-    std::vector<char*> argv = {const_cast<char*>(binary)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary, argv.data());
-    _exit(127);
 }
 
 // The binary with standard input from a file.

@@ -23,6 +23,7 @@
 
 namespace {
 
+using testing_support::ExecQel;
 using testing_support::HostFileExists;
 using testing_support::HostFolderEntries;
 using testing_support::ReadHostFile;
@@ -54,12 +55,7 @@ Started StartQel(const std::vector<std::string>& args, const std::string& tmp, c
             rlimit limit{fileLimit, fileLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        const char* binary = std::getenv("QEL_BINARY");
-        std::vector<char*> argv = {const_cast<char*>(binary)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(binary, argv.data());
-        _exit(127);
+        ExecQel(args);
     }
     setpgid(pid, pid);  // as the child does: a signal sent at once finds the group
     return {pid};
@@ -234,12 +230,7 @@ TEST_F(BatchSignals, UnwrittenNamesOrReportFailTheRun) {
             dup2(devFull, 1);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
-            const char* binary = std::getenv("QEL_BINARY");
-            std::vector<char*> argv = {const_cast<char*>(binary)};
-            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(binary, argv.data());
-            _exit(127);
+            ExecQel(command);
         }
         EXPECT_EQ(WaitFor({pid}), 1) << command[0] << " " << command.back();
     }

@@ -93,12 +93,7 @@ RunResult RunQel(const std::vector<std::string>& args, const std::string& workin
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(binary, argv.data());
-        _exit(127);
+        ExecQel(args);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -107,6 +102,15 @@ RunResult RunQel(const std::vector<std::string>& args, const std::string& workin
     result.out = ReadHostFile(outPath);
     result.err = ReadHostFile(errPath);
     return result;
+}
+
+void ExecQel(const std::vector<std::string>& args) {
+    const char* binary = std::getenv("QEL_BINARY");
+    std::vector<char*> argv = {const_cast<char*>(binary)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (binary != nullptr) execv(binary, argv.data());
+    _exit(127);
 }
 
 Image ReadPng(const std::string& path) {

@@ -41,6 +41,10 @@ struct RunResult {
     std::string err;
 };
 
+// In a child process: the binary (QEL_BINARY) with these arguments in its place; 127
+// when it cannot start.
+[[noreturn]] void ExecQel(const std::vector<std::string>& args);
+
 // Runs the binary (QEL_BINARY, set by the build) with these arguments, standard input
 // from /dev/null, in the given working directory (empty: the test's own).
 RunResult RunQel(const std::vector<std::string>& args, const std::string& workingDir = {});
