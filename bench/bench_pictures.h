@@ -19,6 +19,27 @@
 #include "shell/startup.h"
 #include "shell/state.h"
 
+// The busy pattern the benchmarks' pictures are made of.
+inline uint8_t BenchPattern(int x, int y) { return uint8_t((x * 7) ^ (y * 3) ^ (x * y >> 5)); }
+
+// Rows of 480 lines, `lineBytes` bytes each, run-length coded as PCX codes them: runs of
+// four where the pattern gives them, single bytes elsewhere.
+inline void AppendPcxRows(std::vector<uint8_t>& file, int lineBytes) {
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < lineBytes;) {
+            uint8_t v = BenchPattern(x / 4, y);
+            if (x % 8 == 0 && x + 4 <= lineBytes) {
+                file.insert(file.end(), {uint8_t(0xC4), v});
+                x += 4;
+            } else {
+                if (v > 191) file.push_back(0xC1);
+                file.push_back(v);
+                ++x;
+            }
+        }
+    }
+}
+
 class BenchPictures {
 public:
     BenchPictures() {

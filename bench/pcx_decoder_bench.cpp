@@ -12,8 +12,6 @@
 
 namespace {
 
-uint8_t Pattern(int x, int y) { return uint8_t((x * 7) ^ (y * 3) ^ (x * y >> 5)); }
-
 // 640 x 480 in planes of bytesPerLine bytes, runs where the pattern gives them.
 std::vector<uint8_t> Pcx(int bits, int planes, int bytesPerLine) {
     std::vector<uint8_t> file(128, 0);
@@ -22,18 +20,7 @@ std::vector<uint8_t> Pcx(int bits, int planes, int bytesPerLine) {
     for (int i = 0; i < 48; ++i) file[16 + i] = uint8_t(i * 5);
     file[65] = uint8_t(planes);
     file[66] = uint8_t(bytesPerLine & 0xFF), file[67] = uint8_t(bytesPerLine >> 8);
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < bytesPerLine * planes;) {
-            uint8_t v = Pattern(x / 4, y);
-            if (x % 8 == 0 && x + 4 <= bytesPerLine * planes) {
-                file.insert(file.end(), {uint8_t(0xC4), v});
-                x += 4;
-            } else {
-                if (v > 191) file.push_back(0xC1);
-                file.push_back(v);
-                ++x;
-            }
-        }
+    AppendPcxRows(file, bytesPerLine * planes);
     if (bits == 8) {
         file.push_back(0x0C);
         for (int i = 0; i < 768; ++i) file.push_back(uint8_t(i));

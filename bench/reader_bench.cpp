@@ -24,8 +24,6 @@ void Put32(std::vector<uint8_t>& b, size_t at, int v) {
     Put16(b, at + 2, (v >> 16) & 0xFFFF);
 }
 
-uint8_t Pattern(int x, int y) { return uint8_t((x * 7) ^ (y * 3) ^ (x * y >> 5)); }
-
 std::vector<uint8_t> Bmp(int bits, int width, int height) {
     int entries = 1 << bits, rowBytes = (width * bits + 31) / 32 * 4;
     std::vector<uint8_t> file(54 + entries * 4 + static_cast<size_t>(rowBytes) * height);
@@ -35,7 +33,7 @@ std::vector<uint8_t> Bmp(int bits, int width, int height) {
     Put32(file, 22, height);
     Put16(file, 28, bits);
     for (int i = 0; i < entries * 4; ++i) file[54 + i] = uint8_t(i * 37);
-    for (size_t i = 54 + entries * 4; i < file.size(); ++i) file[i] = Pattern(int(i % 640), int(i / 640));
+    for (size_t i = 54 + entries * 4; i < file.size(); ++i) file[i] = BenchPattern(int(i % 640), int(i / 640));
     return file;
 }
 
@@ -43,20 +41,7 @@ std::vector<uint8_t> Pcx() {
     std::vector<uint8_t> file(128);
     file[65] = 1;
     Put16(file, 66, 80);
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 80;) {
-            // Runs where the pattern gives them, single bytes elsewhere.
-            uint8_t v = Pattern(x / 4, y);
-            if (x % 8 == 0 && x + 4 <= 80) {
-                file.insert(file.end(), {uint8_t(0xC4), v});
-                x += 4;
-            } else {
-                if (v > 191) file.push_back(0xC1);
-                file.push_back(v);
-                ++x;
-            }
-        }
-    }
+    AppendPcxRows(file, 80);
     return file;
 }
 
@@ -64,7 +49,7 @@ std::vector<uint8_t> Rgb(int width, int height) {
     std::vector<uint8_t> file(4 + static_cast<size_t>(width) * height * 3);
     Put16(file, 0, width);
     Put16(file, 2, height);
-    for (size_t i = 4; i < file.size(); ++i) file[i] = Pattern(int(i % 1920), int(i / 1920));
+    for (size_t i = 4; i < file.size(); ++i) file[i] = BenchPattern(int(i % 1920), int(i / 1920));
     return file;
 }
 
