@@ -72,9 +72,6 @@ void ReportUnlisted(const Count& files, const Count& folders) {
 // proper begins with a header line, which starts with a blank.
 std::string listingFirstLine;
 
-// Room on the status line before the file list's column, after its two blanks.
-constexpr size_t kStatusRoom = 62;
-
 // The refusal last put on the status line: a folder listed later takes it away, as it
 // no longer describes what is shown.
 std::string refusalShown;
@@ -90,7 +87,7 @@ void LoadDirectory(std::string& p) {
     // first, so that a long path is what the room cuts.
     const std::string& first = listingFirstLine;
     if (!first.empty() && first[0] != ' ') {
-        state.statusText = refusalShown = (TrimRight(first) + ": " + p + "\\").substr(0, kStatusRoom);
+        state.statusText = refusalShown = TrimRight(first) + ": " + p + "\\";
     } else if (!refusalShown.empty() && state.statusText == refusalShown) {
         state.statusText.clear();
     }
