@@ -77,8 +77,7 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
     if (!job.dosLeaf.empty()) name = name.substr(0, name.rfind('\\') + 1) + job.dosLeaf;
     // A DOS name that reaches a file of another host name (a made-up short name, or a
     // name in other case) finds a file that no writer made: the user's, never replaced.
-    std::string predicted = name;
-    ApplyOutputExtension(predicted, outputExtension(settings.outputType));
+    std::string predicted = OutputName(name, settings.outputType);
     std::string target = pc::hostPath(predicted);
     struct stat st;
     if (!target.empty() && stat(target.c_str(), &st) == 0 && leafOf(target, '/') != leafOf(predicted, '\\')) {
