@@ -44,9 +44,6 @@ std::string TitleText() {
     return title;
 }
 
-constexpr int16_t kBackspace = 8;
-constexpr int16_t kPageUp = -73;
-
 void ShowTitleInTextMode() {
     pc::setScreenMode(0);
     pc::setWidth80();
@@ -88,7 +85,7 @@ void ViewInTurn(const std::vector<std::string>& names) {
         }
         int16_t key = WaitForKey();
         if (key == KeyCode::Escape) break;
-        if (key == kBackspace || key == kPageUp) {
+        if (key == KeyCode::Backspace || key == KeyCode::PgUp) {
             if (i > 0) --i;
         } else {
             ++i;
@@ -137,14 +134,8 @@ void ProgramMain() {
         KeyTask();
     } else {
         bool shown = ShowPicture(commandLine);
-        if (shown) {
-            while (GetKey() == 0) {
-            }
-        }
-        pc::setScreenMode(0);
-        pc::setWidth80();
-        pc::print(state.titleLine);
-        pc::newLine();
+        if (shown) WaitForKey();
+        ShowTitleInTextMode();
         if (!shown) {
             // The one picture asked for could not be shown: a failed run, said on the
             // screen and to the caller.

@@ -23,6 +23,7 @@ bool MayWriteOver(const std::string& name);
 
 // The codes of GetKey that the program handles.
 namespace KeyCode {
+constexpr int16_t Backspace = 8;
 constexpr int16_t Enter = 13;
 constexpr int16_t Escape = 27;
 constexpr int16_t D = 68;
@@ -31,6 +32,7 @@ constexpr int16_t M = 77;
 constexpr int16_t S = 83;
 constexpr int16_t Home = -71;
 constexpr int16_t Up = -72;
+constexpr int16_t PgUp = -73;
 constexpr int16_t Left = -75;
 constexpr int16_t Right = -77;
 constexpr int16_t End = -79;
