@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "saving/crop_to_content.h"
 #include "saving/save_picture.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 #include "ui/directory_loader.h"
 #include "ui/menus.h"

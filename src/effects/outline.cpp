@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "saving/pixel_record.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 
 namespace {

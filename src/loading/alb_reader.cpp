@@ -2,7 +2,7 @@
 #include "loading/alb_reader.h"
 
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 
 namespace {

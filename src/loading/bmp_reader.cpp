@@ -7,7 +7,7 @@
 #include "loading/bmp_variants.h"
 #include "loading/picture_placement.h"
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "loading/palette_tables.h"
 #include "loading/picture_placement.h"
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "loading/block_reader.h"
 #include "loading/pcx_decoder.h"
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 
 namespace {

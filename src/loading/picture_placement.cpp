@@ -3,7 +3,7 @@
 
 #include "loading/palette_tables.h"
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 
 void PlacePictureOnScreen(int16_t w, int16_t h) {

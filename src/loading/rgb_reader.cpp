@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 int16_t LastDotPosition(const std::string& text) {
     size_t dot = text.rfind('.');

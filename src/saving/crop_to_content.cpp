@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 
 namespace {

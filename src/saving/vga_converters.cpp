@@ -7,7 +7,7 @@
 #include "saving/cga_converters.h"
 #include "saving/pixel_record.h"
 #include "saving/screen_image_writer.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 #include "ui/screen_furniture.h"
 

@@ -2,7 +2,7 @@
 #include "shell/error_handler.h"
 
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
 #include "ui/screen_furniture.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "shell/state.h"
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/state.h"
-#include "shell/text.h"
+#include "base/text.h"
 #include "ui/box_layout.h"
 #include "ui/screen_furniture.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 #include "shell/state.h"
-#include "shell/text.h"
+#include "base/text.h"
 #include "ui/box_layout.h"
 #include "ui/file_list.h"
 
