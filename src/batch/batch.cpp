@@ -25,6 +25,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/staging.h"
+#include "saving/output_extension.h"
 #include "saving/save_picture.h"
 
 namespace batch {

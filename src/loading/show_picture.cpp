@@ -6,6 +6,7 @@
 #include "loading/bmp_reader.h"
 #include "loading/gif_reader.h"
 #include "loading/jpeg_reader.h"
+#include "loading/last_dot_position.h"
 #include "loading/palette_tables.h"
 #include "loading/pcs_reader.h"
 #include "loading/pcx_reader.h"
@@ -18,11 +19,6 @@
 #include "shell/error_handler.h"
 #include "shell/state.h"
 #include "base/text.h"
-
-int16_t LastDotPosition(const std::string& text) {
-    size_t dot = text.rfind('.');
-    return dot == std::string::npos ? 0 : static_cast<int16_t>(dot + 1);
-}
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "saving/crop_to_content.h"
-#include "saving/save_picture.h"
+#include "saving/output_extension.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
 

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "saving/bmp_writer.h"
 #include "saving/rgb_writer.h"
+#include "saving/output_extension.h"
 #include "saving/screen_image_writer.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
@@ -117,15 +118,4 @@ std::string OutputName(std::string name, int16_t outputType) {
         default: break;
     }
     return name;
-}
-
-void ApplyOutputExtension(std::string& name, std::string_view extension) {
-    size_t start = name.rfind('\\');
-    start = start == std::string::npos ? 0 : start + 1;
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot < start) {
-        name += extension;
-    } else {
-        name.replace(dot, std::string::npos, extension);
-    }
 }

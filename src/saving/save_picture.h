@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // The output types, numbered as the items of the output-type menu.
 namespace OutputType {
@@ -26,8 +25,3 @@ std::string OutputName(std::string name, int16_t outputType);
 
 // prefix + day of the month + hour + minute, two digits each: FX211435.
 std::string TimeStampName(const std::string& prefix);
-
-// The naming rule of every writer. The extension (".BMP") replaces whatever follows the
-// last dot of the file's own name (after the last backslash), or is appended when that
-// name has no dot; a dot in a directory name is never touched.
-void ApplyOutputExtension(std::string& name, std::string_view extension);
