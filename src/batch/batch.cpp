@@ -21,6 +21,7 @@
 #include "batch/file_list.h"
 #include "batch/job.h"
 #include "batch/report.h"
+#include "batch/work_folder.h"
 #include "batch/workers.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"

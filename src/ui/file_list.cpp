@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "shell/state.h"
-#include "ui/screen_furniture.h"
+#include "ui/key_codes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pc/modes.h"
+#include "platform/pc/mode_table.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Mode switches and the machine's power-on state.
-#include "platform/pc/modes.h"
+#include "platform/pc/mode_table.h"
 
 #include "platform/frontend.h"
 #include "platform/pc/dac.h"
