@@ -45,7 +45,7 @@ RowsEnd DecodeRows(pc::FileNumber file, int16_t bytesPerLine) {
             pc::pokeRun(pc::kVgaSegment, static_cast<uint32_t>(position), value, static_cast<uint32_t>(fits));
             position += fits;
             if (fits < count) {
-                pc::raiseError(6);
+                pc::raiseError(pc::DosError::Overflow);
                 return RowsEnd::Overflow;
             }
         } while (position < rowEnd);

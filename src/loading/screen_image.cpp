@@ -47,7 +47,7 @@ void LoadScreenImage(const std::string& fileName, uint16_t segment) {
         complete = copied == length;
     }
     pc::closeFile(file);
-    if (!complete) pc::raiseError(54);
+    if (!complete) pc::raiseError(pc::DosError::BadFileMode);
 }
 
 void ShowScreenImage(const std::string& fileName, ScreenImageType type) {

@@ -30,7 +30,8 @@ bool RefusedAsEmpty(std::string& name, int16_t outputType) {
 }  // namespace
 
 void SavePicture(std::string& name, int16_t outputType) {
-    if (outputType < OutputType::Bmp || outputType > OutputType::V01) return pc::raiseError(5);
+    if (outputType < OutputType::Bmp || outputType > OutputType::V01)
+        return pc::raiseError(pc::DosError::IllegalFunctionCall);
     if (RefusedAsEmpty(name, outputType)) return;
     // An error that the handler let pass (a file that could not be written, code 75)
     // leaves the file missing or incomplete, and the status line must not call it saved.

@@ -23,7 +23,7 @@ namespace {
 const std::string& FlagText(int index) {
     static const std::string none;
     if (index < 0 || index >= static_cast<int>(state.flagText.size())) {
-        pc::raiseError(9);
+        pc::raiseError(pc::DosError::SubscriptOutOfRange);
         return none;
     }
     return state.flagText[index];

@@ -52,7 +52,7 @@ int16_t ReadDataMenu(DataMenu menu) {
     int i = 0;
     for (const char* text : MenuData(menu)) {
         if (i >= static_cast<int>(state.menuText.size())) {
-            pc::raiseError(9);
+            pc::raiseError(pc::DosError::SubscriptOutOfRange);
             break;
         }
         state.menuText[i] = std::string(" ") + text + " ";
@@ -64,7 +64,7 @@ int16_t ReadDataMenu(DataMenu menu) {
 
 int16_t ChooseFromMenu(int16_t n) {
     if (n < 0 || n >= static_cast<int16_t>(state.menuText.size())) {
-        pc::raiseError(9);
+        pc::raiseError(pc::DosError::SubscriptOutOfRange);
         return 0;
     }
     const auto& text = state.menuText;

@@ -19,7 +19,7 @@ void setScreenMode(int number) {
     for (const ModeInfo& m : kModes) {
         if (m.number == number) info = &m;
     }
-    if (info == nullptr) return raiseError(5);
+    if (info == nullptr) return raiseError(DosError::IllegalFunctionCall);
     currentMode = info;
     video.clear(info->layout == Layout::Text);
     video.setMapMask(0x0F);
