@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/text_colour.h"
 
 namespace pc {
 

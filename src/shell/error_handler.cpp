@@ -71,13 +71,13 @@ void HandleError(int code) {
     std::string message = "Error number" + pc::numberText(code);
     pc::beep();
     if (code == pc::DosError::PathFileAccessError) {
-        ShowMessageBox("FILE ACCESS ERROR", message, 14);
+        ShowMessageBox("FILE ACCESS ERROR", message, pc::TextColour::Yellow);
         pc::waitCharacter();
         return;  // the failed step has no effect; its caller goes on
     }
     // The command that works on the user's file says what was wrong on the status line.
     if (WorkingOnUserFile()) throw FileFailure{code, {}};
-    ShowMessageBox("SYSTEM ERROR", message, 4);
+    ShowMessageBox("SYSTEM ERROR", message, pc::TextColour::Red);
     // A failure is never reported as success: status 1 and a line for the caller.
     pc::endProgram(1, "SYSTEM ERROR: " + message + " (" + pc::errorDescription(code) + ")");
 }

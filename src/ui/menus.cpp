@@ -79,17 +79,18 @@ int16_t ChooseFromMenu(int16_t n) {
     int column = std::max(box.textColumn, box.left + 2);
 
     DrawBox(static_cast<int16_t>(box.left), static_cast<int16_t>(top),
-            static_cast<int16_t>(box.right), static_cast<int16_t>(bottom), 0, 2);
-    pc::setColour(0, 2);
+            static_cast<int16_t>(box.right), static_cast<int16_t>(bottom), pc::TextColour::Black,
+            pc::TextColour::Green);
+    pc::setColour(pc::TextColour::Black, pc::TextColour::Green);
     int highlighted = 1;
     int last = std::max<int>(n, 1);  // the title is never highlighted, even with no items
     int16_t result = 0;
     for (;;) {
         for (int i = 0; i <= n; ++i) {
             if (i == highlighted) {
-                pc::setColour(2, 1);
+                pc::setColour(pc::TextColour::Green, pc::TextColour::Blue);
             } else {
-                pc::setColour(0, 2);
+                pc::setColour(pc::TextColour::Black, pc::TextColour::Green);
             }
             std::string item = text[i];
             if (MenuLength(item) < w) item.resize(w, ' ');
@@ -115,6 +116,6 @@ int16_t ChooseFromMenu(int16_t n) {
             break;
         }
     }
-    pc::setColour(15, 0);
+    pc::setColour(pc::TextColour::White, pc::TextColour::Black);
     return result;
 }
