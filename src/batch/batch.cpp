@@ -96,14 +96,10 @@ struct Options {
 
 int16_t outputTypeNamed(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static constexpr std::pair<std::string_view, int16_t> kTypes[] = {
-        {"bmp", OutputType::Bmp}, {"rgb", OutputType::Rgb}, {"v13", OutputType::V13}, {"v11", OutputType::V11},
-        {"v02", OutputType::V02}, {"v01", OutputType::V01}, {"png", kPngType},
-    };
-    for (const auto& [typeName, type] : kTypes) {
-        if (name == typeName) return type;
+    for (const OutputTypeRow& row : kOutputTypes) {
+        if (name == row.name) return row.type;
     }
-    return 0;
+    return name == "png" ? kPngType : 0;
 }
 
 int processCount(const std::string& text) {

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "saving/crop_to_content.h"
 #include "saving/output_extension.h"
+#include "saving/output_types.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
 
@@ -159,7 +160,7 @@ void RedrawTextScreenInMode11() {
 }
 
 void WriteBmpPicture(std::string& name) {
-    ApplyOutputExtension(name, ".BMP");
+    ApplyOutputExtension(name, FindOutputType(OutputType::Bmp)->extension);
     PictureState& pic = state.picture;
     // The text screen still up where a picture was expected (the unsupported-type
     // message) is what there is to save, whatever mode the last picture had.

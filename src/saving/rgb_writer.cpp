@@ -8,11 +8,12 @@
 #include "saving/bmp_writer.h"
 #include "saving/crop_to_content.h"
 #include "saving/output_extension.h"
+#include "saving/output_types.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
 
 void WriteRgbPicture(std::string& name) {
-    ApplyOutputExtension(name, ".RGB");
+    ApplyOutputExtension(name, FindOutputType(OutputType::Rgb)->extension);
     PictureState& pic = state.picture;
     // A text screen has no pixels: it is saved as the BMP writer saves it, redrawn as
     // white characters on black. That includes the text screen still up where a picture

@@ -6,15 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// The output types, numbered as the items of the output-type menu.
-namespace OutputType {
-constexpr int16_t Bmp = 1;
-constexpr int16_t Rgb = 2;
-constexpr int16_t V13 = 3;
-constexpr int16_t V11 = 4;
-constexpr int16_t V02 = 5;
-constexpr int16_t V01 = 6;
-}  // namespace OutputType
+#include "saving/output_types.h"
 
 // Hands the name to the writer of the type; the writer changes it to the name of the
 // file it wrote, and statusText reports that name.

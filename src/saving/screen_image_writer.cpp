@@ -10,6 +10,7 @@
 #include "saving/cga_converters.h"
 #include "saving/nearest_default_colour.h"
 #include "saving/output_extension.h"
+#include "saving/output_types.h"
 #include "saving/pixel_record.h"
 #include "saving/vga_converters.h"
 #include "shell/error_handler.h"
@@ -111,14 +112,15 @@ void WriteScreenImage(const std::string& name, ImageLayout layout) {
 void SaveScreenImage(std::string& name, int16_t targetMode) {
     PictureState& pic = state.picture;
     ImageLayout layout = LayoutOf(targetMode);
-    if (layout.length == 0) {
+    const OutputTypeRow* type = ScreenImageOutputType(targetMode);
+    if (layout.length == 0 || type == nullptr) {
         pc::beep();
         pc::print("Can't save picture in mode" + pc::numberText(targetMode));
         pc::newLine();
         pc::pause(2);
         return;
     }
-    ApplyOutputExtension(name, (targetMode < 10 ? ".V0" : ".V") + std::to_string(targetMode));
+    ApplyOutputExtension(name, type->extension);
 
     pc::restorePalette();
     // The text screen still up where a picture was expected (the unsupported-type

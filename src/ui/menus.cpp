@@ -2,11 +2,13 @@
 #include "ui/menus.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <string>
 
 #include "platform/platform.h"
 #include "base/integer.h"
+#include "saving/output_types.h"
 #include "shell/state.h"
 #include "base/text.h"
 #include "ui/box_layout.h"
@@ -22,15 +24,11 @@ constexpr const char* kEffectsMenu[] = {
     "ENLARGE IMAGE x2 (NORMAL)", kMenuEnd,
 };
 constexpr const char* kOutputTypeMenu[] = {
-    "SELECT OUTPUT FILE TYPE",
-    "BMP - WINDOWS",
-    "RGB - Red Green Blue / 24 Bit",
-    "V13 - BLOAD/BSAVE 320 X 200 X 256 VGA",
-    "V11 - BLOAD/BSAVE 640 X 480 X 2   VGA",
-    "V02 - BLOAD/BSAVE 620 X 200 X 2   CGA",
-    "V01 - BLOAD/BSAVE 320 X 200 X 4   CGA",
-    kMenuEnd,
+    "SELECT OUTPUT FILE TYPE", kOutputTypes[0].menuText, kOutputTypes[1].menuText,
+    kOutputTypes[2].menuText,  kOutputTypes[3].menuText, kOutputTypes[4].menuText,
+    kOutputTypes[5].menuText,  kMenuEnd,
 };
+static_assert(std::size(kOutputTypeMenu) == kOutputTypes.size() + 2, "one item for each output type");
 constexpr const char* kDriveMenu[] = {
     "SELECT DRIVE\\PATH", "A:\\", "B:\\", "C:\\", "D:\\", "E:\\", kMenuEnd,
 };
