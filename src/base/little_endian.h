@@ -50,3 +50,9 @@ constexpr void PutLittleEndian(std::span<uint8_t> bytes, size_t offset, uint32_t
     if (offset > bytes.size() || length > bytes.size() - offset || length > 4) return;
     for (size_t i = 0; i < length; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
+
+// The same into a field: as many bytes as the field's type has.
+template <typename T>
+constexpr void PutLittleEndian(std::span<uint8_t> bytes, LeField<T> field, uint32_t value) {
+    PutLittleEndian(bytes, field.offset, value, sizeof(T));
+}

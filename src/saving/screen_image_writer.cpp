@@ -94,10 +94,9 @@ void RecolourToDefaultPalette() {
 
 void WriteScreenImage(const std::string& name, ImageLayout layout) {
     std::vector<uint8_t> bytes(kScreenImageHeaderSize + layout.length);
-    const uint8_t header[kScreenImageHeaderSize] = {
-        0xFD, uint8_t(layout.segment & 0xFF), uint8_t(layout.segment >> 8), 0, 0,
-        uint8_t(layout.length & 0xFF), uint8_t(layout.length >> 8)};
-    std::copy(header, header + kScreenImageHeaderSize, bytes.begin());
+    PutLittleEndian(bytes, ScreenImageField::Identifier, 0xFD);
+    PutLittleEndian(bytes, ScreenImageField::Segment, layout.segment);
+    PutLittleEndian(bytes, ScreenImageField::Length, layout.length);  // the offset stays 0
     for (uint32_t i = 0; i < layout.length; ++i) bytes[kScreenImageHeaderSize + i] = pc::peek(layout.segment, i);
     // Output access empties a file that is already there.
     UserFileWork output;  // a failure of the output ends the save, not the program
