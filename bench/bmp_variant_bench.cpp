@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "bench_pictures.h"
 #include "loading/bmp_variants.h"
 #include "loading/indexed_picture.h"
@@ -14,8 +15,10 @@
 
 namespace {
 
+// Appends v as `bytes` little-endian bytes; a run longer than 4 bytes is zeros.
 void Le(std::vector<uint8_t>& b, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    b.resize(b.size() + size_t(bytes));
+    PutLittleEndian(b, b.size() - size_t(bytes), v, size_t(bytes));
 }
 
 // A 40-byte header and the data; a palette of 256 greys for 8 bits.

@@ -15,11 +15,15 @@ namespace {
 // 640 x 480 in planes of bytesPerLine bytes, runs where the pattern gives them.
 std::vector<uint8_t> Pcx(int bits, int planes, int bytesPerLine) {
     std::vector<uint8_t> file(128, 0);
-    file[0] = 10, file[1] = 5, file[2] = 1, file[3] = uint8_t(bits);
-    file[8] = 639 & 0xFF, file[9] = 639 >> 8, file[10] = 479 & 0xFF, file[11] = 479 >> 8;
+    PutLittleEndian(file, PcxField::Manufacturer, kPcxManufacturer);
+    PutLittleEndian(file, PcxField::Version, 5);
+    PutLittleEndian(file, PcxField::Encoding, 1);
+    PutLittleEndian(file, PcxField::BitsPerPixel, uint32_t(bits));
+    PutLittleEndian(file, PcxField::XMax, 639);
+    PutLittleEndian(file, PcxField::YMax, 479);
     for (int i = 0; i < 48; ++i) file[16 + i] = uint8_t(i * 5);
-    file[65] = uint8_t(planes);
-    file[66] = uint8_t(bytesPerLine & 0xFF), file[67] = uint8_t(bytesPerLine >> 8);
+    PutLittleEndian(file, PcxField::Planes, uint32_t(planes));
+    PutLittleEndian(file, PcxField::BytesPerLine, uint32_t(bytesPerLine));
     AppendPcxRows(file, bytesPerLine * planes);
     if (bits == 8) {
         file.push_back(0x0C);

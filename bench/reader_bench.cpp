@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "bench_pictures.h"
 #include "loading/bmp_reader.h"
 #include "loading/pcx_reader.h"
@@ -15,14 +16,8 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, int v) {
-    b[at] = uint8_t(v & 0xFF);
-    b[at + 1] = uint8_t((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, int v) {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, (v >> 16) & 0xFFFF);
-}
+void Put16(std::vector<uint8_t>& b, size_t at, int v) { PutLittleEndian(b, at, uint32_t(v), 2); }
+void Put32(std::vector<uint8_t>& b, size_t at, int v) { PutLittleEndian(b, at, uint32_t(v), 4); }
 
 std::vector<uint8_t> Bmp(int bits, int width, int height) {
     int entries = 1 << bits, rowBytes = (width * bits + 31) / 32 * 4;

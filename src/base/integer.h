@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "base/errors.h"
 
 // A result that must fit a signed 16-bit integer; outside the range raises 6 (and,
 // should the handler ever resume, gives 0).
 inline int16_t Checked16(long long value) {
     if (value < INT16_MIN || value > INT16_MAX) {
-        pc::raiseError(6);
+        pc::raiseError(pc::DosError::Overflow);
         return 0;
     }
     return static_cast<int16_t>(value);
@@ -25,7 +25,7 @@ inline double RoundHalfEven(double value) { return std::nearbyint(value); }
 inline int16_t Cint(double value) {
     double r = RoundHalfEven(value);
     if (!(r >= INT16_MIN && r <= INT16_MAX)) {
-        pc::raiseError(6);
+        pc::raiseError(pc::DosError::Overflow);
         return 0;
     }
     return static_cast<int16_t>(r);

@@ -21,10 +21,12 @@
 #include "batch/file_list.h"
 #include "batch/job.h"
 #include "batch/report.h"
+#include "batch/work_folder.h"
 #include "batch/workers.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/staging.h"
+#include "saving/output_extension.h"
 #include "saving/save_picture.h"
 
 namespace batch {
@@ -94,14 +96,10 @@ struct Options {
 
 int16_t outputTypeNamed(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static constexpr std::pair<std::string_view, int16_t> kTypes[] = {
-        {"bmp", OutputType::Bmp}, {"rgb", OutputType::Rgb}, {"v13", OutputType::V13}, {"v11", OutputType::V11},
-        {"v02", OutputType::V02}, {"v01", OutputType::V01}, {"png", kPngType},
-    };
-    for (const auto& [typeName, type] : kTypes) {
-        if (name == typeName) return type;
+    for (const OutputTypeRow& row : kOutputTypes) {
+        if (name == row.name) return row.type;
     }
-    return 0;
+    return name == "png" ? kPngType : 0;
 }
 
 int processCount(const std::string& text) {

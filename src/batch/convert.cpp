@@ -13,7 +13,7 @@
 
 #include "batch/batch_frontend.h"
 #include "batch/png_export.h"
-#include "batch/workers.h"
+#include "batch/work_folder.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"

@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "saving/output_types.h"
+
 namespace batch {
 
-// The output types: those of the output-type menu (1-6, as SavePicture numbers them)
-// and the PNG export.
+// The output types: those of the output-type menu (the rows of kOutputTypes, as
+// SavePicture numbers them) and the PNG export.
 constexpr int16_t kPngType = 7;
 
 // The extension each writer gives its file (".png" for the PNG export).
 inline const char* outputExtension(int16_t type) {
-    static constexpr const char* kExtensions[] = {"", ".BMP", ".RGB", ".V13", ".V11", ".V02", ".V01", ".png"};
-    return type >= 1 && type <= kPngType ? kExtensions[type] : "";
+    if (type == kPngType) return ".png";
+    const OutputTypeRow* row = FindOutputType(type);
+    return row != nullptr ? row->extension : "";
 }
 
 struct Job {

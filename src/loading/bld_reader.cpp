@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "loading/last_dot_position.h"
 #include "loading/screen_image.h"
-#include "loading/show_picture.h"
 #include "platform/platform.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"

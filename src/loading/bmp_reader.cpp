@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "loading/bmp_fields.h"
 #include "loading/bmp_variants.h"
 #include "loading/picture_placement.h"
 #include "platform/platform.h"
@@ -13,12 +14,6 @@
 namespace {
 
 constexpr int kHeaderSize = 54;
-
-int32_t Word32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-int16_t Word16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 void Warn(const std::string& text) {
     pc::beep();
@@ -153,9 +148,10 @@ void ReadBmpPicture(const std::string& fileName) {
         ReadBmpVariantPicture(fileName);
         return;
     }
-    if (header[0] != 'B' || header[1] != 'M') Warn("WARNING: First 2 bytes in header <> 'BM'");
+    LittleEndianBytes fields(header);
+    if (fields[BmpField::Magic0] != 'B' || fields[BmpField::Magic1] != 'M') Warn("WARNING: First 2 bytes in header <> 'BM'");
 
-    int16_t b = Word16(header + 28);
+    int16_t b = static_cast<int16_t>(fields[BmpField::BitsPerPixel]);
     int16_t mode = b == 1 ? 11 : b == 4 ? 12 : 13;
     if (b != 1 && b != 4 && b != 8) {
         pic.autoScale = 0;
@@ -167,8 +163,8 @@ void ReadBmpPicture(const std::string& fileName) {
     pic.screenMode = mode;
     pic.newPalette = 1;
 
-    int32_t dataOffset = Word32(header + 10);
-    int32_t width32 = Word32(header + 18), height32 = Word32(header + 22);
+    int32_t dataOffset = fields[BmpField::DataOffset];
+    int32_t width32 = fields[BmpField::Width], height32 = fields[BmpField::Height];
     int16_t w = Checked16(width32);
     int16_t h = w == width32 ? Checked16(height32) : 0;
     if (w != width32 || h != height32) {  // the overflow was raised; nothing to draw
@@ -189,7 +185,7 @@ void ReadBmpPicture(const std::string& fileName) {
     int colours = pic.maxColour + 1;
     // A palette shorter than the depth allows says so in "colours used"; the pixel data
     // follow its last entry, and the entries it leaves out are black.
-    int32_t coloursUsed = Word32(header + 46);
+    int32_t coloursUsed = fields[BmpField::ColoursUsed];
     int entries = coloursUsed >= 1 && coloursUsed <= colours ? coloursUsed : colours;
     std::vector<uint8_t> palette(static_cast<size_t>(colours) * 4, 0);
     pc::readBytes(file, palette.data(), entries * 4);

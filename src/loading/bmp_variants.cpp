@@ -4,21 +4,15 @@
 #include <algorithm>
 #include <bit>
 
+#include "loading/bmp_fields.h"
+
 namespace {
 
-constexpr size_t kFileHeader = 14;
+constexpr size_t kFileHeader = BmpField::FileHeaderSize;
 
 // Compression codes of the Windows headers; OS/2 2.x gives 3 and 4 other meanings.
 enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJpeg = 4, kPng = 5, kAlphaBitFields = 6 };
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    if (at + 4 > b.size()) return 0;
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
-}
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
-    if (at + 2 > b.size()) return 0;
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
 
 // One component of a bit-field pixel, widened to 8 bits.
 struct Field {
@@ -146,15 +140,17 @@ BmpDecoded Refuse(const std::string& what) {
 
 bool IsPlainBmp(const std::vector<uint8_t>& h) {
     if (h.size() < 54) return false;
-    uint16_t bits = U16(h, 28);
-    return U32(h, 14) == 40 && (bits == 1 || bits == 4 || bits == 8) && U32(h, 30) == kRgb &&
-           static_cast<int32_t>(U32(h, 22)) >= 0;
+    LittleEndianBytes bmp(h);
+    uint16_t bits = bmp[BmpField::BitsPerPixel];
+    return bmp[BmpField::InfoSize] == 40 && (bits == 1 || bits == 4 || bits == 8) &&
+           bmp[BmpField::Compression] == kRgb && bmp[BmpField::Height] >= 0;
 }
 
 BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     BmpDecoded d;
-    if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') return d;
-    uint32_t headerSize = U32(b, kFileHeader);
+    LittleEndianBytes bmp(b);
+    if (bmp[BmpField::Magic0] != 'B' || bmp[BmpField::Magic1] != 'M') return d;
+    uint32_t headerSize = bmp[BmpField::InfoSize];
     // A header cut short leaves nothing to show.
     if (b.size() < kFileHeader + std::max<uint32_t>(headerSize, 12)) {
         d.outcome = BmpOutcome::Incomplete;
@@ -163,17 +159,17 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     Layout l;
     if (headerSize == 12) {
         l.os2 = true;
-        l.width = U16(b, 18);
-        l.height = U16(b, 20);
-        l.bits = U16(b, 24);
+        l.width = bmp[BmpField::CoreWidth];
+        l.height = bmp[BmpField::CoreHeight];
+        l.bits = bmp[BmpField::CoreBitsPerPixel];
         l.paletteEntrySize = 3;
     } else if (headerSize >= 16 && headerSize <= 124) {
         l.os2 = headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124;
         if (l.os2 && headerSize > 64) return Refuse("Header of " + std::to_string(headerSize) + " bytes");
-        l.width = static_cast<int32_t>(U32(b, 18));
-        l.height = static_cast<int32_t>(U32(b, 22));
-        l.bits = U16(b, 28);
-        if (headerSize >= 20) l.compression = U32(b, 30);
+        l.width = bmp[BmpField::Width];
+        l.height = bmp[BmpField::Height];
+        l.bits = bmp[BmpField::BitsPerPixel];
+        if (headerSize >= 20) l.compression = bmp[BmpField::Compression];
     } else {
         return Refuse("Header of " + std::to_string(headerSize) + " bytes");
     }
@@ -203,9 +199,9 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     size_t paletteAt = headerEnd;
     if (fields) {
         // The masks are in the longer headers, or follow the 40-byte one.
-        size_t at = headerSize >= 52 ? kFileHeader + 40 : headerEnd;
+        size_t at = headerSize >= 52 ? BmpField::Masks : headerEnd;
         int count = l.compression == kAlphaBitFields || headerSize >= 56 ? 4 : 3;
-        for (int i = 0; i < count; ++i) l.masks[i] = U32(b, at + 4 * i);
+        for (int i = 0; i < count; ++i) l.masks[i] = bmp.at<uint32_t>(at + 4 * i);
         if (headerSize < 52) paletteAt = headerEnd + 4 * count;
     }
     l.hasAlpha = fields && l.masks[3] != 0;
@@ -217,7 +213,7 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     d.width = static_cast<int>(l.width), d.height = static_cast<int>(l.height);
     d.indexed = l.bits <= 8;
     if (d.indexed) {
-        uint32_t used = headerSize >= 36 ? U32(b, 46) : 0;
+        uint32_t used = headerSize >= 36 ? static_cast<uint32_t>(bmp[BmpField::ColoursUsed]) : 0;
         size_t most = size_t(1) << l.bits;
         size_t count = used >= 1 && used <= most ? used : most;
         for (size_t i = 0; i < count; ++i) {
@@ -231,7 +227,7 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
         d.pixels.assign(static_cast<size_t>(l.width * l.height) * 4, 0);
         for (size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = 255;
     }
-    uint32_t offset = U32(b, 10);
+    uint32_t offset = static_cast<uint32_t>(bmp[BmpField::DataOffset]);
     l.dataAt = offset != 0 ? offset : paletteAt;
     if (l.dataAt > b.size()) l.dataAt = b.size();
 

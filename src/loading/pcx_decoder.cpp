@@ -20,18 +20,17 @@ struct Layout {
     bool runLength = true;
 };
 
-int Word(const uint8_t* at) { return at[0] | (at[1] << 8); }
-
-Layout LayoutOf(const uint8_t* header) {
+Layout LayoutOf(std::span<const uint8_t> bytes) {
+    LittleEndianBytes header(bytes);
     Layout l;
-    l.version = header[1];
-    l.runLength = header[2] != 0;
-    l.bits = header[3];
-    l.planes = header[65];
+    l.version = header[PcxField::Version];
+    l.runLength = header[PcxField::Encoding] != 0;
+    l.bits = header[PcxField::BitsPerPixel];
+    l.planes = header[PcxField::Planes];
     // The window may start anywhere; only its size matters here.
-    l.width = Word(header + 8) - Word(header + 4) + 1;
-    l.height = Word(header + 10) - Word(header + 6) + 1;
-    l.bytesPerLine = Word(header + 66);
+    l.width = header[PcxField::XMax] - header[PcxField::XMin] + 1;
+    l.height = header[PcxField::YMax] - header[PcxField::YMin] + 1;
+    l.bytesPerLine = header[PcxField::BytesPerLine];
     return l;
 }
 
@@ -193,9 +192,10 @@ void LineToPixels(const Layout& l, const uint8_t* line, uint8_t* out) {
 
 }  // namespace
 
-bool IsPcxVariant(const uint8_t* header) {
-    if (header[0] != kPcxManufacturer) return false;
-    int bits = header[3], planes = header[65];
+bool IsPcxVariant(std::span<const uint8_t> bytes) {
+    LittleEndianBytes header(bytes);
+    if (header[PcxField::Manufacturer] != kPcxManufacturer) return false;
+    int bits = header[PcxField::BitsPerPixel], planes = header[PcxField::Planes];
     if (bits == 1) return planes >= 2 && planes <= 4;
     if (bits == 2 || bits == 4) return planes == 1;
     if (bits == 8) return planes == 1 || planes == 3 || planes == 4;
@@ -203,8 +203,8 @@ bool IsPcxVariant(const uint8_t* header) {
 }
 
 PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture) {
-    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes.data())) return PcxDecodeResult::BadHeader;
-    Layout l = LayoutOf(bytes.data());
+    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes)) return PcxDecodeResult::BadHeader;
+    Layout l = LayoutOf(bytes);
     if (l.width <= 0 || l.height <= 0 || l.width > kMaxPictureSide || l.height > kMaxPictureSide ||
         int64_t{l.width} * l.height > kMaxPicturePixels) {
         return PcxDecodeResult::BadHeader;
@@ -236,11 +236,11 @@ PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture
 void ReadPcxVariant(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     if (!ReadPictureFile(fileName, bytes)) return;
-    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes.data())) {
+    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes)) {
         ReportUnreadablePicture("ERROR: Not a PCX file");
         return;
     }
-    Layout l = LayoutOf(bytes.data());
+    Layout l = LayoutOf(bytes);
     if (l.width <= 0 || l.height <= 0) {
         ReportUnreadablePicture("PCX ERROR: Bad header - picture window is empty");
         return;

@@ -5,16 +5,32 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "loading/indexed_picture.h"
 
 constexpr int kPcxHeaderSize = 128;
 constexpr uint8_t kPcxManufacturer = 0x0A;
 
+// The fields of the header that the readers use.
+namespace PcxField {
+constexpr LeField<uint8_t> Manufacturer{0};  // kPcxManufacturer
+constexpr LeField<uint8_t> Version{1};
+constexpr LeField<uint8_t> Encoding{2};      // 0: no run-length coding
+constexpr LeField<uint8_t> BitsPerPixel{3};  // a plane's
+constexpr LeField<uint16_t> XMin{4};
+constexpr LeField<uint16_t> YMin{6};
+constexpr LeField<uint16_t> XMax{8};
+constexpr LeField<uint16_t> YMax{10};
+constexpr LeField<uint8_t> Planes{65};
+constexpr LeField<uint16_t> BytesPerLine{66};  // a plane's line, padding included
+}  // namespace PcxField
+
 // The header (kPcxHeaderSize bytes) describes a picture this decoder takes.
-bool IsPcxVariant(const uint8_t* header);
+bool IsPcxVariant(std::span<const uint8_t> header);
 
 enum class PcxDecodeResult { Complete, Incomplete, BadHeader };
 

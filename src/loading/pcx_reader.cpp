@@ -45,7 +45,7 @@ RowsEnd DecodeRows(pc::FileNumber file, int16_t bytesPerLine) {
             pc::pokeRun(pc::kVgaSegment, static_cast<uint32_t>(position), value, static_cast<uint32_t>(fits));
             position += fits;
             if (fits < count) {
-                pc::raiseError(6);
+                pc::raiseError(pc::DosError::Overflow);
                 return RowsEnd::Overflow;
             }
         } while (position < rowEnd);
@@ -76,7 +76,8 @@ void ReadPcxPicture(const std::string& fileName) {
     }
     uint8_t header[kHeaderSize] = {};
     pc::readBytes(file, header, kHeaderSize);
-    if (header[0] != kPcxManufacturer) {
+    LittleEndianBytes fields(header);
+    if (fields[PcxField::Manufacturer] != kPcxManufacturer) {
         pic.maxX = pic.maxY = -1;
         Refuse(file, "ERROR: Not a PCX file");
         return;
@@ -87,8 +88,8 @@ void ReadPcxPicture(const std::string& fileName) {
         ReadPcxVariant(fileName);
         return;
     }
-    int planes = header[65];
-    int16_t bytesPerLine = static_cast<int16_t>(header[66] | (header[67] << 8));
+    int planes = fields[PcxField::Planes];
+    int16_t bytesPerLine = static_cast<int16_t>(fields[PcxField::BytesPerLine]);
 
     pic.maxColour = Cint(std::pow(2.0, planes) - 1);
     if (planes >= 16) {  // the overflow was raised

@@ -8,11 +8,12 @@
 
 #include "platform/platform.h"
 #include "base/integer.h"
+#include "base/little_endian.h"
 #include "shell/state.h"
 
 namespace {
 
-constexpr int kHeaderSize = 4;
+constexpr int kHeaderSize = kRgbHeaderSize;
 constexpr char kEsc = 27;
 // The brightness weights, single-precision values.
 constexpr double kRedWeight = 0.3f, kGreenWeight = 0.59f, kBlueWeight = 0.11f;
@@ -197,8 +198,9 @@ void ReadRgbPicture(const std::string& fileName) {
     if (file == 0) return;
     uint8_t header[kHeaderSize];
     pc::readBytes(file, header, kHeaderSize);
-    int16_t width = static_cast<int16_t>(header[0] | (header[1] << 8));
-    int16_t height = static_cast<int16_t>(header[2] | (header[3] << 8));
+    LittleEndianBytes fields(header);
+    int16_t width = fields[RgbField::Width];
+    int16_t height = fields[RgbField::Height];
 
     pic.paletteScale = 0;
     pic.minX = 0;

@@ -5,6 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "base/little_endian.h"
+
+// The header: the picture's width and height.
+constexpr int kRgbHeaderSize = 4;
+namespace RgbField {
+constexpr LeField<int16_t> Width{0};
+constexpr LeField<int16_t> Height{2};
+}  // namespace RgbField
+
 // Called by ShowPicture with the upper-cased file name.
 void ReadRgbPicture(const std::string& fileName);
 

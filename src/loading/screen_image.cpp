@@ -40,14 +40,14 @@ void LoadScreenImage(const std::string& fileName, uint16_t segment) {
     int32_t got = pc::readBytes(file, header, kScreenImageHeaderSize);
     bool complete = got == kScreenImageHeaderSize;
     if (complete) {
-        uint16_t length = static_cast<uint16_t>(header[5] | (header[6] << 8));
+        uint16_t length = LittleEndianBytes(header)[ScreenImageField::Length];
         std::vector<uint8_t> data(length);
         int32_t copied = pc::readBytes(file, data.data(), length);
         for (int32_t i = 0; i < copied; ++i) pc::poke(segment, static_cast<uint32_t>(i), data[i]);
         complete = copied == length;
     }
     pc::closeFile(file);
-    if (!complete) pc::raiseError(54);
+    if (!complete) pc::raiseError(pc::DosError::BadFileMode);
 }
 
 void ShowScreenImage(const std::string& fileName, ScreenImageType type) {

@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "base/little_endian.h"
+
 constexpr int kScreenImageHeaderSize = 7;
 
-struct ScreenImageHeader {
-    uint8_t identifier = 0xFD;
-    uint16_t segment = 0;
-    uint16_t offset = 0;
-    uint16_t length = 0;
-};
+// Where the header's fields lie.
+namespace ScreenImageField {
+constexpr LeField<uint8_t> Identifier{0};  // FDh
+constexpr LeField<uint16_t> Segment{1};
+constexpr LeField<uint16_t> Offset{3};
+constexpr LeField<uint16_t> Length{5};
+}  // namespace ScreenImageField
 
 // Copies the file's data to offset 0 of the segment (its own segment and offset are not
 // used). A file shorter than its header or its length raises 54 after the bytes present

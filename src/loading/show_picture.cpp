@@ -6,6 +6,7 @@
 #include "loading/bmp_reader.h"
 #include "loading/gif_reader.h"
 #include "loading/jpeg_reader.h"
+#include "loading/last_dot_position.h"
 #include "loading/palette_tables.h"
 #include "loading/pcs_reader.h"
 #include "loading/pcx_reader.h"
@@ -18,11 +19,6 @@
 #include "shell/error_handler.h"
 #include "shell/state.h"
 #include "base/text.h"
-
-int16_t LastDotPosition(const std::string& text) {
-    size_t dot = text.rfind('.');
-    return dot == std::string::npos ? 0 : static_cast<int16_t>(dot + 1);
-}
 
 namespace {
 
@@ -94,7 +90,7 @@ void ReadPicture(const std::string& fileName) {
             ++coloured;
         }
     }
-    if (pic.maxColour > 255) pc::raiseError(9);
+    if (pic.maxColour > 255) pc::raiseError(pc::DosError::SubscriptOutOfRange);
     if (coloured == 0) pic.monochrome = 1;
 
     SetScreenDimensions(pic.screenMode);
@@ -151,7 +147,8 @@ bool ShowPicture(const std::string& fileName) {
     // A file the disk would not give (75: no right to read it, no plain file) has had its
     // box and the reader went on with nothing read: there is no picture to save or to
     // work on.
-    if (state.lastError == 75) return PictureFailed(fileName, FileFailure{75, {}});
+    if (state.lastError == pc::DosError::PathFileAccessError)
+        return PictureFailed(fileName, FileFailure{pc::DosError::PathFileAccessError, {}});
     state.lastError = earlierError;
     return true;
 }

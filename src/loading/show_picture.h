@@ -10,5 +10,3 @@
 // not the program: the result is then false, statusText names the file and says what was
 // wrong, and state.picture describes no picture (the screen is as the reader left it).
 bool ShowPicture(const std::string& fileName);
-// 1-based position of the last "." in the text, 0 when there is none.
-int16_t LastDotPosition(const std::string& text);

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "base/integer.h"
+#include "base/little_endian.h"
 #include "shell/state.h"
 
 namespace {
@@ -30,7 +31,12 @@ constexpr std::array<uint8_t, 256> BuildEvenBitsMap() {
 }
 constexpr std::array<uint8_t, 256> EvenBitsMap = BuildEvenBitsMap();
 
-int16_t Word(const uint8_t* bytes) { return static_cast<int16_t>(bytes[0] | (bytes[1] << 8)); }
+// The fields of the header that the reader uses.
+namespace VidField {
+constexpr LeField<int16_t> Width{8};
+constexpr LeField<int16_t> Height{10};
+constexpr LeField<int16_t> Planes{12};
+}  // namespace VidField
 
 // Bytes of a file row for the widths handled; 0 for any other width.
 int RowBytesOf(int16_t width) {
@@ -50,9 +56,10 @@ void ReadVidPicture(const std::string& fileName) {
     if (file == 0) return;  // the open failed and was reported
     uint8_t header[kHeaderSize];
     pc::readBytes(file, header, kHeaderSize);
-    int16_t width = Word(header + 8);
-    int16_t height = Word(header + 10);
-    int16_t planes = Word(header + 12);
+    LittleEndianBytes fields(header);
+    int16_t width = fields[VidField::Width];
+    int16_t height = fields[VidField::Height];
+    int16_t planes = fields[VidField::Planes];
     int16_t xMax = Checked16(width - 1);
     int16_t yMax = Checked16(height - 1);
     int shownPlanes = std::clamp<int>(planes, 0, kShownPlanes);

@@ -83,12 +83,6 @@ void setFrontend(Frontend* frontend);
 void noteFileRead();
 bool fileReadSincePoll();  // and clears the mark
 
-// Thrown by endProgram; caught at the top of main.
-struct ProgramEnd {
-    int status;
-    std::string message;
-};
-
 // Back to the state of a machine just switched on (for tests): mode 0, empty keyboard,
 // random generator at its start, the quiet front-end.
 void resetMachine();

@@ -22,8 +22,8 @@
 #include "platform/frontends/screenshot.h"
 #include "platform/platform.h"
 #include "platform/about/version.h"
-#include "platform/print/print.h"
-#include "platform/thumbnail/thumbnail.h"
+#include "app/print/print.h"
+#include "app/thumbnail/thumbnail.h"
 
 namespace {
 

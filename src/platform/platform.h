@@ -12,22 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
+#include "platform/text_colour.h"
+
 namespace pc {
 
 // ---- errors ---------------------------------------------------------------------
 
-using ErrorHandler = void (*)(int code);
-
-// The handler sees every raised code. It returns to resume with the step after the
-// failed one, or ends the program through endProgram.
-void setErrorHandler(ErrorHandler handler);
-// Raise a code: calls the handler; returns only when the handler resumes.
-void raiseError(int code);
-// End the program now: status 0 for a normal end, 1 after a fatal error (message goes
-// to standard error). The screen is left as it is.
-[[noreturn]] void endProgram(int status, std::string message = {});
-// What a code means, in words ("file not found"), for messages outside the screen.
-std::string errorDescription(int code);
+// raiseError, endProgram and the DosError codes: base/errors.h, included above.
 
 // ---- screen ---------------------------------------------------------------------
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "loading/bmp_fields.h"
 #include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "saving/crop_to_content.h"
-#include "saving/save_picture.h"
+#include "saving/output_extension.h"
+#include "saving/output_types.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
 
@@ -28,28 +30,20 @@ struct BmpHeader {
     int32_t coloursUsed = 0;
 };
 
-void Put16(uint8_t* at, int32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-void Put32(uint8_t* at, int32_t value) {
-    Put16(at, value);
-    Put16(at + 2, value >> 16);
-}
-
 std::array<uint8_t, kHeaderSize> HeaderBytes(const BmpHeader& h) {
     std::array<uint8_t, kHeaderSize> b{};
-    b[0] = 'B';
-    b[1] = 'M';
-    Put32(&b[2], h.fileSize);
-    Put32(&b[10], h.dataOffset);
-    Put32(&b[14], kInfoHeaderSize);
-    Put32(&b[18], h.width);
-    Put32(&b[22], h.height);  // positive: the bottom row comes first
-    Put16(&b[26], 1);         // planes
-    Put16(&b[28], h.bitsPerPixel);
-    Put32(&b[34], h.dataSize);  // compression (30) and resolution (38, 42) stay 0
-    Put32(&b[46], h.coloursUsed);
+    auto put = [&b](auto field, int32_t value) { PutLittleEndian(b, field, static_cast<uint32_t>(value)); };
+    put(BmpField::Magic0, 'B');
+    put(BmpField::Magic1, 'M');
+    put(BmpField::FileSize, h.fileSize);
+    put(BmpField::DataOffset, h.dataOffset);
+    put(BmpField::InfoSize, kInfoHeaderSize);
+    put(BmpField::Width, h.width);
+    put(BmpField::Height, h.height);  // positive: the bottom row comes first
+    put(BmpField::Planes, 1);
+    put(BmpField::BitsPerPixel, h.bitsPerPixel);
+    put(BmpField::DataSize, h.dataSize);  // compression and resolution stay 0
+    put(BmpField::ColoursUsed, h.coloursUsed);
     return b;
 }
 
@@ -159,7 +153,7 @@ void RedrawTextScreenInMode11() {
 }
 
 void WriteBmpPicture(std::string& name) {
-    ApplyOutputExtension(name, ".BMP");
+    ApplyOutputExtension(name, FindOutputType(OutputType::Bmp)->extension);
     PictureState& pic = state.picture;
     // The text screen still up where a picture was expected (the unsupported-type
     // message) is what there is to save, whatever mode the last picture had.

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "base/little_endian.h"
 #include "loading/block_reader.h"
 #include "platform/platform.h"
 
@@ -17,19 +19,23 @@ struct PixelRecord {
 
 constexpr int kPixelRecordSize = 6;
 
+namespace PixelRecordField {
+constexpr LeField<int16_t> X{0};
+constexpr LeField<int16_t> Y{2};
+constexpr LeField<int16_t> Value{4};
+}  // namespace PixelRecordField
+
 // The record's bytes at `at`, which has room for kPixelRecordSize of them.
 inline void PutPixelRecord(uint8_t* at, const PixelRecord& record) {
-    at[0] = uint8_t(record.x & 0xFF);
-    at[1] = uint8_t(uint16_t(record.x) >> 8);
-    at[2] = uint8_t(record.y & 0xFF);
-    at[3] = uint8_t(uint16_t(record.y) >> 8);
-    at[4] = uint8_t(record.value & 0xFF);
-    at[5] = uint8_t(uint16_t(record.value) >> 8);
+    std::span<uint8_t, kPixelRecordSize> bytes(at, kPixelRecordSize);
+    PutLittleEndian(bytes, PixelRecordField::X, uint16_t(record.x));
+    PutLittleEndian(bytes, PixelRecordField::Y, uint16_t(record.y));
+    PutLittleEndian(bytes, PixelRecordField::Value, uint16_t(record.value));
 }
 
 inline PixelRecord GetPixelRecord(const uint8_t* at) {
-    return {int16_t(at[0] | (at[1] << 8)), int16_t(at[2] | (at[3] << 8)),
-            int16_t(at[4] | (at[5] << 8))};
+    LittleEndianBytes fields(std::span<const uint8_t>(at, kPixelRecordSize));
+    return {fields[PixelRecordField::X], fields[PixelRecordField::Y], fields[PixelRecordField::Value]};
 }
 
 inline void WritePixelRecord(pc::FileNumber file, const PixelRecord& record) {

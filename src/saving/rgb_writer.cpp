@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "loading/rgb_reader.h"
 #include "platform/platform.h"
 #include "saving/bmp_writer.h"
 #include "saving/crop_to_content.h"
-#include "saving/save_picture.h"
+#include "saving/output_extension.h"
+#include "saving/output_types.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
 
 void WriteRgbPicture(std::string& name) {
-    ApplyOutputExtension(name, ".RGB");
+    ApplyOutputExtension(name, FindOutputType(OutputType::Rgb)->extension);
     PictureState& pic = state.picture;
     // A text screen has no pixels: it is saved as the BMP writer saves it, redrawn as
     // white characters on black. That includes the text screen still up where a picture
@@ -25,9 +27,10 @@ void WriteRgbPicture(std::string& name) {
     if (file == 0) return;  // the failed open has been reported; there is nothing to write to
     const int width = pic.maxX - pic.minX + 1;
     const int height = pic.maxY - pic.minY + 1;
-    const uint8_t header[4] = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                               static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8)};
-    pc::writeBytes(file, header, 4);
+    uint8_t header[kRgbHeaderSize] = {};
+    PutLittleEndian(header, RgbField::Width, static_cast<uint32_t>(width));
+    PutLittleEndian(header, RgbField::Height, static_cast<uint32_t>(height));
+    pc::writeBytes(file, header, kRgbHeaderSize);
 
     // Rows from the top, each pixel in the colour the screen shows for it; each row
     // blanked on the screen once written.

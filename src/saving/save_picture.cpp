@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "saving/bmp_writer.h"
 #include "saving/rgb_writer.h"
+#include "saving/output_extension.h"
 #include "saving/screen_image_writer.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
@@ -29,7 +30,7 @@ bool RefusedAsEmpty(std::string& name, int16_t outputType) {
 }  // namespace
 
 void SavePicture(std::string& name, int16_t outputType) {
-    if (outputType < OutputType::Bmp || outputType > OutputType::V01) return pc::raiseError(5);
+    if (FindOutputType(outputType) == nullptr) return pc::raiseError(pc::DosError::IllegalFunctionCall);
     if (RefusedAsEmpty(name, outputType)) return;
     // An error that the handler let pass (a file that could not be written, code 75)
     // leaves the file missing or incomplete, and the status line must not call it saved.
@@ -39,10 +40,7 @@ void SavePicture(std::string& name, int16_t outputType) {
         switch (outputType) {
             case OutputType::Bmp: WriteBmpPicture(name); break;
             case OutputType::Rgb: WriteRgbPicture(name); break;
-            case OutputType::V13: SaveScreenImage(name, 13); break;
-            case OutputType::V11: SaveScreenImage(name, 11); break;
-            case OutputType::V02: SaveScreenImage(name, 2); break;
-            case OutputType::V01: SaveScreenImage(name, 1); break;
+            default: SaveScreenImage(name, FindOutputType(outputType)->mode); break;
         }
     } catch (const FileFailure& failure) {
         // A full disk or a failing drive while the output was written: what was written
@@ -107,25 +105,6 @@ std::string TimeStampName(const std::string& prefix) {
 }
 
 std::string OutputName(std::string name, int16_t outputType) {
-    switch (outputType) {
-        case OutputType::Bmp: ApplyOutputExtension(name, ".BMP"); break;
-        case OutputType::Rgb: ApplyOutputExtension(name, ".RGB"); break;
-        case OutputType::V13: ApplyOutputExtension(name, ".V13"); break;
-        case OutputType::V11: ApplyOutputExtension(name, ".V11"); break;
-        case OutputType::V02: ApplyOutputExtension(name, ".V02"); break;
-        case OutputType::V01: ApplyOutputExtension(name, ".V01"); break;
-        default: break;
-    }
+    if (const OutputTypeRow* row = FindOutputType(outputType)) ApplyOutputExtension(name, row->extension);
     return name;
-}
-
-void ApplyOutputExtension(std::string& name, std::string_view extension) {
-    size_t start = name.rfind('\\');
-    start = start == std::string::npos ? 0 : start + 1;
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot < start) {
-        name += extension;
-    } else {
-        name.replace(dot, std::string::npos, extension);
-    }
 }

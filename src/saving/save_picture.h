@@ -5,17 +5,8 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-// The output types, numbered as the items of the output-type menu.
-namespace OutputType {
-constexpr int16_t Bmp = 1;
-constexpr int16_t Rgb = 2;
-constexpr int16_t V13 = 3;
-constexpr int16_t V11 = 4;
-constexpr int16_t V02 = 5;
-constexpr int16_t V01 = 6;
-}  // namespace OutputType
+#include "saving/output_types.h"
 
 // Hands the name to the writer of the type; the writer changes it to the name of the
 // file it wrote, and statusText reports that name.
@@ -26,8 +17,3 @@ std::string OutputName(std::string name, int16_t outputType);
 
 // prefix + day of the month + hour + minute, two digits each: FX211435.
 std::string TimeStampName(const std::string& prefix);
-
-// The naming rule of every writer. The extension (".BMP") replaces whatever follows the
-// last dot of the file's own name (after the last backslash), or is appended when that
-// name has no dot; a dot in a directory name is never touched.
-void ApplyOutputExtension(std::string& name, std::string_view extension);

@@ -8,8 +8,10 @@
 #include "loading/screen_image.h"
 #include "platform/platform.h"
 #include "saving/cga_converters.h"
+#include "saving/nearest_default_colour.h"
+#include "saving/output_extension.h"
+#include "saving/output_types.h"
 #include "saving/pixel_record.h"
-#include "saving/save_picture.h"
 #include "saving/vga_converters.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
@@ -92,10 +94,9 @@ void RecolourToDefaultPalette() {
 
 void WriteScreenImage(const std::string& name, ImageLayout layout) {
     std::vector<uint8_t> bytes(kScreenImageHeaderSize + layout.length);
-    const uint8_t header[kScreenImageHeaderSize] = {
-        0xFD, uint8_t(layout.segment & 0xFF), uint8_t(layout.segment >> 8), 0, 0,
-        uint8_t(layout.length & 0xFF), uint8_t(layout.length >> 8)};
-    std::copy(header, header + kScreenImageHeaderSize, bytes.begin());
+    PutLittleEndian(bytes, ScreenImageField::Identifier, 0xFD);
+    PutLittleEndian(bytes, ScreenImageField::Segment, layout.segment);
+    PutLittleEndian(bytes, ScreenImageField::Length, layout.length);  // the offset stays 0
     for (uint32_t i = 0; i < layout.length; ++i) bytes[kScreenImageHeaderSize + i] = pc::peek(layout.segment, i);
     // Output access empties a file that is already there.
     UserFileWork output;  // a failure of the output ends the save, not the program
@@ -110,14 +111,15 @@ void WriteScreenImage(const std::string& name, ImageLayout layout) {
 void SaveScreenImage(std::string& name, int16_t targetMode) {
     PictureState& pic = state.picture;
     ImageLayout layout = LayoutOf(targetMode);
-    if (layout.length == 0) {
+    const OutputTypeRow* type = ScreenImageOutputType(targetMode);
+    if (layout.length == 0 || type == nullptr) {
         pc::beep();
         pc::print("Can't save picture in mode" + pc::numberText(targetMode));
         pc::newLine();
         pc::pause(2);
         return;
     }
-    ApplyOutputExtension(name, (targetMode < 10 ? ".V0" : ".V") + std::to_string(targetMode));
+    ApplyOutputExtension(name, type->extension);
 
     pc::restorePalette();
     // The text screen still up where a picture was expected (the unsupported-type
@@ -173,14 +175,4 @@ bool PixelizeScreen(const std::string& fileName) {
     }
     pc::closeFile(file);
     return true;
-}
-
-int16_t NearestDefaultColour(int16_t c) {
-    if (c < 0 || c > 255) return 0;
-    const PictureState& pic = state.picture;
-    size_t i = static_cast<size_t>(c);
-    // Bits 4 and 5 of each component: red into bits 0-1, green 2-3, blue 4-5.
-    int code = ((pic.paletteRed[i] >> 4) & 3) | (((pic.paletteGreen[i] >> 4) & 3) << 2) |
-               (((pic.paletteBlue[i] >> 4) & 3) << 4);
-    return state.EgaToVgaMap[static_cast<size_t>(code)];
 }

@@ -14,6 +14,3 @@ void SaveScreenImage(std::string& name, int16_t targetMode);
 // One PixelRecord for each pixel of the picture rectangle, each row blanked once read.
 // False when the file could not be made (the error has been raised).
 bool PixelizeScreen(const std::string& fileName);
-// The default-palette colour that stands for colour index c of the picture's palette;
-// 0 for a value that is no palette index.
-int16_t NearestDefaultColour(int16_t c);

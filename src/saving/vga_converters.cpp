@@ -5,8 +5,8 @@
 
 #include "platform/platform.h"
 #include "saving/cga_converters.h"
+#include "saving/nearest_default_colour.h"
 #include "saving/pixel_record.h"
-#include "saving/screen_image_writer.h"
 #include "base/integer.h"
 #include "shell/state.h"
 #include "ui/screen_furniture.h"

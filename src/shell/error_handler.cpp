@@ -14,28 +14,28 @@ int userFileWork = 0;  // how many UserFileWork are alive
 // come from the disk rather than from what the file holds.
 std::string ContentProblem(int code) {
     switch (code) {
-        case 5: return "a value out of range";
-        case 6: return "a number out of range";
-        case 9: return "an index out of range";
-        case 11: return "a division by zero";
+        case pc::DosError::IllegalFunctionCall: return "a value out of range";
+        case pc::DosError::Overflow: return "a number out of range";
+        case pc::DosError::SubscriptOutOfRange: return "an index out of range";
+        case pc::DosError::DivisionByZero: return "a division by zero";
         default: return {};
     }
 }
 
 std::string DiskProblem(int code) {
     switch (code) {
-        case 52: return "bad file name or number";
-        case 53: return "file not found";
-        case 57: return "disk read error";
-        case 61: return "disk full";
-        case 64: return "bad file name";
-        case 67: return "too many files open";
-        case 68: return "drive not available";
-        case 70: return "permission denied";
-        case 71: return "drive not ready";
-        case 72: return "disk media error";
-        case 75: return "file access error";
-        case 76: return "path not found";
+        case pc::DosError::BadFileNameOrNumber: return "bad file name or number";
+        case pc::DosError::FileNotFound: return "file not found";
+        case pc::DosError::DeviceIoError: return "disk read error";
+        case pc::DosError::DiskFull: return "disk full";
+        case pc::DosError::BadFileName: return "bad file name";
+        case pc::DosError::TooManyFiles: return "too many files open";
+        case pc::DosError::DeviceUnavailable: return "drive not available";
+        case pc::DosError::PermissionDenied: return "permission denied";
+        case pc::DosError::DiskNotReady: return "drive not ready";
+        case pc::DosError::DiskMediaError: return "disk media error";
+        case pc::DosError::PathFileAccessError: return "file access error";
+        case pc::DosError::PathNotFound: return "path not found";
         default: return "error" + pc::numberText(code);
     }
 }
@@ -49,8 +49,8 @@ bool WorkingOnUserFile() { return userFileWork > 0; }
 std::string FailureReason(int code) {
     std::string content = ContentProblem(code);
     if (!content.empty()) return content;
-    if (code == 62 || code == 54) return "cut short";
-    if (code == 7 || code == 14) return "out of memory";
+    if (code == pc::DosError::InputPastEndOfFile || code == pc::DosError::BadFileMode) return "cut short";
+    if (code == pc::DosError::OutOfMemory || code == pc::DosError::OutOfStringSpace) return "out of memory";
     return DiskProblem(code);
 }
 
@@ -59,8 +59,10 @@ std::string FileFailureText(const std::string& name, int code, const std::string
     if (!content.empty()) return name + ": not a picture of this type (" + content + ")";
     // The end of the data met, or a screen image's copy left short: the file holds less
     // than its type needs.
-    if (code == 62 || code == 54) return name + ": the file is cut short";
-    if (code == 7 || code == 14) return name + ": too large to show (out of memory)";
+    if (code == pc::DosError::InputPastEndOfFile || code == pc::DosError::BadFileMode)
+        return name + ": the file is cut short";
+    if (code == pc::DosError::OutOfMemory || code == pc::DosError::OutOfStringSpace)
+        return name + ": too large to show (out of memory)";
     return name + ": " + action + " (" + DiskProblem(code) + ")";
 }
 
@@ -68,14 +70,14 @@ void HandleError(int code) {
     state.lastError = Checked16(code);
     std::string message = "Error number" + pc::numberText(code);
     pc::beep();
-    if (code == 75) {
-        ShowMessageBox("FILE ACCESS ERROR", message, 14);
+    if (code == pc::DosError::PathFileAccessError) {
+        ShowMessageBox("FILE ACCESS ERROR", message, pc::TextColour::Yellow);
         pc::waitCharacter();
         return;  // the failed step has no effect; its caller goes on
     }
     // The command that works on the user's file says what was wrong on the status line.
     if (WorkingOnUserFile()) throw FileFailure{code, {}};
-    ShowMessageBox("SYSTEM ERROR", message, 4);
+    ShowMessageBox("SYSTEM ERROR", message, pc::TextColour::Red);
     // A failure is never reported as success: status 1 and a line for the caller.
     pc::endProgram(1, "SYSTEM ERROR: " + message + " (" + pc::errorDescription(code) + ")");
 }

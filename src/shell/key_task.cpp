@@ -23,7 +23,7 @@ namespace {
 const std::string& FlagText(int index) {
     static const std::string none;
     if (index < 0 || index >= static_cast<int>(state.flagText.size())) {
-        pc::raiseError(9);
+        pc::raiseError(pc::DosError::SubscriptOutOfRange);
         return none;
     }
     return state.flagText[index];
@@ -47,7 +47,7 @@ void InfoLabel(const std::string& label) {
 }
 
 void DrawCommands() {
-    pc::setColour(10, 0);
+    pc::setColour(pc::TextColour::LightGreen, pc::TextColour::Black);
     Line("");
     Line(" KEY  TASK");
     Line("  D   CHANGE DRIVE");
@@ -68,7 +68,7 @@ void DrawCommands() {
 
 void DrawInformation() {
     const PictureState& pic = state.picture;
-    pc::setColour(9, 0);
+    pc::setColour(pc::TextColour::LightBlue, pc::TextColour::Black);
     Line("  DRIVE:\\PATH\\FILE -:");
     std::string name = state.selectedName;
     if (name.size() < 12) name.resize(12, ' ');
@@ -102,7 +102,7 @@ void DrawInformation() {
 void DrawStatus() {
     std::string time = pc::timeOfDay();
     int colour = (time.back() - '0') + 1;  // follows the seconds: 1 to 10
-    pc::setColour(colour, 0);
+    pc::setColour(colour, pc::TextColour::Black);
     pc::print(ClippedBeforeList("  " + state.statusText));
 }
 
@@ -160,7 +160,7 @@ void DriveMenu() {
 }
 
 void NoFileMessage() {
-    ShowMessageBox("ERROR", "No file selected", 4);
+    ShowMessageBox("ERROR", "No file selected", pc::TextColour::Red);
     while (GetKey() == 0) {
     }
 }
@@ -199,7 +199,7 @@ void Effects() {
 void Delete() {
     FileList& list = state.fileList;
     if (!state.selectedName.empty() && state.selectedType == "F") {
-        std::string answer = InputBox("CONFIRM: DELETE FILE " + state.selectedName, 4);
+        std::string answer = InputBox("CONFIRM: DELETE FILE " + state.selectedName, pc::TextColour::Red);
         if (UpperCase(answer) == "Y") {
             int s = (list.highlightRow + list.listOffset) & list.slotMask;
             try {
@@ -279,7 +279,7 @@ void KeyTask() {
         DrawCommands();
         DrawInformation();
         DrawStatus();
-        pc::setColour(14);
+        pc::setColour(pc::TextColour::Yellow);
         if (!HandleKey(key)) return;
         key = GetKey();
         DrawFileList(state.fileList.listOffset);

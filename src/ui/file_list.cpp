@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "shell/state.h"
-#include "ui/screen_furniture.h"
+#include "ui/key_codes.h"
 
 namespace {
 
@@ -22,17 +22,17 @@ int Slot(int position) {
 void DrawFileList(int16_t offset) {
     const FileList& list = state.fileList;
     pc::locate(3, kPanelColumn);
-    pc::setColour(9, 0);
+    pc::setColour(pc::TextColour::LightBlue, pc::TextColour::Black);
     pc::print(" FILE LIST");
     pc::newLine();
     for (int i = 0; i < kVisibleRows; ++i) {
         int s = Slot(offset + i);
         pc::locate(i + 4, kPanelColumn);
-        int colour = list.entryType[s] == 'D' ? 14 : 12;
+        int colour = list.entryType[s] == 'D' ? pc::TextColour::Yellow : pc::TextColour::LightRed;
         if (i == list.highlightRow) {
-            pc::setColour(0, colour);
+            pc::setColour(pc::TextColour::Black, colour);
         } else {
-            pc::setColour(colour, 0);
+            pc::setColour(colour, pc::TextColour::Black);
         }
         std::string name = list.entryName[s];
         name.resize(kEntryNameLength, ' ');

@@ -2,11 +2,13 @@
 #include "ui/menus.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <string>
 
 #include "platform/platform.h"
 #include "base/integer.h"
+#include "saving/output_types.h"
 #include "shell/state.h"
 #include "base/text.h"
 #include "ui/box_layout.h"
@@ -22,15 +24,11 @@ constexpr const char* kEffectsMenu[] = {
     "ENLARGE IMAGE x2 (NORMAL)", kMenuEnd,
 };
 constexpr const char* kOutputTypeMenu[] = {
-    "SELECT OUTPUT FILE TYPE",
-    "BMP - WINDOWS",
-    "RGB - Red Green Blue / 24 Bit",
-    "V13 - BLOAD/BSAVE 320 X 200 X 256 VGA",
-    "V11 - BLOAD/BSAVE 640 X 480 X 2   VGA",
-    "V02 - BLOAD/BSAVE 620 X 200 X 2   CGA",
-    "V01 - BLOAD/BSAVE 320 X 200 X 4   CGA",
-    kMenuEnd,
+    "SELECT OUTPUT FILE TYPE", kOutputTypes[0].menuText, kOutputTypes[1].menuText,
+    kOutputTypes[2].menuText,  kOutputTypes[3].menuText, kOutputTypes[4].menuText,
+    kOutputTypes[5].menuText,  kMenuEnd,
 };
+static_assert(std::size(kOutputTypeMenu) == kOutputTypes.size() + 2, "one item for each output type");
 constexpr const char* kDriveMenu[] = {
     "SELECT DRIVE\\PATH", "A:\\", "B:\\", "C:\\", "D:\\", "E:\\", kMenuEnd,
 };
@@ -52,7 +50,7 @@ int16_t ReadDataMenu(DataMenu menu) {
     int i = 0;
     for (const char* text : MenuData(menu)) {
         if (i >= static_cast<int>(state.menuText.size())) {
-            pc::raiseError(9);
+            pc::raiseError(pc::DosError::SubscriptOutOfRange);
             break;
         }
         state.menuText[i] = std::string(" ") + text + " ";
@@ -64,7 +62,7 @@ int16_t ReadDataMenu(DataMenu menu) {
 
 int16_t ChooseFromMenu(int16_t n) {
     if (n < 0 || n >= static_cast<int16_t>(state.menuText.size())) {
-        pc::raiseError(9);
+        pc::raiseError(pc::DosError::SubscriptOutOfRange);
         return 0;
     }
     const auto& text = state.menuText;
@@ -79,17 +77,18 @@ int16_t ChooseFromMenu(int16_t n) {
     int column = std::max(box.textColumn, box.left + 2);
 
     DrawBox(static_cast<int16_t>(box.left), static_cast<int16_t>(top),
-            static_cast<int16_t>(box.right), static_cast<int16_t>(bottom), 0, 2);
-    pc::setColour(0, 2);
+            static_cast<int16_t>(box.right), static_cast<int16_t>(bottom), pc::TextColour::Black,
+            pc::TextColour::Green);
+    pc::setColour(pc::TextColour::Black, pc::TextColour::Green);
     int highlighted = 1;
     int last = std::max<int>(n, 1);  // the title is never highlighted, even with no items
     int16_t result = 0;
     for (;;) {
         for (int i = 0; i <= n; ++i) {
             if (i == highlighted) {
-                pc::setColour(2, 1);
+                pc::setColour(pc::TextColour::Green, pc::TextColour::Blue);
             } else {
-                pc::setColour(0, 2);
+                pc::setColour(pc::TextColour::Black, pc::TextColour::Green);
             }
             std::string item = text[i];
             if (MenuLength(item) < w) item.resize(w, ' ');
@@ -115,6 +114,6 @@ int16_t ChooseFromMenu(int16_t n) {
             break;
         }
     }
-    pc::setColour(15, 0);
+    pc::setColour(pc::TextColour::White, pc::TextColour::Black);
     return result;
 }

@@ -66,7 +66,7 @@ void DrawTitleBar() {
     title.replace(kClockColumn - 1, 8, pc::timeOfDay().substr(0, 8));
     title.resize(80, ' ');
     pc::locate(1, 1);
-    pc::setColour(0, 11);
+    pc::setColour(pc::TextColour::Black, pc::TextColour::LightCyan);
     pc::print(title);
     pc::newLine();
 }
@@ -84,33 +84,33 @@ void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frameColour
     if (y1 >= 1 && y1 <= pc::textRows()) pc::newLine();
     for (int row = y1 + 1; row <= y2 - 1; ++row) PrintClipped(row, x1, middle, 1, columns);
     PrintClipped(y2, x1, bottom, 1, columns);
-    pc::setColour(15, 0);
+    pc::setColour(pc::TextColour::White, pc::TextColour::Black);
 }
 
 void ShowMessageBox(const std::string& title, const std::string& message, int16_t background) {
     int half = static_cast<int>(std::max(title.size() / 2, message.size() / 2));
     BoxGeometry box = CentredBox(half);
-    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, 0,
+    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, pc::TextColour::Black,
             background);
-    pc::setColour(0, background);
+    pc::setColour(pc::TextColour::Black, background);
     PrintInBox(box, 10, box.textColumn, title);
     pc::newLine();
     PrintInBox(box, 11, box.textColumn, message);
     pc::newLine();
-    pc::setColour(15, 0);
+    pc::setColour(pc::TextColour::White, pc::TextColour::Black);
 }
 
 std::string InputBox(const std::string& prompt, int16_t background) {
     int half = static_cast<int>(prompt.size() / 2);
     BoxGeometry box = CentredBox(half);
-    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, 15,
+    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, pc::TextColour::White,
             background);
-    pc::setColour(15, background);
+    pc::setColour(pc::TextColour::White, background);
     PrintInBox(box, 10, box.textColumn, prompt);
     pc::newLine();
     pc::locate(11, std::clamp(box.textColumn, box.left + 1, std::max(box.left + 1, box.right - 1)));
     std::string line = pc::readLine();
-    pc::setColour(15, 0);
+    pc::setColour(pc::TextColour::White, pc::TextColour::Black);
     return line;
 }
 
@@ -118,16 +118,16 @@ std::string AskOnStatusLine(const std::string& question) {
     constexpr int kStatusRow = 21;
     const int width = kFileListColumn - 1;
     // The row may still hold the end of a longer status text.
-    pc::setColour(15, 0);
+    pc::setColour(pc::TextColour::White, pc::TextColour::Black);
     pc::locate(kStatusRow, 1);
     pc::print(std::string(static_cast<size_t>(width), ' '));
     pc::locate(kStatusRow, 1);
     pc::print("  ");
     // White on red, as the question before a deletion.
-    pc::setColour(15, 4);
+    pc::setColour(pc::TextColour::White, pc::TextColour::Red);
     pc::print(question.substr(0, static_cast<size_t>(std::max(width - 3 - 1, 0))) + " ");
     std::string answer = pc::readLine();
-    pc::setColour(15, 0);
+    pc::setColour(pc::TextColour::White, pc::TextColour::Black);
     return answer;
 }
 

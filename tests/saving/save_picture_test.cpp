@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The save dispatcher, the naming rule of the writers and the time-stamp names.
+#include "saving/output_extension.h"
 #include "saving/save_picture.h"
 
 #include <sys/stat.h>

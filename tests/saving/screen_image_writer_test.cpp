@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The screen-image writer: direct saves, the recolouring of an own palette, the pixel
 // file and its lifetime, the state a conversion leaves, and the refusals.
+#include "saving/nearest_default_colour.h"
 #include "saving/screen_image_writer.h"
 
 #include <gtest/gtest.h>

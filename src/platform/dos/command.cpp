@@ -118,7 +118,7 @@ std::string listing(std::string_view argument) {
     }
     DosPath path;
     int code = parsePath(text, true, path);
-    if (code == 71) return invalidDrive;
+    if (code == DosError::DiskNotReady) return invalidDrive;
     if (code != 0) return "Invalid path or file name\r\n";
 
     // The last name is the mask, unless it names a directory: that one is listed whole.
@@ -187,15 +187,15 @@ int writeWhole(const std::string& target, const std::string& output) {
     DosPath path;
     int code = parsePath(target, false, path);
     if (code != 0) return code;
-    if (!isTemporaryFile(path)) return 75;
+    if (!isTemporaryFile(path)) return DosError::PathFileAccessError;
     if ((code = flushAllFiles()) != 0) return code;
     std::string folder = temporaryFolder(true);
-    if (folder.empty()) return 76;
+    if (folder.empty()) return DosError::PathNotFound;
     std::string host = joinHost(folder, path.leaf.name);
     // Whatever stands there but a file of ours is reported, not replaced; a read-only
     // attribute on our own file does not keep it from being replaced.
     struct stat st;
-    if (lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 75;
+    if (lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return DosError::PathFileAccessError;
     std::string fresh = joinHost(folder, "." + path.leaf.name + "-XXXXXX");
     int fd = mkstemp(fresh.data());
     if (fd < 0) return codeOfErrno(errno);
@@ -205,7 +205,7 @@ int writeWhole(const std::string& target, const std::string& output) {
         ssize_t n = ::write(fd, output.data() + done, output.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) code = codeOfErrno(errno);
-        if (n == 0) code = 61;
+        if (n == 0) code = DosError::DiskFull;
         if (n > 0) done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0 && code == 0) code = codeOfErrno(errno);

@@ -63,11 +63,11 @@ OpenFile* openFile(FileNumber number) {
 OpenFile* usable(FileNumber number, bool allowed(Mode)) {
     OpenFile* f = openFile(number);
     if (f == nullptr) {
-        raiseError(52);
+        raiseError(DosError::BadFileNameOrNumber);
         return nullptr;
     }
     if (!allowed(f->mode)) {
-        raiseError(54);
+        raiseError(DosError::BadFileMode);
         return nullptr;
     }
     return f;
@@ -84,7 +84,7 @@ int writeAll(int fd, const uint8_t* data, size_t count, int64_t at) {
         ssize_t n = pwrite(fd, data + done, count - done, at + static_cast<int64_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return codeOfErrno(errno);
-        if (n == 0) return 61;
+        if (n == 0) return DosError::DiskFull;
         done += static_cast<size_t>(n);
     }
     return 0;
@@ -201,7 +201,7 @@ FileNumber openAs(std::string_view name, Access access, Mode mode) {
     auto slot = std::find_if(files.begin(), files.end(),
                              [](const OpenFile& f) { return f.mode == Mode::Closed; });
     if (slot == files.end()) {
-        raiseError(67);
+        raiseError(DosError::TooManyFiles);
         return 0;
     }
     // Another open file may hold back bytes of this one.
@@ -268,7 +268,7 @@ int openStaged(const std::string& host, bool exists, const struct stat& st, Acce
         struct stat now;
         if (source >= 0 && (fstat(source, &now) != 0 || !S_ISREG(now.st_mode))) {
             ::close(source);
-            code = 75;
+            code = DosError::PathFileAccessError;
             return -1;
         }
         if (source < 0) {
@@ -279,7 +279,7 @@ int openStaged(const std::string& host, bool exists, const struct stat& st, Acce
     int err = createStaged(host, exists ? st.st_mode & 07777 : newFileMode(), staged);
     if (err != 0) {
         if (source >= 0) ::close(source);
-        code = err == ENOENT ? 76 : codeOfErrno(err);
+        code = err == ENOENT ? DosError::PathNotFound : codeOfErrno(err);
         return -1;
     }
     if (source >= 0) {
@@ -334,7 +334,7 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
     if (temporary) {
         std::string folder = temporaryFolder(access == Access::ReadWrite || access == Access::Replace);
         if (folder.empty()) {
-            code = 76;
+            code = DosError::PathNotFound;
             return -1;
         }
         host = joinHost(folder, path.leaf.name);
@@ -343,11 +343,12 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
         code = locate(path, place);
         if (code != 0) return -1;
         if (place.leafIsDirectory) {
-            code = name.find_first_not_of(' ') == std::string_view::npos ? 64 : 75;
+            code = name.find_first_not_of(' ') == std::string_view::npos ? DosError::BadFileName
+                                                                 : DosError::PathFileAccessError;
             return -1;
         }
         if (access == Access::Read && place.leafHost.empty()) {
-            code = 53;
+            code = DosError::FileNotFound;
             return -1;
         }
         if (access == Access::ReadOrEmpty && place.leafHost.empty()) {
@@ -361,7 +362,7 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
             // name shows under another short name and is not the one asked for.
             struct stat st;
             if (lstat(host.c_str(), &st) == 0) {
-                code = 75;
+                code = DosError::PathFileAccessError;
                 return -1;
             }
             createdIn = place.dir;
@@ -376,7 +377,7 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
     int found = temporary || !reading ? lstat(host.c_str(), &st) : stat(host.c_str(), &st);
     if (!reading && found == 0 &&
         (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) {
-        code = 75;
+        code = DosError::PathFileAccessError;
         return -1;
     }
     if (!reading && !temporary && staged != nullptr) {
@@ -399,12 +400,12 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
     if (fd >= 0 && !createdIn.empty()) nameCreatedFile(createdIn, path.leaf.name);
     if (fd < 0) {
         int err = errno;
-        code = err == ENOENT && !reading ? 76 : codeOfErrno(err);
+        code = err == ENOENT && !reading ? DosError::PathNotFound : codeOfErrno(err);
         return -1;
     }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        code = 75;
+        code = DosError::PathFileAccessError;
         return -1;
     }
     return fd;
@@ -458,7 +459,7 @@ int32_t readBytes(FileNumber file, uint8_t* buffer, int32_t count) {
     OpenFile* f = usable(file, readable);
     if (f == nullptr) return 0;
     if (count < 0) {
-        raiseError(5);
+        raiseError(DosError::IllegalFunctionCall);
         return 0;
     }
     if (count == 0) return 0;
@@ -479,7 +480,7 @@ void writeBytes(FileNumber file, const uint8_t* buffer, int32_t count) {
     OpenFile* f = usable(file, writable);
     if (f == nullptr) return;
     if (count < 0) {
-        raiseError(5);
+        raiseError(DosError::IllegalFunctionCall);
         return;
     }
     writeFile(*f, buffer, static_cast<size_t>(count));
@@ -489,7 +490,7 @@ void seekFile(FileNumber file, int64_t position) {
     OpenFile* f = usable(file, anyMode);
     if (f == nullptr) return;
     if (position < 0 || position > kMaxPosition) {
-        raiseError(5);
+        raiseError(DosError::IllegalFunctionCall);
         return;
     }
     f->position = position;
@@ -527,7 +528,7 @@ std::string readTextLine(FileNumber file) {
     OpenFile* f = usable(file, textInput);
     if (f == nullptr) return {};
     if (atEnd(*f)) {
-        raiseError(62);
+        raiseError(DosError::InputPastEndOfFile);
         return {};
     }
     std::string line;
@@ -570,7 +571,7 @@ double readNumber(FileNumber file) {
         c = peekText(*f, code);
     }
     if (c < 0) {
-        raiseError(code != 0 ? code : 62);
+        raiseError(code != 0 ? code : DosError::InputPastEndOfFile);
         return 0;
     }
     std::string field;
@@ -597,7 +598,7 @@ double readNumber(FileNumber file) {
     double value = 0;
     if (!parseNumberField(field, value)) return 0;
     if (!std::isfinite(value)) {
-        raiseError(6);
+        raiseError(DosError::Overflow);
         return 0;
     }
     return value;
@@ -629,21 +630,22 @@ bool deleteFile(std::string_view name) {
     std::string host;
     if (code == 0 && isTemporaryFile(path)) {
         std::string folder = temporaryFolder();
-        if (folder.empty()) code = 76;
+        if (folder.empty()) code = DosError::PathNotFound;
         host = joinHost(folder, path.leaf.name);
     } else if (code == 0) {
         HostPlace place;
         code = locate(path, place);
         if (code == 0 && place.leafIsDirectory) {
-            code = name.find_first_not_of(' ') == std::string_view::npos ? 64 : 75;
+            code = name.find_first_not_of(' ') == std::string_view::npos ? DosError::BadFileName
+                                                                 : DosError::PathFileAccessError;
         }
-        if (code == 0 && place.leafHost.empty()) code = 53;
+        if (code == 0 && place.leafHost.empty()) code = DosError::FileNotFound;
         if (code == 0) {
             host = joinHost(place.dir, place.leafHost);
             // A link is deleted as the link it is, whatever its target's attribute.
             struct stat st;
             if (lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0) {
-                code = 75;
+                code = DosError::PathFileAccessError;
             }
         }
     }

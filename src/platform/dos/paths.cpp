@@ -101,7 +101,7 @@ int find(const std::string& dir, const Component& name, Entry& found) {
     auto given = [&]() -> int {
         const std::string* host = hostOfName(dir, name.name);
         if (host == nullptr) return -1;
-        if (host->empty() || !present(joinHost(dir, *host))) return 53;
+        if (host->empty() || !present(joinHost(dir, *host))) return DosError::FileNotFound;
         found = {*host, name.name, (*host)[0] == '.'};
         return 0;
     };
@@ -115,7 +115,7 @@ int find(const std::string& dir, const Component& name, Entry& found) {
             nameOfHost(dir, name.name);
             if (int code = given(); code >= 0) return code;
         }
-        if (err == ENOENT || err == ENOTDIR) return 76;
+        if (err == ENOENT || err == ENOTDIR) return DosError::PathNotFound;
         return codeOfErrno(err);
     }
     if (int code = given(); code >= 0) return code;
@@ -128,7 +128,7 @@ int find(const std::string& dir, const Component& name, Entry& found) {
             }
         }
     }
-    return 53;
+    return DosError::FileNotFound;
 }
 
 // Why a folder may not hold the program's own files, or empty when it may: it must be a
@@ -186,12 +186,12 @@ int parsePath(std::string_view text, bool wildcards, DosPath& path) {
     path = DosPath{};
     if (text.size() >= 2 && text[1] == ':') {
         char letter = upperCase(text.substr(0, 1))[0];
-        if (letter < 'A' || letter > 'Z') return 64;
+        if (letter < 'A' || letter > 'Z') return DosError::BadFileName;
         path.drive = letter - 'A';
         text.remove_prefix(2);
     }
     const Drive& drive = state.drive[path.drive];
-    if (!drive.mounted) return 71;
+    if (!drive.mounted) return DosError::DiskNotReady;
     if (text.empty() || (text.front() != '\\' && text.front() != '/')) path.dirs = drive.cwd;
 
     size_t start = 0;
@@ -207,7 +207,7 @@ int parsePath(std::string_view text, bool wildcards, DosPath& path) {
             continue;
         }
         Component c;
-        if (!parseComponent(token, wildcards && last, c)) return 64;
+        if (!parseComponent(token, wildcards && last, c)) return DosError::BadFileName;
         if (last) {
             path.leaf = std::move(c);
         } else {
@@ -242,12 +242,12 @@ int locate(DosPath& path, HostPlace& place) {
         if (step.host.empty()) {
             Entry entry;
             int code = find(place.dir, {step.dos, step.full}, entry);
-            if (code != 0) return code == 53 ? 76 : code;
+            if (code != 0) return code == DosError::FileNotFound ? DosError::PathNotFound : code;
             step.host = entry.host;
             step.dos = entry.dos;
         }
         place.dir = joinHost(place.dir, step.host);
-        if (!isDirectory(place.dir)) return 76;
+        if (!isDirectory(place.dir)) return DosError::PathNotFound;
     }
     if (path.leaf.name.empty()) {
         place.leafIsDirectory = true;
@@ -255,7 +255,7 @@ int locate(DosPath& path, HostPlace& place) {
     }
     Entry entry;
     int code = find(place.dir, path.leaf, entry);
-    if (code == 53) return 0;
+    if (code == DosError::FileNotFound) return 0;
     if (code != 0) return code;
     place.leafHost = entry.host;
     path.leaf.name = entry.dos;
@@ -310,8 +310,8 @@ std::string temporaryFolder(bool make) { return temporaryPlace(make).folder; }
 
 int codeOfErrno(int err) {
     switch (err) {
-        case ENOENT: return 53;
-        case ENOTDIR: return 76;
+        case ENOENT: return DosError::FileNotFound;
+        case ENOTDIR: return DosError::PathNotFound;
         case EACCES:
         case EPERM:
         case EROFS:
@@ -319,14 +319,14 @@ int codeOfErrno(int err) {
         case EEXIST:  // a new file whose name is taken meanwhile
         case ELOOP:  // a link where none may be
         case EBUSY:
-        case ETXTBSY: return 75;
+        case ETXTBSY: return DosError::PathFileAccessError;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return 61;
+        case EFBIG: return DosError::DiskFull;
         case EMFILE:
-        case ENFILE: return 67;
-        case ENAMETOOLONG: return 64;
-        default: return 57;
+        case ENFILE: return DosError::TooManyFiles;
+        case ENAMETOOLONG: return DosError::BadFileName;
+        default: return DosError::DeviceIoError;
     }
 }
 

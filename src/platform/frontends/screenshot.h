@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/frontends/rgb_image.h"
 
 namespace pc {
-
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;  // row-major, 3 bytes a pixel
-};
 
 // 6-bit DAC component to 8 bits, so that 0 stays 0 and 63 becomes 255.
 constexpr uint8_t widen6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }

@@ -75,16 +75,16 @@ void loadDefaultPalette(const ModeInfo& info) {
 
 // value = blue * 65536 + green * 256 + red.
 void setPaletteEntry(int index, long value) {
-    if (index < 0 || index >= mode().colours || value < 0) return raiseError(5);
+    if (index < 0 || index >= mode().colours || value < 0) return raiseError(DosError::IllegalFunctionCall);
     long red = value & 0xFF, green = (value >> 8) & 0xFF, blue = value >> 16;
-    if (red > 63 || green > 63 || blue > 63) return raiseError(5);
+    if (red > 63 || green > 63 || blue > 63) return raiseError(DosError::IllegalFunctionCall);
     shownPalette[index] = {static_cast<uint8_t>(red), static_cast<uint8_t>(green),
                            static_cast<uint8_t>(blue)};
 }
 
 long paletteEntry(int index) {
     if (index < 0 || index >= mode().colours) {
-        raiseError(5);
+        raiseError(DosError::IllegalFunctionCall);
         return 0;
     }
     const Rgb6& c = shownPalette[static_cast<size_t>(index)];

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "platform/frontend.h"
-#include "platform/pc/modes.h"
+#include "platform/pc/mode_table.h"
 
 namespace pc {
 

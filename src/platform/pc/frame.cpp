@@ -7,7 +7,7 @@
 #include "platform/frontend.h"
 #include "platform/pc/dac.h"
 #include "platform/pc/machine.h"
-#include "platform/pc/modes.h"
+#include "platform/pc/mode_table.h"
 #include "platform/pc/text_output.h"
 #include "platform/pc/video_memory.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pc/modes.h"
+#include "platform/pc/mode_table.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
 
@@ -84,13 +84,13 @@ uint32_t cgaOffset(int x, int y, int pixelsPerByte) {
 // Graphics calls in text mode, and negative colours, are refused with 5.
 bool graphicsReady() {
     if (!textMode()) return true;
-    raiseError(5);
+    raiseError(DosError::IllegalFunctionCall);
     return false;
 }
 bool colourReady(int colour) {
     if (!graphicsReady()) return false;
     if (colour >= 0) return true;
-    raiseError(5);
+    raiseError(DosError::IllegalFunctionCall);
     return false;
 }
 
@@ -380,7 +380,7 @@ PixelBlock copyRect(int x1, int y1, int x2, int y2) {
     long long width = static_cast<long long>(bx) - ax + 1, height = static_cast<long long>(by) - ay + 1;
     // Far larger than any screen: refused rather than allocated.
     if (width * height > (1LL << 24)) {
-        raiseError(5);
+        raiseError(DosError::IllegalFunctionCall);
         return block;
     }
     block.width = static_cast<int>(width);
@@ -400,7 +400,7 @@ void putRect(int x, int y, const PixelBlock& block) {
     if (!graphicsReady()) return;
     if (block.width < 0 || block.height < 0 ||
         block.pixels.size() < static_cast<size_t>(block.width) * static_cast<size_t>(block.height)) {
-        return raiseError(5);
+        return raiseError(DosError::IllegalFunctionCall);
     }
     const ModeInfo& m = mode();
     long long left = screenX(x), top = screenY(y);
@@ -416,7 +416,7 @@ void setWindow(double left, double bottom, double right, double top) {
     if (!graphicsReady()) return;
     if (!(std::isfinite(left) && std::isfinite(bottom) && std::isfinite(right) && std::isfinite(top)) ||
         left == right || bottom == top) {
-        return raiseError(5);
+        return raiseError(DosError::IllegalFunctionCall);
     }
     window = {true, left, bottom, right, top};
     placesX.forget();

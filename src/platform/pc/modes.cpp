@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Mode switches and the machine's power-on state.
-#include "platform/pc/modes.h"
+#include "platform/pc/mode_table.h"
 
 #include "platform/frontend.h"
 #include "platform/pc/dac.h"
@@ -19,7 +19,7 @@ void setScreenMode(int number) {
     for (const ModeInfo& m : kModes) {
         if (m.number == number) info = &m;
     }
-    if (info == nullptr) return raiseError(5);
+    if (info == nullptr) return raiseError(DosError::IllegalFunctionCall);
     currentMode = info;
     video.clear(info->layout == Layout::Text);
     video.setMapMask(0x0F);

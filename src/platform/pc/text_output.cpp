@@ -131,7 +131,8 @@ int textColumns() { return mode().textColumns; }
 int textRows() { return mode().textRows; }
 
 void locate(int row, int column) {
-    if (row < 1 || row > textRows() || column < 1 || column > textColumns()) return raiseError(5);
+    if (row < 1 || row > textRows() || column < 1 || column > textColumns())
+        return raiseError(DosError::IllegalFunctionCall);
     cursor.row = row;
     cursor.column = column;
     cursor.wrapped = false;
@@ -143,7 +144,8 @@ int cursorColumn() { return cursor.column; }
 void setColour(int foreground, int background) {
     bool text = textMode();
     auto bad = [](int value, int highest) { return value < -1 || (highest >= 0 && value > highest); };
-    if (bad(foreground, text ? 31 : -1) || bad(background, text ? 15 : -1)) return raiseError(5);
+    if (bad(foreground, text ? 31 : -1) || bad(background, text ? 15 : -1))
+        return raiseError(DosError::IllegalFunctionCall);
     if (foreground != -1) cursor.foreground = foreground;
     if (background != -1) cursor.background = background;
     // A bright background needs the attribute mode without blinking, as the BIOS offers.

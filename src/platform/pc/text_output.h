@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/modes.h"
+#include "platform/pc/mode_table.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/pc/modes.h"
+#include "platform/pc/mode_table.h"
 #include "platform/platform.h"
 
 namespace pc {

@@ -25,6 +25,21 @@ TEST_F(PcTest, TextModePrintsCharactersWithTheirAttribute) {
     EXPECT_EQ(textGrid().size(), 25u);
 }
 
+TEST_F(PcTest, TheNamedTextColoursAreTheSixteenColoursOfTheAttribute) {
+    const int named[] = {TextColour::Black,     TextColour::Blue,       TextColour::Green,
+                         TextColour::Cyan,      TextColour::Red,        TextColour::Magenta,
+                         TextColour::Brown,     TextColour::LightGrey,  TextColour::DarkGrey,
+                         TextColour::LightBlue, TextColour::LightGreen, TextColour::LightCyan,
+                         TextColour::LightRed,  TextColour::LightMagenta, TextColour::Yellow,
+                         TextColour::White};
+    for (int i = 0; i < 16; ++i) {
+        setColour(named[i], TextColour::Blue);
+        locate(1, i + 1);
+        print("x");
+        EXPECT_EQ(attrAt(1, i + 1), 0x10 + i) << i;
+    }
+}
+
 TEST_F(PcTest, AttributeBitSevenBlinksOrBrightensTheBackground) {
     struct Case {
         int fg, bg;

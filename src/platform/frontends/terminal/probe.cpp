@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
+
 namespace pc::term {
 namespace {
 
@@ -139,8 +141,8 @@ bool kittyFrom(const char* term, const char* kittyWindowId) {
 }
 
 int terminfoColours(std::string_view entry) {
-    auto u8 = [&](size_t at) { return at < entry.size() ? static_cast<uint8_t>(entry[at]) : 0u; };
-    auto u16 = [&](size_t at) { return static_cast<int>(u8(at) | (u8(at + 1) << 8)); };
+    LittleEndianBytes bytes({reinterpret_cast<const uint8_t*>(entry.data()), entry.size()});
+    auto u16 = [&](size_t at) { return static_cast<int>(bytes.at<uint16_t>(at)); };
     if (entry.size() < 12) return -1;
     // The legacy format has 16-bit numbers, the extended one 32-bit.
     int magic = u16(0);
@@ -154,8 +156,7 @@ int terminfoColours(std::string_view entry) {
     at += at % 2;  // numbers start on an even byte
     at += kColors * numberSize;
     if (at + numberSize > entry.size()) return -1;
-    long value = numberSize == 2 ? static_cast<int16_t>(u16(at))
-                                 : static_cast<int32_t>(u16(at) | (static_cast<uint32_t>(u16(at + 2)) << 16));
+    long value = numberSize == 2 ? bytes.at<int16_t>(at) : bytes.at<int32_t>(at);
     return value > 0 ? static_cast<int>(std::min(value, 1L << 24)) : -1;
 }
 

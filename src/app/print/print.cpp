@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/print/print.h"
+#include "app/print/print.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,12 +19,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/thumbnail/thumbnail.h"
 #include "batch/convert.h"
 #include "platform/frontends/host_clock.h"
 #include "platform/frontends/terminal/colour.h"
 #include "platform/frontends/terminal/images.h"
 #include "platform/frontends/terminal/probe.h"
-#include "platform/thumbnail/thumbnail.h"
 
 namespace print {
 namespace {

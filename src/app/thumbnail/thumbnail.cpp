@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/thumbnail/thumbnail.h"
+#include "app/thumbnail/thumbnail.h"
 
 #include <png.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "batch/convert.h"
-#include "batch/workers.h"
+#include "batch/work_folder.h"
 #include "platform/dos/staging.h"
 
 namespace thumbnail {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The screen modes and the memory layout each one uses.
+// The screen modes, the memory layout each one uses, and the mode in force.
 #pragma once
 
 #include <array>
