@@ -338,9 +338,10 @@ void makeUnique(Plan& plan, std::vector<Job>& jobs, std::vector<std::string>& ou
                 }
             }
         }
-        auto holder = [&](const std::string& candidate) -> std::string {
+        // A structured binding captured by name is beyond clang 14, whose tools read this file.
+        auto holder = [&, known = &others->second](const std::string& candidate) -> std::string {
             if (auto at = takenBy.find(dir + "/" + candidate); at != takenBy.end()) return at->second;
-            if (auto at = others->second.find(candidate); at != others->second.end()) return at->second;
+            if (auto at = known->find(candidate); at != known->end()) return at->second;
             return {};
         };
         constexpr size_t kMostTries = 100000;

@@ -322,9 +322,9 @@ public:
             if (ready <= 0) continue;
             for (Worker& w : workers_) {
                 if (w.results < 0) continue;
-                bool ready = false;
-                for (const pollfd& p : fds) ready = ready || (p.fd == w.results && p.revents != 0);
-                if (!ready || take(w)) continue;
+                bool answered = false;
+                for (const pollfd& p : fds) answered = answered || (p.fd == w.results && p.revents != 0);
+                if (!answered || take(w)) continue;
                 long lost = w.job;
                 stop(w);
                 if (lost >= 0) {

@@ -105,7 +105,7 @@ void WriteRows(pc::FileNumber file, int16_t bits) {
 
 }  // namespace
 
-int ColoursOfMode(int16_t mode) {
+int ColoursOfMode(int mode) {
     switch (mode) {
         case 1: return 4;
         case 2:

@@ -13,7 +13,7 @@ void WriteBmpPicture(std::string& name);
 void RedrawTextScreenInMode11();
 
 // The colours a graphics mode shows at once (16 for the EGA modes and any other).
-int ColoursOfMode(int16_t mode);
+int ColoursOfMode(int mode);
 // The colour that palette entry `index` shows on the screen now, 6-bit components; black
 // for an entry beyond the colours of the screen's mode.
 struct ShownRgb {

@@ -3,6 +3,7 @@
 // empty path (so the "Directory" line is taken over too) and the mask on and off.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "fuzz_machine.h"
@@ -12,7 +13,7 @@
 namespace {
 
 void ReadListing(const std::string& name) {
-    for (int16_t mask : {1, 0}) {
+    for (int16_t mask : std::initializer_list<int16_t>{1, 0}) {
         state.fileMaskOn = mask;
         std::string path;
         ReadDirectoryListing(name, path);

@@ -116,7 +116,7 @@ TEST_F(CgaConverters, AWidePaletteScaleMakesTheClassesWideAndThePictureDark) {
 }
 
 TEST_F(CgaConverters, Mode9HasNoRuleAndSavesAnEmptyScreen) {
-    for (int16_t target : {1, 2}) {
+    for (int16_t target : std::initializer_list<int16_t>{1, 2}) {
         ShowBlank(9);
         Draw({{0, 0, 15}, {100, 100, 7}, {639, 349, 9}});
         SavedImage saved = SaveAndDecode(target);

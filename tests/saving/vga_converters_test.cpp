@@ -97,7 +97,7 @@ TEST_F(VgaConverters, Mode2ToMode11DrawsEachRowTwice) {
 TEST_F(VgaConverters, Modes9And12ToMode11ReplaceEachBlockByTheCellOfItsTopLeftPixel) {
     // Step width 13: 15 (L 63) class 4, 7 (L 42) class 3, 9 (L 26) class 2, 8 (L 21)
     // and 4 (L 13) class 1, 1 (L 5) class 0.
-    for (int16_t mode : {9, 12}) {
+    for (int16_t mode : std::initializer_list<int16_t>{9, 12}) {
         ShowBlank(mode);
         int bottom = mode == 9 ? 348 : 478;
         Draw({{0, 0, 15}, {2, 0, 8}, {4, 0, 9}, {6, 0, 7}, {12, 0, 4}, {14, 0, 1},

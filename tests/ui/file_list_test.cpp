@@ -171,7 +171,7 @@ TEST_F(FileListPanel, HoldingAKeyNeverOverflows) {
 TEST_F(FileListPanel, OtherKeysLeaveTheOffset) {
     FillList(25);
     Move(kDown, 3);
-    for (int16_t key : {13, 27, 68, -83, -75, -77, 0}) {
+    for (int16_t key : std::initializer_list<int16_t>{13, 27, 68, -83, -75, -77, 0}) {
         EXPECT_FALSE(MoveFileList(key)) << key;
         EXPECT_EQ(state.fileList.listOffset, 3);
     }

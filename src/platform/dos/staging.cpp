@@ -152,12 +152,12 @@ int createStaged(const std::string& target, mode_t mode, StagedFile& file) {
         // open applies the umask: a file written over keeps its own mode.
         if ((mode & newFileMode()) != mode) {
             if (::fchmod(fd, mode) != 0) {
-                int err = errno;
+                int chmodErr = errno;
                 ::close(fd);
                 ::unlink(name.c_str());
                 forgetRemoval(file.slot);
                 file = StagedFile{};
-                return err;
+                return chmodErr;
             }
         }
         file.fd = fd;

@@ -29,7 +29,7 @@ constexpr Palette buildVgaPalette() {
         const uint8_t* l = levels[block];
         for (int k = 0; k < 24; ++k) {
             int step = k % 4;  // position within one sixth of the circle
-            int rising = l[step], falling = l[4 - step];
+            uint8_t rising = l[step], falling = l[4 - step];
             uint8_t r = 0, g = 0, b = 0;
             switch (k / 4) {
                 case 0: r = rising, g = l[0], b = l[4]; break;

@@ -118,7 +118,7 @@ TEST_F(DosFiles, SmallWritesAndReadsInterleaveCorrectly) {
     EXPECT_EQ(got, total);
     for (int i = 0; i < total; ++i) {
         int record = i - i % 3;
-        uint8_t want = i == 5 ? 0xAA : i == 6 ? 0xBB : uint8_t(record >> (8 * (i % 3)));
+        auto want = static_cast<uint8_t>(i == 5 ? 0xAA : i == 6 ? 0xBB : record >> (8 * (i % 3)));
         ASSERT_EQ(back[static_cast<size_t>(i)], want) << i;
     }
     Bytes big(total);

@@ -155,7 +155,7 @@ TEST(TerminalProbe, ReadsReplies) {
 
 // The largest sixel image: only a successful answer to the geometry query counts.
 TEST(TerminalProbe, SixelLimitFromTheGeometryAnswer) {
-    struct Case {
+    struct Reply {
         const char* reply;
         int width, height;
     } cases[] = {
@@ -165,7 +165,7 @@ TEST(TerminalProbe, SixelLimitFromTheGeometryAnswer) {
         {"\x1b[?2;0;1000S\x1b[?63;4c", 0, 0},        // cut
         {"\x1b[?63;4c", 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Reply& c : cases) {
         ProbeAnswer a = readProbeAnswer(c.reply);
         EXPECT_TRUE(a.attributes) << c.reply + 1;
         EXPECT_EQ(a.sixelWidth, c.width) << c.reply + 1;
@@ -182,14 +182,14 @@ TEST(TerminalProbe, NoTitleStringInsideAMultiplexer) {
     EXPECT_EQ(inside.find("\x1b_"), std::string::npos);
     EXPECT_NE(inside.find("\x1b[16t"), std::string::npos);
     EXPECT_EQ(inside.rfind("\x1b[c"), inside.size() - 3);
-    struct Case {
+    struct Pane {
         const char* tmux;
         const char* term;
         bool inside;
     } cases[] = {{"/tmp/tmux-0/default,42,0", "xterm-256color", true}, {nullptr, "tmux-256color", true},
                  {nullptr, "screen", true}, {nullptr, "screen.xterm-256color", true}, {"", "xterm", false},
                  {nullptr, "xterm-256color", false}, {nullptr, nullptr, false}};
-    for (const Case& c : cases) {
+    for (const Pane& c : cases) {
         EXPECT_EQ(insideMultiplexer(c.tmux, c.term), c.inside) << (c.tmux ? c.tmux : "-") << " " << (c.term ? c.term : "-");
     }
 }
