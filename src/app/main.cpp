@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,17 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#include "app/print/print.h"
+#include "app/thumbnail/thumbnail.h"
 #include "batch/batch.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
 #include "platform/frontends/frontends.h"
 #include "platform/frontends/headless/headless.h"
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/program_run.h"
 #include "platform/platform.h"
 #include "platform/about/version.h"
-#include "platform/print/print.h"
-#include "platform/thumbnail/thumbnail.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -245,25 +245,6 @@ void setUpDos(const Options& options) {
     pc::setCommandArguments(std::move(names));
 }
 
-struct Outcome {
-    int status = 0;
-    std::string message;  // for standard error, once the front-end has let the screen go
-    bool cutShort = true;  // ended in the middle of whatever it was doing
-};
-
-Outcome runProgram() {
-    try {
-        ProgramMain();
-        return {0, {}, false};
-    } catch (const pc::ProgramEnd& end) {
-        return {end.status, end.message};
-    } catch (const std::exception& e) {
-        return {1, e.what()};
-    } catch (...) {
-        return {1, "unexpected failure"};
-    }
-}
-
 // Text for standard output, whole or reported: a failed write or flush is status 1.
 int printed(const char* text) {
     std::fputs(text, stdout);
@@ -311,24 +292,5 @@ int main(int argc, char** argv) {
         return kUsageStatus;
     }
 
-    pc::setFrontend(frontend.get());
-    auto [status, message, cutShort] = runProgram();
-    try {
-        // A file still being written when the program was cut short is not whole.
-        if (cutShort) {
-            pc::abandonAllFiles();
-        } else {
-            pc::closeAllFiles();
-        }
-    } catch (const pc::ProgramEnd&) {
-        // Closing is best effort at the end; the program's status stands.
-    }
-    bool shotFailed = !options.screenshot.empty() && !pc::writeScreenPng(options.screenshot);
-    if (shotFailed && status == 0) status = 1;
-    frontend->finish(status);
-    pc::setFrontend(nullptr);
-    // After finish, so that a terminal shows them below the last screen.
-    if (!message.empty()) std::cerr << "qel: " << message << '\n';
-    if (shotFailed) std::cerr << "qel: cannot write the screenshot " << options.screenshot << '\n';
-    return status;
+    return pc::runProgram(*frontend, ProgramMain, options.screenshot);
 }

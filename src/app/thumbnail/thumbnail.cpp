@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/thumbnail/thumbnail.h"
+#include "app/thumbnail/thumbnail.h"
 
 #include <png.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/print/print.h"
+#include "app/print/print.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +24,7 @@
 #include "platform/frontends/terminal/colour.h"
 #include "platform/frontends/terminal/images.h"
 #include "platform/frontends/terminal/probe.h"
-#include "platform/thumbnail/thumbnail.h"
+#include "app/thumbnail/thumbnail.h"
 
 namespace print {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Pictures written into the terminal: the bytes for each kind of terminal, and the
 // command on a pseudo-terminal that answers the probe as a sixel terminal or not at all.
-#include "platform/print/print.h"
+#include "app/print/print.h"
 
 #include <poll.h>
 #include <pty.h>
