@@ -23,6 +23,7 @@
 #include "platform/frontends/program_run.h"
 #include "platform/platform.h"
 #include "platform/about/version.h"
+#include "platform/command_line.h"
 #include "shell/startup.h"
 
 namespace {
@@ -98,10 +99,11 @@ Examples:
   qel --frontend headless --keys '{Down}{Enter}{Shot:cat.png}{Esc}' pics/
                                          run without a screen, from a script
 
-Options come before the arguments; "--" ends them. Exit status: 0 normally,
-1 after a fatal error, 2 for a bad command line or a front-end that cannot
-start, 3 when the key script runs out while the program waits, 128 + the
-signal when one ends it (130 for Ctrl+C, 143 for TERM, 129 for HUP).
+Options may come before, between or after the arguments; "--" ends them.
+Exit status: 0 normally, 1 after a fatal error, 2 for a bad command line or a
+front-end that cannot start, 3 when the key script runs out while the program
+waits, 128 + the signal when one ends it (130 for Ctrl+C, 143 for TERM, 129
+for HUP).
 )";
 
 struct Options {
@@ -121,69 +123,67 @@ struct UsageError {
     std::string message;
 };
 
+constexpr pc::OptionSpec kOptions[] = {
+    {"help", 'h', false},       {"version", 0, false}, {"fullscreen", 0, false}, {"frontend", 0, true},
+    {"scale", 0, true},         {"keys", 0, true},     {"keys-file", 0, true},   {"clock", 0, true},
+    {"screenshot", 0, true},    {"drive", 0, true},    {"tmp", 0, true},
+};
+
 Options parseOptions(int argc, char** argv) {
+    using Kind = pc::CommandLineItem::Kind;
     Options options;
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--") {
-            ++i;
+    for (const pc::CommandLineItem& item : pc::readCommandLine(argc, argv, kOptions)) {
+        const std::string& name = item.text;
+        switch (item.kind) {
+        case Kind::Argument:
+            options.arguments.push_back(item.text);
+            continue;
+        case Kind::Unknown:
+            throw UsageError{"unknown option " + name};
+        case Kind::NeedsValue:
+            throw UsageError{name + " needs a value"};
+        case Kind::TakesNoValue:
+            throw UsageError{name + " takes no value"};
+        case Kind::Option:
             break;
         }
-        if (arg == "-h") {
+        if (name == "-h" || name == "--help") {
             options.help = true;
             continue;
         }
-        if (!arg.starts_with("--")) break;
-        std::string name(arg.substr(2));
-        std::optional<std::string> value;
-        if (size_t eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        }
-        if (name == "help" || name == "version" || name == "fullscreen") {
-            if (value) throw UsageError{"--" + name + " takes no value"};
-            (name == "help" ? options.help : name == "version" ? options.version : options.window.fullScreen) = true;
+        if (name == "--version" || name == "--fullscreen") {
+            (name == "--version" ? options.version : options.window.fullScreen) = true;
             continue;
         }
-        static constexpr std::string_view kValued[] = {"frontend", "scale", "keys", "keys-file",
-                                                       "clock", "screenshot", "drive", "tmp"};
-        bool known = false;
-        for (std::string_view k : kValued) known = known || name == k;
-        if (!known) throw UsageError{"unknown option --" + name};
-        if (!value) {
-            if (i + 1 >= argc) throw UsageError{"--" + name + " needs a value"};
-            value = argv[++i];
-        }
-        if (name == "frontend") {
-            if (*value != "window" && *value != "terminal" && *value != "headless") {
-                throw UsageError{"--frontend takes window, terminal or headless, not \"" + *value + "\""};
+        const std::string& value = *item.value;
+        if (name == "--frontend") {
+            if (value != "window" && value != "terminal" && value != "headless") {
+                throw UsageError{"--frontend takes window, terminal or headless, not \"" + value + "\""};
             }
-            options.frontend = *value;
-        } else if (name == "scale") {
-            if (*value != "integer" && *value != "fit") {
-                throw UsageError{"--scale takes integer or fit, not \"" + *value + "\""};
+            options.frontend = value;
+        } else if (name == "--scale") {
+            if (value != "integer" && value != "fit") {
+                throw UsageError{"--scale takes integer or fit, not \"" + value + "\""};
             }
-            options.window.scale = *value == "fit" ? pc::WindowScale::Fit : pc::WindowScale::Integer;
-        } else if (name == "keys") {
-            options.keys = *value;
-        } else if (name == "keys-file") {
-            std::ifstream file(*value, std::ios::binary);
-            if (!file) throw UsageError{"--keys-file: cannot read \"" + *value + "\""};
+            options.window.scale = value == "fit" ? pc::WindowScale::Fit : pc::WindowScale::Integer;
+        } else if (name == "--keys") {
+            options.keys = value;
+        } else if (name == "--keys-file") {
+            std::ifstream file(value, std::ios::binary);
+            if (!file) throw UsageError{"--keys-file: cannot read \"" + value + "\""};
             options.keys = std::string(std::istreambuf_iterator<char>(file), {});
-        } else if (name == "clock") {
-            options.clock = *value;
-        } else if (name == "screenshot") {
-            if (value->empty()) throw UsageError{"--screenshot needs a file name"};
-            options.screenshot = *value;
-        } else if (name == "drive") {
-            if (value->size() < 3 || (*value)[1] != '=') throw UsageError{"--drive takes X=DIR, not \"" + *value + "\""};
-            options.drives.emplace_back((*value)[0], value->substr(2));
+        } else if (name == "--clock") {
+            options.clock = value;
+        } else if (name == "--screenshot") {
+            if (value.empty()) throw UsageError{"--screenshot needs a file name"};
+            options.screenshot = value;
+        } else if (name == "--drive") {
+            if (value.size() < 3 || value[1] != '=') throw UsageError{"--drive takes X=DIR, not \"" + value + "\""};
+            options.drives.emplace_back(value[0], value.substr(2));
         } else {
-            options.tmp = *value;
+            options.tmp = value;
         }
     }
-    for (; i < argc; ++i) options.arguments.emplace_back(argv[i]);
     return options;
 }
 
