@@ -20,6 +20,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
+#include "platform/host_io.h"
 
 namespace batch {
 namespace {
@@ -93,28 +94,6 @@ bool decodeResult(std::string& buffer, size_t& index, Result& result) {
     return true;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool readAll(int fd, char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = read(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 [[noreturn]] void workerMain(int tasks, int results, const std::vector<Job>& jobs, const ConvertSettings& settings) {
     signal(SIGPIPE, SIG_IGN);  // a parent gone is seen as a failed write
     // TERM and HUP remove the file being written and the work folder; Ctrl+C reaches
@@ -128,10 +107,10 @@ bool readAll(int fd, char* data, size_t size) {
     }
     std::string problem = prepareConverter();
     uint32_t index;
-    while (readAll(tasks, reinterpret_cast<char*>(&index), 4) && index < jobs.size()) {
+    while (pc::readAll(tasks, &index, 4) == 4 && index < jobs.size()) {
         Result result = problem.empty() ? convertFile(jobs[index], settings) : Result{Status::Failed, {}, problem};
         std::string record = encodeResult(index, result);
-        if (!writeAll(results, record.data(), record.size())) break;
+        if (!pc::writeAll(results, record.data(), record.size())) break;
     }
     finishConverter();
     // No exit handlers and no flushing: the stdio buffers are the parent's.
@@ -236,7 +215,7 @@ public:
         w.job = -1;
         if (next_ < jobs_.size() && !stopping()) {
             uint32_t index = static_cast<uint32_t>(next_);
-            if (writeAll(w.tasks, reinterpret_cast<const char*>(&index), 4)) {
+            if (pc::writeAll(w.tasks, reinterpret_cast<const char*>(&index), 4)) {
                 w.job = static_cast<long>(next_++);
                 w.since = std::chrono::steady_clock::now();
                 return;
