@@ -181,32 +181,26 @@ public:
 
     bool start(Worker& w) {
         if (stopping()) return false;
-        int tasks[2], results[2];
-        if (pipe(tasks) != 0) return false;
-        if (pipe(results) != 0) {
-            close(tasks[0]);
-            close(tasks[1]);
-            return false;
-        }
+        int ends[2];
+        if (pipe(ends) != 0) return false;
+        pc::UniqueFd taskRead(ends[0]), taskWrite(ends[1]);
+        if (pipe(ends) != 0) return false;
+        pc::UniqueFd resultRead(ends[0]), resultWrite(ends[1]);
         std::fflush(nullptr);
         pid_t pid = fork();
-        if (pid < 0) {
-            for (int fd : {tasks[0], tasks[1], results[0], results[1]}) close(fd);
-            return false;
-        }
+        if (pid < 0) return false;
         if (pid == 0) {
             // Another worker's pipe left open here would keep it from seeing its end.
             for (Worker& other : workers_) {
                 if (other.tasks >= 0) close(other.tasks);
                 if (other.results >= 0) close(other.results);
             }
-            close(tasks[1]);
-            close(results[0]);
-            workerMain(tasks[0], results[1], jobs_, settings_);
+            taskWrite.reset();
+            resultRead.reset();
+            workerMain(taskRead.get(), resultWrite.get(), jobs_, settings_);
         }
-        close(tasks[0]);
-        close(results[1]);
-        w = Worker{pid, tasks[1], results[0], -1, {}, {}, false, false, {}};
+        // The worker's ends close here; the pool keeps its own.
+        w = Worker{pid, taskWrite.release(), resultRead.release(), -1, {}, {}, false, false, {}};
         return true;
     }
 
