@@ -9,7 +9,7 @@
 namespace app {
 namespace {
 
-constexpr pc::OptionSpec kOptions[] = {
+constexpr pc::KnownOption kOptions[] = {
     {"help", 'h', false},       {"version", 0, false}, {"fullscreen", 0, false}, {"frontend", 0, true},
     {"scale", 0, true},         {"keys", 0, true},     {"keys-file", 0, true},   {"clock", 0, true},
     {"screenshot", 0, true},    {"drive", 0, true},    {"tmp", 0, true},

@@ -116,7 +116,7 @@ int processCount(const std::string& text) {
     return static_cast<int>(n);
 }
 
-constexpr pc::OptionSpec kOptions[] = {
+constexpr pc::KnownOption kOptions[] = {
     {"help", 0, false},     {"aspect", 0, false},   {"null", '0', false},  {"unique", 0, false},
     {"quiet", 'q', false},  {"verbose", 'v', false}, {"save", 0, true},    {"out", 0, true},
     {"jobs", 'j', true},    {"tmp", 0, true},       {"files-from", 0, true}, {"report", 0, true},

@@ -11,35 +11,34 @@ namespace {
 // The name part of "--name=value" or "--name".
 std::string_view longPart(std::string_view element) { return element.substr(0, element.find('=')); }
 
-bool isLongNameOf(std::string_view element, const OptionSpec& spec) {
-    return spec.longName != nullptr && element.starts_with("--") && longPart(element).substr(2) == spec.longName;
+bool isLongNameOf(std::string_view element, const KnownOption& entry) {
+    return entry.longName != nullptr && element.starts_with("--") && longPart(element).substr(2) == entry.longName;
 }
 
 }  // namespace
 
-std::vector<CommandLineItem> readCommandLine(int argc, char** argv, std::span<const OptionSpec> specs) {
+std::vector<CommandLineItem> readCommandLine(int argc, char** argv, std::span<const KnownOption> known) {
     using Kind = CommandLineItem::Kind;
     // "-": each argument in its place among the options, whatever POSIXLY_CORRECT says;
     // ":": faults told to us, never printed by getopt.
     std::string shortOptions = "-:";
     std::vector<option> longOptions;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const OptionSpec& spec = specs[i];
-        if (spec.shortName != 0) {
-            shortOptions += spec.shortName;
-            if (spec.takesValue) shortOptions += ':';
+    for (size_t i = 0; i < known.size(); ++i) {
+        const KnownOption& entry = known[i];
+        if (entry.shortName != 0) {
+            shortOptions += entry.shortName;
+            if (entry.takesValue) shortOptions += ':';
         }
-        if (spec.longName != nullptr) {
-            longOptions.push_back({spec.longName, spec.takesValue ? required_argument : no_argument, nullptr,
+        if (entry.longName != nullptr) {
+            longOptions.push_back({entry.longName, entry.takesValue ? required_argument : no_argument, nullptr,
                                    static_cast<int>(256 + i)});
         }
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
-    auto specOf = [&](int c) -> const OptionSpec* {
-        if (c >= 256) return &specs[static_cast<size_t>(c - 256)];
-        for (const OptionSpec& spec : specs) {
-            if (spec.shortName != 0 && spec.shortName == c) return &spec;
+    auto shortEntry = [&](int c) -> const KnownOption* {
+        for (const KnownOption& entry : known) {
+            if (entry.shortName != 0 && entry.shortName == c) return &entry;
         }
         return nullptr;
     };
@@ -57,18 +56,18 @@ std::vector<CommandLineItem> readCommandLine(int argc, char** argv, std::span<co
             continue;
         }
         bool isLong = element.starts_with("--");
-        const OptionSpec* spec = nullptr;
+        const KnownOption* entry = nullptr;
         if (isLong) {
-            for (const OptionSpec& s : specs) {
-                if (isLongNameOf(element, s)) spec = &s;
+            for (const KnownOption& candidate : known) {
+                if (isLongNameOf(element, candidate)) entry = &candidate;
             }
         } else {
-            spec = specOf(c == ':' || c == '?' ? optopt : c);
+            entry = shortEntry(c == ':' || c == '?' ? optopt : c);
         }
         std::string spelled = isLong ? std::string(longPart(element)) : std::string{'-', static_cast<char>(optopt)};
-        if (!isLong && spec != nullptr) spelled = std::string{'-', spec->shortName};
+        if (!isLong && entry != nullptr) spelled = std::string{'-', entry->shortName};
         // getopt takes an unambiguous start of a long name for the whole: not here.
-        if (spec == nullptr) {
+        if (entry == nullptr) {
             items.push_back({Kind::Unknown, spelled, {}});
             return items;
         }
@@ -76,7 +75,7 @@ std::vector<CommandLineItem> readCommandLine(int argc, char** argv, std::span<co
             items.push_back({c == ':' ? Kind::NeedsValue : Kind::TakesNoValue, spelled, {}});
             return items;
         }
-        items.push_back({Kind::Option, spelled, spec->takesValue ? std::optional<std::string>(optarg) : std::nullopt});
+        items.push_back({Kind::Option, spelled, entry->takesValue ? std::optional<std::string>(optarg) : std::nullopt});
     }
     for (int i = optind; i < argc; ++i) items.push_back({Kind::Argument, argv[i], {}});
     return items;

@@ -10,7 +10,8 @@
 
 namespace pc {
 
-struct OptionSpec {
+// An option the command knows.
+struct KnownOption {
     const char* longName;  // without the dashes; nullptr for a short name alone
     char shortName;        // 0 for a long name alone
     bool takesValue;
@@ -35,6 +36,6 @@ struct CommandLineItem {
 
 // The options and arguments in the order given; a fault ends the list. A long name must
 // be spelled whole: "--sa" is no "--save".
-std::vector<CommandLineItem> readCommandLine(int argc, char** argv, std::span<const OptionSpec> specs);
+std::vector<CommandLineItem> readCommandLine(int argc, char** argv, std::span<const KnownOption> known);
 
 }  // namespace pc

@@ -12,7 +12,7 @@ namespace {
 
 using Kind = pc::CommandLineItem::Kind;
 
-constexpr pc::OptionSpec kSpecs[] = {{"out", 0, true}, {"quiet", 'q', false}, {"jobs", 'j', true}};
+constexpr pc::KnownOption kKnown[] = {{"out", 0, true}, {"quiet", 'q', false}, {"jobs", 'j', true}};
 
 std::string Read(std::vector<std::string> args) {
     args.insert(args.begin(), "qel");
@@ -20,7 +20,7 @@ std::string Read(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string shown;
-    for (const pc::CommandLineItem& item : pc::readCommandLine(static_cast<int>(args.size()), argv.data(), kSpecs)) {
+    for (const pc::CommandLineItem& item : pc::readCommandLine(static_cast<int>(args.size()), argv.data(), kKnown)) {
         const char* kinds[] = {"opt", "arg", "unknown", "needs", "takes-none"};
         shown += std::string(kinds[static_cast<int>(item.kind)]) + ":" + item.text;
         if (item.value) shown += "=" + *item.value;
