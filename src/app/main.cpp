@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/about/version.h"
 #include "app/browser_options.h"
 #include "app/print/print.h"
 #include "app/thumbnail/thumbnail.h"
@@ -22,7 +23,6 @@
 #include "platform/frontends/headless/headless.h"
 #include "platform/frontends/program_run.h"
 #include "platform/platform.h"
-#include "platform/about/version.h"
 #include "shell/startup.h"
 
 namespace {
