@@ -23,6 +23,7 @@
 #include "batch/report.h"
 #include "batch/work_folder.h"
 #include "batch/workers.h"
+#include "platform/command_line.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/staging.h"
@@ -62,7 +63,8 @@ Options:
   -v, --verbose          standard error also tells the readers' notes (INFO)
   --help                 show this help and end
 
-The directory of --out is made when it does not exist.
+Options may come before, between or after the files; "--" ends them. The directory
+of --out is made when it does not exist.
 
 Each result is written under a temporary name beside it and takes its name only when
 complete: a file it replaces stays as it was until then, and a run that fails or is
@@ -112,35 +114,31 @@ int processCount(const std::string& text) {
     return static_cast<int>(n);
 }
 
+constexpr pc::KnownOption kOptions[] = {
+    {"help", 0, false},     {"aspect", 0, false},   {"null", '0', false},  {"unique", 0, false},
+    {"quiet", 'q', false},  {"verbose", 'v', false}, {"save", 0, true},    {"out", 0, true},
+    {"jobs", 'j', true},    {"tmp", 0, true},       {"files-from", 0, true}, {"report", 0, true},
+};
+
 Options parseOptions(int argc, char** argv) {
+    using Kind = pc::CommandLineItem::Kind;
     Options options;
-    int i = 1;
-    auto valueOf = [&](const std::string& name, std::optional<std::string>& inline_) {
-        if (inline_) return *inline_;
-        if (i + 1 >= argc) throw UsageError{name + " needs a value"};
-        return std::string(argv[++i]);
-    };
-    for (; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--") {
-            ++i;
+    for (const pc::CommandLineItem& item : pc::readCommandLine(argc, argv, kOptions)) {
+        const std::string& name = item.text;
+        switch (item.kind) {
+        case Kind::Argument:
+            options.files.push_back(item.text);
+            continue;
+        case Kind::Unknown:
+            throw UsageError{"unknown option " + name + " (with --save)"};
+        case Kind::NeedsValue:
+            throw UsageError{name + " needs a value"};
+        case Kind::TakesNoValue:
+            throw UsageError{name + " takes no value"};
+        case Kind::Option:
             break;
         }
-        if (arg.size() < 2 || arg[0] != '-') break;
-        std::string name = arg;
-        std::optional<std::string> value;
-        if (arg.starts_with("--")) {
-            if (size_t eq = arg.find('='); eq != std::string::npos) {
-                name = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-            }
-        } else if (arg.starts_with("-j") && arg.size() > 2) {
-            name = "-j";
-            value = arg.substr(2);
-        }
-        if (name == "--help" || name == "--aspect" || name == "-0" || name == "--null" || name == "--unique" ||
-            name == "-q" || name == "--quiet" || name == "-v" || name == "--verbose") {
-            if (value) throw UsageError{name + " takes no value"};
+        if (!item.value) {
             if (name == "--help") options.help = true;
             if (name == "--aspect") options.aspect = true;
             if (name == "--unique") options.unique = true;
@@ -152,29 +150,28 @@ Options parseOptions(int argc, char** argv) {
                 throw UsageError{"-q and -v do not go together"};
             }
             options.verbosity = wanted;
-        } else if (name == "--save") {
-            std::string type = valueOf(name, value);
-            options.outputType = outputTypeNamed(type);
+            continue;
+        }
+        const std::string& value = *item.value;
+        if (name == "--save") {
+            options.outputType = outputTypeNamed(value);
             if (options.outputType == 0) {
-                throw UsageError{"--save takes bmp, rgb, v13, v11, v02, v01 or png, not \"" + type + "\""};
+                throw UsageError{"--save takes bmp, rgb, v13, v11, v02, v01 or png, not \"" + value + "\""};
             }
         } else if (name == "--out") {
-            options.outDir = valueOf(name, value);
+            options.outDir = value;
             options.outGiven = true;
         } else if (name == "-j" || name == "--jobs") {
-            options.processes = processCount(valueOf(name, value));
+            options.processes = processCount(value);
         } else if (name == "--tmp") {
-            options.tmp = valueOf(name, value);
+            options.tmp = value;
         } else if (name == "--files-from") {
-            options.listFiles.push_back(valueOf(name, value));
-        } else if (name == "--report") {
-            options.report = valueOf(name, value);
-            if (options.report->empty()) throw UsageError{"--report needs a file name"};
+            options.listFiles.push_back(value);
         } else {
-            throw UsageError{"unknown option " + name + " (with --save)"};
+            options.report = value;
+            if (options.report->empty()) throw UsageError{"--report needs a file name"};
         }
     }
-    for (; i < argc; ++i) options.files.emplace_back(argv[i]);
     return options;
 }
 

@@ -21,6 +21,7 @@
 #include "batch/work_folder.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
+#include "platform/host_io.h"
 
 namespace batch {
 namespace {
@@ -94,28 +95,6 @@ bool decodeResult(std::string& buffer, size_t& index, Result& result) {
     return true;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool readAll(int fd, char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = read(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 [[noreturn]] void workerMain(int tasks, int results, const std::vector<Job>& jobs, const ConvertSettings& settings) {
     signal(SIGPIPE, SIG_IGN);  // a parent gone is seen as a failed write
     // TERM and HUP remove the file being written and the work folder; Ctrl+C reaches
@@ -129,10 +108,10 @@ bool readAll(int fd, char* data, size_t size) {
     }
     std::string problem = prepareConverter();
     uint32_t index;
-    while (readAll(tasks, reinterpret_cast<char*>(&index), 4) && index < jobs.size()) {
+    while (pc::readAll(tasks, &index, 4) == 4 && index < jobs.size()) {
         Result result = problem.empty() ? convertFile(jobs[index], settings) : Result{Status::Failed, {}, problem};
         std::string record = encodeResult(index, result);
-        if (!writeAll(results, record.data(), record.size())) break;
+        if (!pc::writeAll(results, record.data(), record.size())) break;
     }
     finishConverter();
     // No exit handlers and no flushing: the stdio buffers are the parent's.
@@ -203,32 +182,26 @@ public:
 
     bool start(Worker& w) {
         if (stopping()) return false;
-        int tasks[2], results[2];
-        if (pipe(tasks) != 0) return false;
-        if (pipe(results) != 0) {
-            close(tasks[0]);
-            close(tasks[1]);
-            return false;
-        }
+        int ends[2];
+        if (pipe(ends) != 0) return false;
+        pc::UniqueFd taskRead(ends[0]), taskWrite(ends[1]);
+        if (pipe(ends) != 0) return false;
+        pc::UniqueFd resultRead(ends[0]), resultWrite(ends[1]);
         std::fflush(nullptr);
         pid_t pid = fork();
-        if (pid < 0) {
-            for (int fd : {tasks[0], tasks[1], results[0], results[1]}) close(fd);
-            return false;
-        }
+        if (pid < 0) return false;
         if (pid == 0) {
             // Another worker's pipe left open here would keep it from seeing its end.
             for (Worker& other : workers_) {
                 if (other.tasks >= 0) close(other.tasks);
                 if (other.results >= 0) close(other.results);
             }
-            close(tasks[1]);
-            close(results[0]);
-            workerMain(tasks[0], results[1], jobs_, settings_);
+            taskWrite.reset();
+            resultRead.reset();
+            workerMain(taskRead.get(), resultWrite.get(), jobs_, settings_);
         }
-        close(tasks[0]);
-        close(results[1]);
-        w = Worker{pid, tasks[1], results[0], -1, {}, {}, false, false, {}};
+        // The worker's ends close here; the pool keeps its own.
+        w = Worker{pid, taskWrite.release(), resultRead.release(), -1, {}, {}, false, false, {}};
         return true;
     }
 
@@ -237,7 +210,7 @@ public:
         w.job = -1;
         if (next_ < jobs_.size() && !stopping()) {
             uint32_t index = static_cast<uint32_t>(next_);
-            if (writeAll(w.tasks, reinterpret_cast<const char*>(&index), 4)) {
+            if (pc::writeAll(w.tasks, reinterpret_cast<const char*>(&index), 4)) {
                 w.job = static_cast<long>(next_++);
                 w.since = std::chrono::steady_clock::now();
                 return;

@@ -167,5 +167,3 @@ std::vector<std::string> commandArguments();
 
 }  // namespace pc
 
-// The program's own entry, called once the platform is ready.
-void ProgramMain();

@@ -4,3 +4,6 @@
 
 // Sets titleLine, EgaToVgaMap and the initial values of the shared state.
 void InitialiseState();
+
+// The program's own entry, which the host entry hands to the platform to run.
+void ProgramMain();

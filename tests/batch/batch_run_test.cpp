@@ -286,6 +286,29 @@ TEST_F(Batch, ResultsBesideTheSourcesWithoutOut) {
     EXPECT_EQ(run.out, "pics/CGA4.png\n");
 }
 
+// Options may follow the files as they may precede them; "--" ends them, so a file
+// may be named like one.
+TEST_F(Batch, OptionsMayFollowTheFiles) {
+    WriteHostFile(dir / "--out.V13", ReadHostFile(Pic("VGA256.V13")));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--save", "png", "pics/VGA256.V13", "--out", "out"}, "out/VGA256.png\n"},
+        {{"pics/VGA256.V13", "--save=png", "-j1", "--out=out", "-q"}, "out/VGA256.png\n"},
+        {{"--save", "v13", "pics/VGA256.V13", "--out", "out", "pics/CGA4.V01", "--unique"},
+         "out/VGA256.V13\nout/CGA4.V13\n"},
+        {{"--save", "png", "--out", "out", "--", "--out.V13"}, "out/--out.png\n"},
+    };
+    for (const Case& c : cases) {
+        auto run = RunQel(c.args, dir.path());
+        EXPECT_EQ(run.status, 0) << c.args[0] << " " << c.args[2] << ": " << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_FALSE(HostFileExists(Pic("VGA256.png"))) << "nothing beside the source";
+}
+
 TEST_F(Batch, ListsFromStandardInputByLineOrByNul) {
     auto lines = RunWithInput({"--save", "png", "--out", dir / "out", "--files-from", "-"},
                               Pic("CGA4.V01") + "\r\n\n" + Pic("VGA2.V11") + "\n");
@@ -364,6 +387,27 @@ TEST_F(Batch, CommandLineMistakesAreUsageErrors) {
     }
     EXPECT_EQ(ReadHostFile(dir / "mine.tsv"), "mine");
     EXPECT_FALSE(HostFileExists(dir / "out/CGA4.png")) << "a refused run converts nothing";
+    // What each fault says, wherever the option stands.
+    const std::string pic = Pic("CGA4.V01");
+    const std::pair<std::vector<std::string>, std::string> told[] = {
+        {{"--save", "gif", pic}, "--save takes bmp, rgb, v13, v11, v02, v01 or png, not \"gif\""},
+        {{"--save", "png"}, "--save needs the files to convert"},
+        {{"--save", "png", pic, "--frobnicate"}, "unknown option --frobnicate (with --save)"},
+        {{"--save", "png", "-x", pic}, "unknown option -x (with --save)"},
+        {{"--save", "png", pic, "--ou", "out"}, "unknown option --ou (with --save)"},
+        {{"--save", "png", pic, "--out"}, "--out needs a value"},
+        {{"--save", "png", pic, "-j"}, "-j needs a value"},
+        {{"--save", "png", "--aspect=yes", pic}, "--aspect takes no value"},
+        {{"--save", "png", pic, "--jobs=0"}, "-j takes a number of processes from 1 to 4096, not \"0\""},
+        {{"--save", "png", "-q", pic, "-v"}, "-q and -v do not go together"},
+        {{"--save", "png", pic, "--report="}, "--report needs a file name"},
+        {{pic, "--save"}, "--save needs a value"},
+    };
+    for (const auto& [args, message] : told) {
+        auto run = RunQel(args);
+        EXPECT_EQ(run.status, 2) << message;
+        EXPECT_EQ(run.err, "qel: " + message + "\nTry 'qel --save --help' for more information.\n");
+    }
     auto help = RunQel({"--save", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: qel --save TYPE"), std::string::npos);

@@ -16,6 +16,7 @@
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
+#include "shell/startup.h"
 #include "shell/state.h"
 #include "base/text.h"
 #include "support/dos_tree.h"

@@ -25,6 +25,7 @@
 #include "platform/frontends/terminal/colour.h"
 #include "platform/frontends/terminal/images.h"
 #include "platform/frontends/terminal/probe.h"
+#include "platform/host_io.h"
 
 namespace print {
 namespace {
@@ -167,13 +168,11 @@ int usage(const std::string& message) {
 // signals that could end the program in between are let through.
 pc::term::ProbeAnswer probeTerminal() {
     pc::term::ProbeAnswer answer;
-    int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) return answer;
+    pc::UniqueFd ttyFd(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!ttyFd) return answer;
+    int tty = ttyFd.get();
     termios saved{};
-    if (tcgetattr(tty, &saved) != 0) {
-        close(tty);
-        return answer;
-    }
+    if (tcgetattr(tty, &saved) != 0) return answer;
     sigset_t ending, old;
     sigemptyset(&ending);
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, s);
@@ -186,7 +185,7 @@ pc::term::ProbeAnswer probeTerminal() {
     if (tcsetattr(tty, TCSANOW, &raw) == 0) {
         std::string queries =
             pc::term::probeQueries(pc::term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM")));
-        if (::write(tty, queries.data(), queries.size()) == static_cast<ssize_t>(queries.size())) {
+        if (pc::writeAll(tty, queries.data(), queries.size())) {
             double end = pc::monotonicSeconds() + 0.2;
             while (!pc::term::readProbeAnswer(replies).attributes) {
                 double now = pc::monotonicSeconds();
@@ -202,7 +201,6 @@ pc::term::ProbeAnswer probeTerminal() {
         tcsetattr(tty, TCSANOW, &saved);
     }
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    close(tty);
     return pc::term::readProbeAnswer(replies);
 }
 

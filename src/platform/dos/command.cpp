@@ -15,6 +15,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/staging.h"
+#include "platform/host_io.h"
 #include "platform/platform.h"
 
 namespace pc::dos {
@@ -197,18 +198,11 @@ int writeWhole(const std::string& target, const std::string& output) {
     struct stat st;
     if (lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return DosError::PathFileAccessError;
     std::string fresh = joinHost(folder, "." + path.leaf.name + "-XXXXXX");
-    int fd = mkstemp(fresh.data());
-    if (fd < 0) return codeOfErrno(errno);
+    UniqueFd fd(mkstemp(fresh.data()));
+    if (!fd) return codeOfErrno(errno);
     int slot = keepForRemoval(fresh);
-    size_t done = 0;
-    while (code == 0 && done < output.size()) {
-        ssize_t n = ::write(fd, output.data() + done, output.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) code = codeOfErrno(errno);
-        if (n == 0) code = DosError::DiskFull;
-        if (n > 0) done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 && code == 0) code = codeOfErrno(errno);
+    if (!writeAll(fd.get(), output.data(), output.size())) code = codeOfErrno(errno);
+    if (int err = fd.close(); err != 0 && code == 0) code = codeOfErrno(err);
     if (code == 0 && rename(fresh.c_str(), host.c_str()) != 0) code = codeOfErrno(errno);
     if (code != 0) {
         unlink(fresh.c_str());

@@ -21,6 +21,7 @@
 #include "platform/dos/paths.h"
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
+#include "platform/host_io.h"
 #include "platform/platform.h"
 
 namespace pc::dos {
@@ -78,16 +79,9 @@ bool readable(Mode m) { return m != Mode::Output; }
 bool writable(Mode m) { return m == Mode::Binary || m == Mode::Output; }
 bool textInput(Mode m) { return m == Mode::Input; }
 
+// A DOS code: 0 when all of it is written.
 int writeAll(int fd, const uint8_t* data, size_t count, int64_t at) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = pwrite(fd, data + done, count - done, at + static_cast<int64_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return codeOfErrno(errno);
-        if (n == 0) return DosError::DiskFull;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+    return writeAllAt(fd, data, count, at) ? 0 : codeOfErrno(errno);
 }
 
 int flush(OpenFile& f) {
@@ -98,14 +92,6 @@ int flush(OpenFile& f) {
     return code;
 }
 
-ssize_t readSome(int fd, uint8_t* data, size_t count, int64_t at) {
-    ssize_t n;
-    do {
-        n = pread(fd, data, count, at);
-    } while (n < 0 && errno == EINTR);
-    return n;
-}
-
 bool inCache(const OpenFile& f, int64_t at) {
     return at >= f.cacheStart && at < f.cacheStart + static_cast<int64_t>(f.cache.size());
 }
@@ -113,7 +99,7 @@ bool inCache(const OpenFile& f, int64_t at) {
 // Loads the cache from a position: false at the end of the file or on a failure (code).
 bool fill(OpenFile& f, int64_t at, int& code) {
     f.cache.resize(kBlock);
-    ssize_t n = readSome(f.fd, f.cache.data(), kBlock, at);
+    ssize_t n = readAllAt(f.fd, f.cache.data(), kBlock, at);
     if (n < 0) code = codeOfErrno(errno);
     f.cache.resize(n < 0 ? 0 : static_cast<size_t>(n));
     f.cacheStart = at;
@@ -131,7 +117,7 @@ size_t readAt(OpenFile& f, int64_t at, uint8_t* data, size_t count, int& code) {
             std::memcpy(data + got, f.cache.data() + offset, n);
             got += n;
         } else if (count - got >= kBlock) {
-            ssize_t n = readSome(f.fd, data + got, count - got, here);
+            ssize_t n = readAllAt(f.fd, data + got, count - got, here);
             if (n < 0) code = codeOfErrno(errno);
             if (n <= 0) break;
             got += static_cast<size_t>(n);
@@ -250,7 +236,7 @@ int copyInto(int from, int to) {
     int64_t at = ::lseek(to, 0, SEEK_CUR);
     if (at < 0) at = 0;
     for (;;) {
-        ssize_t n = readSome(from, buffer.data(), buffer.size(), at);
+        ssize_t n = readAllAt(from, buffer.data(), buffer.size(), at);
         if (n < 0) return codeOfErrno(errno);
         if (n == 0) return 0;
         if (int code = writeAll(to, buffer.data(), static_cast<size_t>(n), at)) return code;
@@ -262,29 +248,27 @@ int copyInto(int from, int to) {
 // writing; for byte access it starts as a copy of the file it replaces.
 int openStaged(const std::string& host, bool exists, const struct stat& st, Access access, int& code,
                StagedFile& staged) {
-    int source = -1;
+    UniqueFd source;
     if (exists && access == Access::ReadWrite) {
-        source = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        source.reset(::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat now;
-        if (source >= 0 && (fstat(source, &now) != 0 || !S_ISREG(now.st_mode))) {
-            ::close(source);
+        if (source && (fstat(source.get(), &now) != 0 || !S_ISREG(now.st_mode))) {
             code = DosError::PathFileAccessError;
             return -1;
         }
-        if (source < 0) {
+        if (!source) {
             code = codeOfErrno(errno);
             return -1;
         }
     }
     int err = createStaged(host, exists ? st.st_mode & 07777 : newFileMode(), staged);
     if (err != 0) {
-        if (source >= 0) ::close(source);
         code = err == ENOENT ? DosError::PathNotFound : codeOfErrno(err);
         return -1;
     }
-    if (source >= 0) {
-        code = copyInto(source, staged.fd);
-        ::close(source);
+    if (source) {
+        code = copyInto(source.get(), staged.fd);
+        source.reset();
         if (code != 0) {
             abandonStaged(staged);
             return -1;
@@ -393,22 +377,21 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
         case Access::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     }
     if (!createdIn.empty()) flags |= O_EXCL;
-    int fd = ::open(host.c_str(), flags, 0666);
-    if (fd < 0 && errno == ENOENT && access == Access::ReadOrEmpty) {
+    UniqueFd fd(::open(host.c_str(), flags, 0666));
+    if (!fd && errno == ENOENT && access == Access::ReadOrEmpty) {
         return ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // the temporary files too
     }
-    if (fd >= 0 && !createdIn.empty()) nameCreatedFile(createdIn, path.leaf.name);
-    if (fd < 0) {
+    if (fd && !createdIn.empty()) nameCreatedFile(createdIn, path.leaf.name);
+    if (!fd) {
         int err = errno;
         code = err == ENOENT && !reading ? DosError::PathNotFound : codeOfErrno(err);
         return -1;
     }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         code = DosError::PathFileAccessError;
         return -1;
     }
-    return fd;
+    return fd.release();
 }
 
 int flushAllFiles() {

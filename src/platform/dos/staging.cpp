@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host_io.h"
+
 namespace pc {
 namespace {
 
@@ -34,14 +36,14 @@ std::atomic<unsigned> nextNumber{0};
 
 // The files of a folder of ours, then the folder: raw calls only, for the handlers.
 void removeFolder(const char* path) {
-    int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir >= 0) {
+    UniqueFd dir(::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir) {
         alignas(8) char buffer[4096];
         for (int pass = 0; pass < 8; ++pass) {
             bool removed = false;
-            ::lseek(dir, 0, SEEK_SET);
+            ::lseek(dir.get(), 0, SEEK_SET);
             for (;;) {
-                long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+                long n = ::syscall(SYS_getdents64, dir.get(), buffer, sizeof buffer);
                 if (n <= 0) break;
                 for (long at = 0; at < n;) {
                     // struct linux_dirent64: ino (8), off (8), reclen (2), type (1), name
@@ -49,13 +51,12 @@ void removeFolder(const char* path) {
                     std::memcpy(&length, buffer + at + 16, sizeof length);
                     const char* name = buffer + at + 19;
                     bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-                    if (!dots && ::unlinkat(dir, name, 0) == 0) removed = true;
+                    if (!dots && ::unlinkat(dir.get(), name, 0) == 0) removed = true;
                     at += length;
                 }
             }
             if (!removed) break;
         }
-        ::close(dir);
     }
     ::rmdir(path);
 }
@@ -143,24 +144,24 @@ int createStaged(const std::string& target, mode_t mode, StagedFile& file) {
         sigemptyset(&ending);
         for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, s);
         sigprocmask(SIG_BLOCK, &ending, &old);
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0666);
+        UniqueFd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0666));
         int err = errno;
-        if (fd >= 0) file.slot = keepForRemoval(name);
+        if (fd) file.slot = keepForRemoval(name);
         sigprocmask(SIG_SETMASK, &old, nullptr);
-        if (fd < 0 && err == EEXIST) continue;
-        if (fd < 0) return err;
+        if (!fd && err == EEXIST) continue;
+        if (!fd) return err;
         // open applies the umask: a file written over keeps its own mode.
         if ((mode & newFileMode()) != mode) {
-            if (::fchmod(fd, mode) != 0) {
+            if (::fchmod(fd.get(), mode) != 0) {
                 int chmodErr = errno;
-                ::close(fd);
+                fd.reset();
                 ::unlink(name.c_str());
                 forgetRemoval(file.slot);
                 file = StagedFile{};
                 return chmodErr;
             }
         }
-        file.fd = fd;
+        file.fd = fd.release();
         file.target = target;
         file.temporary = std::move(name);
         return 0;
@@ -261,19 +262,10 @@ int replaceable(const std::string& target, mode_t& mode) {
 }
 
 int writeStaged(StagedFile& file, const void* data, size_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(file.fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            abandonStaged(file);
-            return err;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+    if (writeAll(file.fd, data, count)) return 0;
+    int err = errno;
+    abandonStaged(file);
+    return err;
 }
 
 int writeWholeFile(const std::string& target, std::string_view bytes) {

@@ -73,6 +73,13 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
         {{"--drive", "?=" + dir.path()}, "cannot mount"},
         {{"--frontend", "terminal"}, "terminal"},  // standard input is /dev/null
         {{"--frontend=terminal", "--keys", "x"}, "headless"},
+        // Options after the pictures are read as options, faults and all.
+        {{"A.PCX", "--bogus=1"}, "unknown option --bogus\n"},
+        {{"A.PCX", "--keys"}, "--keys needs a value"},
+        {{"A.PCX", "--frontend", "paper"}, "paper"},
+        {{"--fullscreen=yes", "A.PCX"}, "--fullscreen takes no value"},
+        {{"--fronten", "headless"}, "unknown option --fronten\n"},  // a long name is spelled whole
+        {{"-x", "A.PCX"}, "unknown option -x\n"},
     };
     for (const Case& c : cases) {
         auto run = RunQel(c.args);
@@ -144,6 +151,25 @@ TEST_F(PictureRun, ScriptDumpsThePictureAndTheFinalScreenIsWritten) {
     auto end = ReadPng(dir / "end.png");
     EXPECT_EQ(end.width, 720);
     EXPECT_EQ(end.height, 400);
+}
+
+// Options may follow the pictures; after "--" everything is a picture, even a name
+// that reads as an option.
+TEST_F(PictureRun, OptionsMayFollowThePicturesAndDoubleDashEndsThem) {
+    WriteHostFile(dir / "--screenshot.V13", Mode13Image());
+    const std::vector<std::string> cases[] = {
+        {"PIC.V13", "--frontend", "headless", "--tmp", dir / "tmp", "--screenshot", dir / "end.png"},
+        {"--frontend=headless", "PIC.V13", "--tmp", dir / "tmp", "PIC.V13", "--screenshot=" + (dir / "end.png")},
+        {"--frontend", "headless", "--tmp", dir / "tmp", "--screenshot", dir / "end.png", "--", "--screenshot.V13"},
+    };
+    for (const auto& args : cases) {
+        std::remove((dir / "end.png").c_str());
+        auto run = RunQel(args, dir.path());
+        EXPECT_EQ(run.status, 3) << args[0] << ": " << run.err;
+        auto end = ReadPng(dir / "end.png");
+        ASSERT_EQ(end.width, 320) << args[0];
+        EXPECT_EQ(end.at(160, 100), kDefaultBlue);
+    }
 }
 
 TEST_F(PictureRun, ScriptThatRunsOutEndsWithStatus3AndStillWritesTheScreenshot) {

@@ -32,6 +32,7 @@
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/probe.h"
 #include "platform/frontends/terminal/screen_writer.h"
+#include "platform/host_io.h"
 #include "platform/platform.h"
 
 namespace pc {
@@ -58,28 +59,14 @@ constexpr char kRestore[] = "\x1b\\\x1b[0m\x1b[?2026l\x1b[?25h\x1b[0 q\x1b[?1049
 // underline.
 constexpr char kTakeScreen[] = "\x1b[?1049h\x1b[3 q";
 
-void writeAll(const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd out{STDOUT_FILENO, POLLOUT, 0};
-                ::poll(&out, 1, 100);
-                continue;
-            }
-            return;  // the terminal is gone: nothing more to show
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
+// The terminal gone, there is nothing more to show: a failed write is let be.
+void writeOut(const char* data, size_t size) { writeAll(STDOUT_FILENO, data, size); }
 
 // Gives the terminal back as it was found; safe to call more than once and from a
 // signal handler.
 void restoreTerminal() {
     if (!rawActive.exchange(false)) return;
-    writeAll(kRestore, sizeof kRestore - 1);
+    writeOut(kRestore, sizeof kRestore - 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
@@ -110,7 +97,7 @@ void onStop(int signal) {
     int savedErrno = errno;
     bool wasRaw = rawActive.exchange(false);
     if (wasRaw) {
-        writeAll(kRestore, sizeof kRestore - 1);
+        writeOut(kRestore, sizeof kRestore - 1);
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
     }
     ::signal(signal, SIG_DFL);
@@ -122,7 +109,7 @@ void onStop(int signal) {
     installStopHandler();
     if (wasRaw) {
         tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
-        writeAll(kTakeScreen, sizeof kTakeScreen - 1);
+        writeOut(kTakeScreen, sizeof kTakeScreen - 1);
         rawActive = true;
     }
     resumed = 1;
@@ -188,11 +175,10 @@ int terminfoColours(const char* termName) {
     for (const std::string& folder : folders) {
         for (const std::string& sub : {std::string(1, termName[0]), std::string(hex)}) {
             std::string path = folder + "/" + sub + "/" + termName;
-            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
+            UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!fd) continue;
             std::string entry(8192, '\0');  // entries are 4096 bytes at most in the legacy format
-            ssize_t n = ::read(fd, entry.data(), entry.size());
-            ::close(fd);
+            ssize_t n = readAll(fd.get(), entry.data(), entry.size());
             if (n > 0) return term::terminfoColours(std::string_view(entry.data(), static_cast<size_t>(n)));
         }
     }
@@ -245,7 +231,7 @@ public:
         }
     }
 
-    void beep() override { writeAll("\a", 1); }
+    void beep() override { writeOut("\a", 1); }
 
     void pause(double seconds) override {
         double end = monotonicSeconds() + std::max(seconds, 0.0);
@@ -267,7 +253,7 @@ public:
         restoreTerminal();
         // The last text screen stays on the normal screen, as it did under DOS.
         std::string text = lastTextScreen();
-        writeAll(text.data(), text.size());
+        writeOut(text.data(), text.size());
     }
 
 private:
@@ -351,7 +337,7 @@ private:
         int row = std::min(std::max(writer_.rowBelow(), 1), shape_.rows);
         std::string out = kSaveCursor + ("\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m " + notice + " \x1b[0m") +
                           kRestoreCursor;
-        writeAll(out.data(), out.size());
+        writeOut(out.data(), out.size());
         noticeUntil_ = monotonicSeconds() + kNoticeSeconds;
     }
 
@@ -397,7 +383,7 @@ private:
         captureFrame(frame_);
         out_.clear();
         writer_.draw(frame_, shape_, out_);
-        if (!out_.empty()) writeAll(out_.data(), out_.size());
+        if (!out_.empty()) writeOut(out_.data(), out_.size());
         lastShow_ = monotonicSeconds();
         showPending_ = false;
     }
@@ -422,7 +408,7 @@ private:
 // attributes, answered last, end the wait early).
 std::string probe(const std::string& queries) {
     std::string replies;
-    writeAll(queries.data(), queries.size());
+    writeOut(queries.data(), queries.size());
     double end = monotonicSeconds() + 0.2;
     while (!term::readProbeAnswer(replies).attributes) {
         double now = monotonicSeconds();
@@ -482,14 +468,14 @@ std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
     } else if (answer.sixel) {
         images = ImageProtocol::Sixel;
         // As many colour registers as a VGA has (VT340 emulations start with 16).
-        writeAll("\x1b[?1;3;256S", 11);
+        writeOut("\x1b[?1;3;256S", 11);
     }
     ColourDepth depth =
         term::colourDepthFrom(term::trueColourFrom(std::getenv("COLORTERM")) || images == ImageProtocol::Kitty,
                               answer.colours, terminfoColours(termName), termName);
 
     auto frontend = std::make_unique<TerminalFrontend>(depth, images, answer);
-    writeAll(kTakeScreen, sizeof kTakeScreen - 1);
+    writeOut(kTakeScreen, sizeof kTakeScreen - 1);
     frontend->takeEarlyInput(replies);
     return frontend;
 }

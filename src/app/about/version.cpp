@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/about/version.h"
+#include "app/about/version.h"
 
 #include <cstdio>
 #include <gif_lib.h>

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#include "app/browser_options.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/command_line.h"
+
+namespace app {
+namespace {
+
+constexpr pc::KnownOption kOptions[] = {
+    {"help", 'h', false},       {"version", 0, false}, {"fullscreen", 0, false}, {"frontend", 0, true},
+    {"scale", 0, true},         {"keys", 0, true},     {"keys-file", 0, true},   {"clock", 0, true},
+    {"screenshot", 0, true},    {"drive", 0, true},    {"tmp", 0, true},
+};
+
+}  // namespace
+
+const char* const kHelp = R"(
+A picture browser, viewer and converter for the pictures of CGA, EGA and VGA
+PCs.
+
+  qel                     the browser on the root of the current drive
+  qel build/samples/      the browser on a folder (a host path, or a DOS name
+  qel 'C:\PICS\'          ending in a backslash)
+  qel CAT.PCX             one picture, shown until a key is pressed
+  qel A.PCX B.BMP PICS/   each in turn: a key shows the next, Backspace or PgUp
+                          the previous, ESC ends; a folder is browsed, and
+                          leaving its browser goes on to the next
+
+Host paths become DOS names: C: is the host's /, the current folder the host's.
+
+Options:
+  --frontend KIND         window, terminal or headless. The default is the
+                          window where a display opens, else the terminal
+                          when standard input and output are one; --keys or
+                          --clock alone choose headless
+  --scale HOW             (window) integer: whole multiples of the picture's
+                          width, 4:3 kept; fit: the largest 4:3 picture that
+                          fits, kept sharp (default: integer in a window, fit
+                          in full screen)
+  --fullscreen            (window) start in full screen
+  --keys SCRIPT           (headless) the keys to type: characters, {Enter}
+                          {Esc} {Tab} {Backspace} {Up} {Down} {Left} {Right}
+                          {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12}
+                          {Ctrl+X} {Alt+X} {Shift+Tab}, {{ and }} for braces;
+                          {Shot:FILE.png} and {Text:FILE.txt} write the screen
+                          once the program has settled; {Now} hands the next
+                          key over at once
+  --keys-file FILE        (headless) the same script read from a file, for
+                          scripts longer than a command line holds
+  --clock TIME            (headless) the clock starts at TIME (local) and moves
+                          only by pauses, which return at once
+  --screenshot FILE.png   write the screen as the program ends, at its own
+                          pixels, their shape on a 4:3 screen recorded
+  --drive X=DIR           mount a host folder as drive X: (repeatable)
+  --tmp DIR               the folder behind C:\TMP (default:
+                          $XDG_RUNTIME_DIR/qel, else ~/.cache/qel); it must be
+                          a folder of yours with mode 0700, not a link
+  --save TYPE FILE...     convert pictures without a screen (qel --save --help)
+  --thumbnail SIZE PICTURE OUTPUT.png
+                          write the picture as shown, 4:3, at most SIZE pixels
+                          on its long side, without a screen (for file
+                          managers); status 1 and no file when it cannot
+  --print PICTURE...      write each picture into the terminal's scroll-back at
+                          its width, 4:3, with the best graphics it has
+                          (sixel, kitty, half blocks), and end; standard output
+                          must be a terminal
+  -h, --help              show this help and end
+  --version               show the version, the licence and the libraries
+                          built in, and end
+
+Keys of the window and the terminal, which the program never sees:
+  F12                     save what is shown as a 4:3 PNG in the current
+                          folder, named by the date and time (Print Screen too,
+                          in the window)
+  Alt+Enter               (window) full screen and back
+
+Examples:
+  qel ~/pictures/                        browse a folder
+  qel --frontend terminal CAT.PCX        view one picture in the terminal
+  qel --drive D=$HOME/pics 'D:\'         browse a folder as drive D:
+  qel --frontend headless --keys '{Down}{Enter}{Shot:cat.png}{Esc}' pics/
+                                         run without a screen, from a script
+
+Options may come before, between or after the arguments; "--" ends them.
+Exit status: 0 normally, 1 after a fatal error, 2 for a bad command line or a
+front-end that cannot start, 3 when the key script runs out while the program
+waits, 128 + the signal when one ends it (130 for Ctrl+C, 143 for TERM, 129
+for HUP).
+)";
+
+Options parseOptions(int argc, char** argv) {
+    using Kind = pc::CommandLineItem::Kind;
+    Options options;
+    for (const pc::CommandLineItem& item : pc::readCommandLine(argc, argv, kOptions)) {
+        const std::string& name = item.text;
+        switch (item.kind) {
+        case Kind::Argument:
+            options.arguments.push_back(item.text);
+            continue;
+        case Kind::Unknown:
+            throw UsageError{"unknown option " + name};
+        case Kind::NeedsValue:
+            throw UsageError{name + " needs a value"};
+        case Kind::TakesNoValue:
+            throw UsageError{name + " takes no value"};
+        case Kind::Option:
+            break;
+        }
+        if (name == "-h" || name == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (name == "--version" || name == "--fullscreen") {
+            (name == "--version" ? options.version : options.window.fullScreen) = true;
+            continue;
+        }
+        const std::string& value = *item.value;
+        if (name == "--frontend") {
+            if (value != "window" && value != "terminal" && value != "headless") {
+                throw UsageError{"--frontend takes window, terminal or headless, not \"" + value + "\""};
+            }
+            options.frontend = value;
+        } else if (name == "--scale") {
+            if (value != "integer" && value != "fit") {
+                throw UsageError{"--scale takes integer or fit, not \"" + value + "\""};
+            }
+            options.window.scale = value == "fit" ? pc::WindowScale::Fit : pc::WindowScale::Integer;
+        } else if (name == "--keys") {
+            options.keys = value;
+        } else if (name == "--keys-file") {
+            std::ifstream file(value, std::ios::binary);
+            if (!file) throw UsageError{"--keys-file: cannot read \"" + value + "\""};
+            options.keys = std::string(std::istreambuf_iterator<char>(file), {});
+        } else if (name == "--clock") {
+            options.clock = value;
+        } else if (name == "--screenshot") {
+            if (value.empty()) throw UsageError{"--screenshot needs a file name"};
+            options.screenshot = value;
+        } else if (name == "--drive") {
+            if (value.size() < 3 || value[1] != '=') throw UsageError{"--drive takes X=DIR, not \"" + value + "\""};
+            options.drives.emplace_back(value[0], value.substr(2));
+        } else {
+            options.tmp = value;
+        }
+    }
+    return options;
+}
+
+}  // namespace app

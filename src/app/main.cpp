@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// The host entry: a command of its own (batch, thumbnail, print), or the browser: its
+// options, the front-end, DOS set up, then the program.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/about/version.h"
+#include "app/browser_options.h"
+#include "app/print/print.h"
+#include "app/thumbnail/thumbnail.h"
+#include "batch/batch.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/staging.h"
+#include "platform/frontend.h"
+#include "platform/frontends/frontends.h"
+#include "platform/frontends/headless/headless.h"
+#include "platform/frontends/program_run.h"
+#include "platform/platform.h"
+#include "shell/startup.h"
+
+namespace {
+
+using app::kHelp;
+using app::kUsage;
+using app::Options;
+using app::UsageError;
+
+constexpr int kUsageStatus = 2;
+
+struct Headless {
+    std::vector<pc::ScriptItem> script;
+    std::optional<double> clock;
+};
+
+// The script and the clock are checked before any front-end takes the screen.
+Headless parseHeadless(const Options& options) {
+    Headless headless;
+    if (options.keys) {
+        std::string error;
+        auto parsed = pc::parseKeyScript(*options.keys, error);
+        if (!parsed) throw UsageError{error};
+        headless.script = std::move(*parsed);
+    }
+    if (options.clock) {
+        headless.clock = pc::parseClock(*options.clock);
+        if (!headless.clock) throw UsageError{"--clock takes YYYY-MM-DDTHH:MM:SS, not \"" + *options.clock + "\""};
+    }
+    return headless;
+}
+
+// A front-end that was asked for, or that every choice needs, cannot start: one line
+// on standard error and status 2, before anything is shown.
+struct FrontendError {
+    std::string message;
+};
+
+std::unique_ptr<pc::Frontend> makeFrontend(const Options& options, Headless headless) {
+    std::string kind = options.frontend;
+    // A script or a fixed clock only makes sense without a person at the keys.
+    if (kind.empty() && (options.keys || options.clock)) kind = "headless";
+    if (kind == "headless") return std::make_unique<pc::HeadlessFrontend>(std::move(headless.script), headless.clock);
+    std::string windowProblem, terminalProblem;
+    if (kind == "window" || kind.empty()) {
+        if (auto window = pc::makeWindowFrontend(options.window, &windowProblem)) return window;
+        if (kind == "window") throw FrontendError{"the window cannot open: " + windowProblem};
+    }
+    if (auto terminal = pc::makeTerminalFrontend(&terminalProblem)) return terminal;
+    if (kind == "terminal") throw FrontendError{"the terminal cannot be used: " + terminalProblem};
+    throw FrontendError{"there is nothing to show the screen on (" + windowProblem + "; " + terminalProblem +
+                        "); run it where there is a display or a terminal, or without a screen: "
+                        "--frontend headless --keys SCRIPT, or --save to convert in batch"};
+}
+
+void setUpDos(const Options& options) {
+    for (const auto& [letter, dir] : options.drives) {
+        if (!pc::mountDrive(letter, dir)) {
+            throw UsageError{"cannot mount " + std::string(1, letter) + ": on \"" + dir +
+                             "\" (a drive is a letter A-Z, the directory must exist)"};
+        }
+    }
+    if (options.tmp) pc::setTempFolder(*options.tmp);
+    pc::setCommandTail(pc::dosCommandTail(options.arguments));
+    std::vector<std::string> names;
+    for (const std::string& argument : options.arguments) names.push_back(pc::dosCommandTail({argument}));
+    pc::setCommandArguments(std::move(names));
+}
+
+// Text for standard output, whole or reported: a failed write or flush is status 1.
+int printed(const char* text) {
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A signal removes the files being written and ends with 128 + its number, in
+    // every front-end (the terminal's also gives the terminal back first) and in batch,
+    // whose driver watches the signals while it runs and leaves these in force for the
+    // last steps of its end.
+    pc::installEndSignals();
+    // Batch conversion has a command line and a driver of its own.
+    if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
+    if (thumbnail::isThumbnailCommand(argc, argv)) return thumbnail::runThumbnail(argc, argv);
+    if (print::isPrintCommand(argc, argv)) return print::runPrint(argc, argv);
+
+    Options options;
+    std::unique_ptr<pc::Frontend> frontend;
+    try {
+        options = app::parseOptions(argc, argv);
+        if (options.help) return printed((std::string(kUsage) + kHelp).c_str());
+        if (options.version) return printed(about::versionText().c_str());
+        if ((options.keys || options.clock) && !options.frontend.empty() && options.frontend != "headless") {
+            throw UsageError{"--keys and --clock need the headless front-end"};
+        }
+        Headless headless = parseHeadless(options);
+        // Drives first: a front-end may take over the terminal, and a bad mount should
+        // be reported on a plain one.
+        setUpDos(options);
+        if (std::string problem = pc::temporaryFolderProblem(); !problem.empty()) {
+            std::cerr << "qel: " << problem << '\n';
+            return 1;
+        }
+        frontend = makeFrontend(options, std::move(headless));
+    } catch (const UsageError& error) {
+        std::cerr << "qel: " << error.message << '\n' << kUsage << "Try 'qel --help' for more information.\n";
+        return kUsageStatus;
+    } catch (const FrontendError& error) {
+        std::cerr << "qel: " << error.message << '\n';
+        return kUsageStatus;
+    }
+
+    return pc::runProgram(*frontend, ProgramMain, options.screenshot);
+}

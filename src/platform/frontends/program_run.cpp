@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "platform/frontends/program_run.h"
+
+#include <exception>
+#include <iostream>
+
+#include "platform/frontends/screenshot.h"
+#include "platform/platform.h"
+
+namespace pc {
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string message;  // for standard error, once the front-end has let the screen go
+    bool cutShort = true;  // ended in the middle of whatever it was doing
+};
+
+Outcome run(ProgramEntry entry) {
+    try {
+        entry();
+        return {0, {}, false};
+    } catch (const ProgramEnd& end) {
+        return {end.status, end.message};
+    } catch (const std::exception& e) {
+        return {1, e.what()};
+    } catch (...) {
+        return {1, "unexpected failure"};
+    }
+}
+
+}  // namespace
+
+int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screenshot) {
+    setFrontend(&frontend);
+    auto [status, message, cutShort] = run(entry);
+    try {
+        // A file still being written when the program was cut short is not whole.
+        if (cutShort) {
+            abandonAllFiles();
+        } else {
+            closeAllFiles();
+        }
+    } catch (const ProgramEnd&) {
+        // Closing is best effort at the end; the program's status stands.
+    }
+    bool shotFailed = !screenshot.empty() && !writeScreenPng(screenshot);
+    if (shotFailed && status == 0) status = 1;
+    frontend.finish(status);
+    setFrontend(nullptr);
+    // After finish, so that a terminal shows them below the last screen.
+    if (!message.empty()) std::cerr << "qel: " << message << '\n';
+    if (shotFailed) std::cerr << "qel: cannot write the screenshot " << screenshot << '\n';
+    return status;
+}
+
+}  // namespace pc

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// The run of the program on a front-end, from its entry to its exit status.
+#pragma once
+
+#include <string>
+
+#include "platform/frontend.h"
+
+namespace pc {
+
+// The program's entry: the host entry hands it over, so that the platform never names
+// the program.
+using ProgramEntry = void (*)();
+
+// Runs the entry on the front-end until the program ends, then closes its files (those
+// still being written when it was cut short are abandoned), writes the final screen to
+// screenshot when one is named, lets the front-end go and tells standard error what
+// ended the program. The exit status.
+int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screenshot);
+
+}  // namespace pc
