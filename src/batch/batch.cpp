@@ -375,12 +375,17 @@ std::vector<std::string> allNames(const Options& options) {
     return names;
 }
 
-// mkdir -p: each missing directory of the path made in turn. An error text, empty on success.
-std::string makeDirectories(const std::string& path) {
+// mkdir -p: each missing directory of the path made in turn, and listed in `made`. An
+// error text, empty on success.
+std::string makeDirectories(const std::string& path, std::vector<std::string>& made) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
         std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        if (mkdir(part.c_str(), 0777) == 0) {
+            made.push_back(part);
+            continue;
+        }
+        if (errno == EEXIST) continue;
         return std::strerror(errno);
     }
     struct stat st;
@@ -426,6 +431,7 @@ int runBatch(int argc, char** argv) {
     std::vector<Job> jobs;
     FILE* report = nullptr;
     pc::StagedFile reportFile;
+    std::vector<std::string> madeFolders;
     try {
         for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
             if (std::string_view(argv[i]) == "--help") return printHelp();
@@ -448,13 +454,11 @@ int runBatch(int argc, char** argv) {
         }
         std::vector<std::string> names = allNames(options);
         if (names.empty()) throw UsageError{"--save needs the files to convert"};
-        if (options.report) {
-            std::string error = openReport(*options.report, reportFile, report);
-            if (!error.empty()) throw UsageError{"cannot write the report " + *options.report + ": " + error};
-        }
-        // Made only once nothing else refuses the run, so that a mistake leaves no folder.
+        // Made only once nothing before it refuses the run, and taken away again when the
+        // name or the report refuses it, so that a mistake leaves no folder; a report may
+        // go into the folder made for the results.
         if (options.outGiven) {
-            if (std::string error = makeDirectories(options.outDir); !error.empty()) {
+            if (std::string error = makeDirectories(options.outDir, madeFolders); !error.empty()) {
                 throw UsageError{"cannot make the directory " + options.outDir + ": " + error};
             }
             plan.outShown = options.outDir.back() == '/' ? options.outDir : options.outDir + "/";
@@ -462,6 +466,10 @@ int runBatch(int argc, char** argv) {
             if (plan.outDos.empty() || plan.outDos.back() != '\\') {
                 throw UsageError{"--out " + options.outDir + " has no DOS name"};
             }
+        }
+        if (options.report) {
+            std::string error = openReport(*options.report, reportFile, report);
+            if (!error.empty()) throw UsageError{"cannot write the report " + *options.report + ": " + error};
         }
         jobs.resize(names.size());
         std::vector<std::string> outputKeys(names.size()), sourceKeys(names.size());
@@ -473,6 +481,7 @@ int runBatch(int argc, char** argv) {
         refuseClashes(jobs, outputKeys, sourceKeys);
     } catch (const UsageError& error) {
         if (report != nullptr) pc::abandonStagedStream(reportFile, report);
+        for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) rmdir(folder->c_str());
         std::fprintf(stderr, "qel: %s\nTry 'qel --save --help' for more information.\n", error.message.c_str());
         return 2;
     }

@@ -130,6 +130,19 @@ TEST_F(BatchOptions, OutIsMadeWhenMissing) {
     WriteHostFile(dir / "file", std::string("x"));
     EXPECT_EQ(RunQel({"--save", "png", "--out", dir / "file", Pic("BLUE.V13")}).status, 2);
     EXPECT_EQ(RunQel({"--save", "png", "--out", dir / "file/sub", Pic("BLUE.V13")}).status, 2);
+
+    // Refused after the folders were made: they go again, the ones already there stay.
+    for (const std::string& out : {dir / "made/x\\y/", dir / "made/ok/"}) {
+        auto run = RunQel({"--save", "png", "--out", out, "--report", dir / "missing/r.tsv", Pic("BLUE.V13")});
+        EXPECT_EQ(run.status, 2) << out;
+        EXPECT_FALSE(HostFileExists(dir / "made")) << out;
+    }
+    EXPECT_TRUE(HostFileExists(dir / "new/deeper"));
+
+    // The report may go into the folder made for the results.
+    auto reported = RunQel({"--save", "png", "--out", dir / "fresh/", "--report", dir / "fresh/r.tsv", Pic("BLUE.V13")});
+    ASSERT_EQ(reported.status, 0) << reported.err;
+    EXPECT_EQ(Lines(ReadHostFile(dir / "fresh/r.tsv")).size(), 1u);
 }
 
 // The work folders go into --tmp, which must be private as the program's own is, and
