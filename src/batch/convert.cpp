@@ -17,6 +17,7 @@
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
 #include "shell/error_handler.h"
@@ -149,10 +150,12 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
         return result;
     }
     // Every file starts from a machine just switched on and a program just started, so
-    // that no result depends on the files converted before it.
-    pc::resetMachine();
-    ResetState();
+    // that no result depends on the files converted before it. The disks stay those of
+    // the run: a made-up short name names the file the run's plan gave it to.
     BatchFrontend frontend;
+    pc::Machine machine(pc::DisksOf{pc::currentMachine()});
+    pc::MachineScope onMachine(machine);
+    ResetState();
     pc::setFrontend(&frontend);
     pc::setErrorHandler(failOnError);
     InitialiseState();
@@ -162,7 +165,6 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     std::string dosSource = pc::dosCommandTail({job.source});
     if (dosSource.find('\\') == std::string::npos) {
         result.message = "has no DOS name";
-        pc::setFrontend(nullptr);
         return result;
     }
     try {
@@ -189,9 +191,8 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     } catch (const std::exception& e) {
         result = Result{Status::Failed, {}, e.what()};
     }
-    // Whatever a failed conversion was writing is dropped; the old file stays.
-    pc::abandonAllFiles();
-    pc::setFrontend(nullptr);
+    // Whatever a failed conversion was writing is dropped, with the machine; the old
+    // file stays.
     return result;
 }
 

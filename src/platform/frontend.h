@@ -89,10 +89,6 @@ struct ProgramEnd {
     std::string message;
 };
 
-// Back to the state of a machine just switched on (for tests): mode 0, empty keyboard,
-// random generator at its start, the quiet front-end.
-void resetMachine();
-
 // The quiet front-end, also the base of the headless one.
 class QuietFrontend : public Frontend {
 public:

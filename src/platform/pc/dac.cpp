@@ -60,11 +60,10 @@ constexpr Palette kMono = firstEntries({0, 15});
 
 }  // namespace
 
-constinit Palette shownPalette = kEga;
-
 const Palette& defaultVgaPalette() { return kVga; }
 
 void loadDefaultPalette(const ModeInfo& info) {
+    Palette& shownPalette = machineState().shownPalette;
     switch (info.colours) {
         case 256: shownPalette = kVga; break;
         case 4: shownPalette = kCga4; break;
@@ -75,6 +74,7 @@ void loadDefaultPalette(const ModeInfo& info) {
 
 // value = blue * 65536 + green * 256 + red.
 void setPaletteEntry(int index, long value) {
+    Palette& shownPalette = machineState().shownPalette;
     if (index < 0 || index >= mode().colours || value < 0) return raiseError(5);
     long red = value & 0xFF, green = (value >> 8) & 0xFF, blue = value >> 16;
     if (red > 63 || green > 63 || blue > 63) return raiseError(5);
@@ -83,6 +83,7 @@ void setPaletteEntry(int index, long value) {
 }
 
 long paletteEntry(int index) {
+    Palette& shownPalette = machineState().shownPalette;
     if (index < 0 || index >= mode().colours) {
         raiseError(5);
         return 0;

@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Mode switches and the machine's power-on state.
+// Mode switches.
 #include "platform/pc/modes.h"
 
-#include "platform/frontend.h"
 #include "platform/pc/dac.h"
 #include "platform/pc/graphics.h"
-#include "platform/pc/machine.h"
 #include "platform/pc/text_output.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
 
 namespace pc {
 
-constinit const ModeInfo* currentMode = &kModes[0];
-
 void setScreenMode(int number) {
+    MachineState& machine = machineState();
+    const ModeInfo*& currentMode = machine.mode;
+    VideoMemory& video = machine.video;
     const ModeInfo* info = nullptr;
     for (const ModeInfo& m : kModes) {
         if (m.number == number) info = &m;
@@ -29,13 +28,5 @@ void setScreenMode(int number) {
 }
 
 int screenMode() { return mode().number; }
-
-void resetMachine() {
-    setScreenMode(0);
-    video.sequencerIndex = 0;
-    resetKeyboard();
-    restartRandom();
-    setFrontend(nullptr);
-}
 
 }  // namespace pc

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/pc/machine.h"
+
 namespace pc {
 
 // How a mode lays its pixels or cells out in video memory.
@@ -41,13 +43,9 @@ inline constexpr std::array<ModeInfo, 9> kModes = {{
     {13, Layout::Linear256, 320, 200, 256, 320, 8, 40, 25, 15},
 }};
 
-constexpr int kMaxTextColumns = 80;
-constexpr int kMaxTextRows = 30;
-
-// The mode in force; never null.
-extern const ModeInfo* currentMode;
-inline const ModeInfo& mode() { return *currentMode; }
-inline bool textMode() { return currentMode->layout == Layout::Text; }
-inline int highestColour() { return currentMode->colours - 1; }
+// The mode in force.
+inline const ModeInfo& mode() { return *machineState().mode; }
+inline bool textMode() { return mode().layout == Layout::Text; }
+inline int highestColour() { return mode().colours - 1; }
 
 }  // namespace pc

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
+#include "platform/pc/machine.h"
 #include "platform/pc/modes.h"
 #include "platform/platform.h"
 
 namespace pc {
-
-constinit VideoMemory video;
 
 void VideoMemory::clear(bool text) {
     if (text) {
@@ -30,6 +29,7 @@ void VideoMemory::setMapMask(uint8_t value) {
 }
 
 uint8_t peek(uint16_t segment, uint32_t offset) {
+    VideoMemory& video = machineState().video;
     if (segment == kCgaSegment && offset < kCgaBytes) return video.cga[offset];
     // Reads give plane 0: the program never selects another read map.
     if (segment == kVgaSegment && offset < kPlaneBytes) return video.planes[offset] & 0xFF;
@@ -37,6 +37,7 @@ uint8_t peek(uint16_t segment, uint32_t offset) {
 }
 
 void poke(uint16_t segment, uint32_t offset, uint8_t value) {
+    VideoMemory& video = machineState().video;
     if (segment == kCgaSegment && offset < kCgaBytes) {
         video.cga[offset] = value;
     } else if (segment == kVgaSegment && offset < kPlaneBytes) {
@@ -49,6 +50,7 @@ void poke(uint16_t segment, uint32_t offset, uint8_t value) {
 }
 
 void pokeRun(uint16_t segment, uint32_t offset, uint8_t value, uint32_t count) {
+    VideoMemory& video = machineState().video;
     if (segment == kCgaSegment && offset < kCgaBytes) {
         uint32_t end = offset + std::min<uint32_t>(count, kCgaBytes - offset);
         std::fill(video.cga.begin() + offset, video.cga.begin() + end, value);
@@ -62,6 +64,7 @@ void pokeRun(uint16_t segment, uint32_t offset, uint8_t value, uint32_t count) {
 
 // 3C4h selects a sequencer register, 3C5h writes it; only the map mask matters here.
 void outPort(uint16_t port, uint8_t value) {
+    VideoMemory& video = machineState().video;
     if (port == 0x3C4) {
         video.sequencerIndex = value;
     } else if (port == 0x3C5 && (video.sequencerIndex & 0x07) == 2) {

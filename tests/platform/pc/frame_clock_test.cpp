@@ -126,7 +126,7 @@ TEST_F(PcTest, ClockTextComesFromTheFrontEndsLocalTime) {
 TEST_F(PcTest, RandomFractionsRepeatFromPowerOn) {
     std::vector<double> first;
     for (int i = 0; i < 1000; ++i) first.push_back(randomFraction());
-    resetMachine();
+    testing_support::RestartedMachine restarted;
     double sum = 0;
     for (int i = 0; i < 1000; ++i) {
         double r = randomFraction();
@@ -143,11 +143,11 @@ TEST_F(PcTest, RandomFractionsRepeatFromPowerOn) {
     EXPECT_NEAR(counts[0] / 40000.0, 0.25, 0.02);
 }
 
-TEST_F(PcTest, ResetMachineIsPowerOn) {
+TEST_F(PcTest, RestartIsPowerOn) {
     setScreenMode(13);
     setColour(3, 2);
     pushKey({'a', 0});
-    resetMachine();
+    testing_support::RestartedMachine restarted;
     EXPECT_EQ(screenMode(), 0);
     EXPECT_FALSE(keyWaiting());
     EXPECT_EQ(textGrid()[0], std::string(80, ' '));

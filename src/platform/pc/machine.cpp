@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "platform/machine.h"
+
+#include "platform/pc/machine.h"
+#include "platform/pc/modes.h"
+#include "platform/platform.h"
+
+namespace pc {
+
+constinit thread_local MachineState* scopedState = nullptr;
+
+namespace {
+
+constinit thread_local Machine* scopedMachine = nullptr;
+
+// The machine of the code that makes none of its own: the program run from main.
+Machine& processMachine() {
+    static Machine machine;
+    return machine;
+}
+
+}  // namespace
+
+MachineState& processMachineState() { return processMachine().state(); }
+
+Machine::Machine() : state_(std::make_unique<MachineState>()) {
+    MachineScope poweringOn(*this);
+    state_->mode = &kModes[0];
+    setScreenMode(0);
+}
+
+Machine::Machine(DisksOf disks) : Machine() {
+    const dos::DosState& from = disks.machine.state().dos;
+    state_->dos.drives = from.drives;
+    state_->dos.givenNames = from.givenNames;
+}
+
+Machine::~Machine() {
+    MachineScope shuttingDown(*this);
+    abandonAllFiles();
+}
+
+Machine& currentMachine() { return scopedMachine != nullptr ? *scopedMachine : processMachine(); }
+
+MachineScope::MachineScope(Machine& machine) : previous_(scopedMachine) {
+    scopedMachine = &machine;
+    scopedState = &machine.state();
+}
+
+MachineScope::~MachineScope() {
+    scopedMachine = previous_;
+    scopedState = previous_ != nullptr ? &previous_->state() : nullptr;
+}
+
+}  // namespace pc
