@@ -155,8 +155,8 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     BatchFrontend frontend;
     pc::Machine machine(pc::DisksOf{pc::currentMachine()});
     pc::MachineScope onMachine(machine);
+    pc::FrontendScope shown(frontend);
     ResetState();
-    pc::setFrontend(&frontend);
     pc::setErrorHandler(failOnError);
     InitialiseState();
     const time_t started = time(nullptr);

@@ -78,6 +78,22 @@ public:
 Frontend& frontend();
 void setFrontend(Frontend* frontend);
 
+struct FrontendLink;
+
+// Shows the current machine on a front-end until the scope ends; then that machine has
+// the front-end it had before again.
+class FrontendScope {
+public:
+    explicit FrontendScope(Frontend& frontend);
+    ~FrontendScope();
+    FrontendScope(const FrontendScope&) = delete;
+    FrontendScope& operator=(const FrontendScope&) = delete;
+
+private:
+    FrontendLink* link_;
+    Frontend* previous_;
+};
+
 // File reads mark the end of idleness: a key poll is idle only when no file was
 // read since the previous one.
 void noteFileRead();

@@ -12,10 +12,9 @@ namespace {
 
 class BatchFrontendTest : public ::testing::Test {
 protected:
-    void SetUp() override { pc::setFrontend(&frontend); }
-    void TearDown() override { pc::setFrontend(nullptr); }
     testing_support::FreshMachine machine;
     batch::BatchFrontend frontend;
+    pc::FrontendScope shown{frontend};
 };
 
 TEST_F(BatchFrontendTest, WaitsEndAtOnce) {

@@ -16,6 +16,16 @@ void setFrontend(Frontend* frontend) {
     if (frontend == nullptr) link.quiet = QuietFrontend{};
 }
 
+FrontendScope::FrontendScope(Frontend& frontend)
+    : link_(&machineState().link), previous_(link_->current) {
+    setFrontend(&frontend);
+}
+
+FrontendScope::~FrontendScope() {
+    link_->current = previous_;
+    if (previous_ == nullptr) link_->quiet = QuietFrontend{};
+}
+
 void noteFileRead() { machineState().link.fileRead = true; }
 
 bool fileReadSincePoll() {
