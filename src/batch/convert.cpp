@@ -85,11 +85,11 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
         result.message = "its result " + leafOf(predicted, '\\') + " would replace " + job.output + leafOf(target, '/');
         return;
     }
-    SavePicture(name, settings.outputType);
+    SaveOutcome saved = SavePicture(name, settings.outputType);
     pc::closeAllFiles();
     // A save refused for what the picture holds, or one its output could not take, says
     // why, as on the browser's status line.
-    if (state.statusText.rfind("ERROR:", 0) == 0 || state.statusText.rfind("Could not save", 0) == 0) {
+    if (saved.how != Saved::File) {
         result.message = state.statusText;
         return;
     }
@@ -168,11 +168,11 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
         return result;
     }
     try {
-        bool shown = ShowPicture(dosSource);
+        ShowOutcome shown = ShowPicture(dosSource);
         std::string note = state.statusText;
-        if (!shown) {
+        if (shown.failed()) {
             result.message = note;
-        } else if (state.picture.maxX < 0 || note.find("ERROR") != std::string::npos) {
+        } else if (shown.how == Shown::Refused || state.picture.maxX < 0) {
             result.message = note.empty() ? "not a picture qel reads" : note;
         } else {
             if (settings.outputType == kPngType) {
@@ -181,8 +181,8 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
                 saveThroughProgram(job, dosSource, settings, started, result);
             }
             if (!result.output.empty()) {
-                // A reader's note (INFO: ...) tells how the picture was shown, not a fault.
-                result.status = note.empty() || note.rfind("INFO:", 0) == 0 ? Status::Saved : Status::Warned;
+                // A reader's note tells how the picture was shown, not a fault.
+                result.status = shown.how == Shown::WithWarning ? Status::Warned : Status::Saved;
                 result.message = note.empty() || job.renamed.empty() ? note + job.renamed : note + "; " + job.renamed;
             }
         }

@@ -83,6 +83,7 @@ void ReadPicture(const std::string& fileName) {
         pc::beep();
         pc::print(extension + " Not supported. Press any key");
         pc::newLine();
+        state.readerReport = ReaderReport::Refusal;
     }
 
     if (pic.paletteScale == 0) pic.paletteScale = 63;
@@ -124,7 +125,7 @@ std::string LeafName(const std::string& fileName) {
 
 namespace {
 
-bool PictureFailed(const std::string& fileName, const FileFailure& failure) {
+ShowOutcome PictureFailed(const std::string& fileName, const FileFailure& failure) {
     // No caller holds a file open across a picture load: what is open now is the
     // reader's, left open by the error that ended it. Closing it as failed work raises
     // nothing more.
@@ -134,14 +135,25 @@ bool PictureFailed(const std::string& fileName, const FileFailure& failure) {
                            ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
                            : LeafName(fileName) + ": its palette " + LeafName(failure.file) + " is damaged (" +
                                  FailureReason(failure.code) + ")";
-    return false;
+    return {Shown::Failed, static_cast<int16_t>(failure.code)};
+}
+
+Shown AsReported(ReaderReport report) {
+    switch (report) {
+        case ReaderReport::Note: return Shown::WithNote;
+        case ReaderReport::Warning: return Shown::WithWarning;
+        case ReaderReport::Refusal: return Shown::Refused;
+        case ReaderReport::None: break;
+    }
+    return Shown::Picture;
 }
 
 }  // namespace
 
-bool ShowPicture(const std::string& fileName) {
+ShowOutcome ShowPicture(const std::string& fileName) {
     int16_t earlierError = state.lastError;
     state.lastError = 0;
+    state.readerReport = ReaderReport::None;
     try {
         UserFileWork work;
         ReadPicture(fileName);
@@ -153,5 +165,5 @@ bool ShowPicture(const std::string& fileName) {
     // work on.
     if (state.lastError == 75) return PictureFailed(fileName, FileFailure{75, {}});
     state.lastError = earlierError;
-    return true;
+    return {AsReported(state.readerReport)};
 }

@@ -28,9 +28,12 @@ bool RefusedAsEmpty(std::string& name, int16_t outputType) {
 
 }  // namespace
 
-void SavePicture(std::string& name, int16_t outputType) {
-    if (outputType < OutputType::Bmp || outputType > OutputType::V01) return pc::raiseError(5);
-    if (RefusedAsEmpty(name, outputType)) return;
+SaveOutcome SavePicture(std::string& name, int16_t outputType) {
+    if (outputType < OutputType::Bmp || outputType > OutputType::V01) {
+        pc::raiseError(5);
+        return {Saved::Failed, 5};
+    }
+    if (RefusedAsEmpty(name, outputType)) return {Saved::Refused};
     // An error that the handler let pass (a file that could not be written, code 75)
     // leaves the file missing or incomplete, and the status line must not call it saved.
     int16_t earlierError = state.lastError;
@@ -49,14 +52,15 @@ void SavePicture(std::string& name, int16_t outputType) {
         // is dropped, the file it was to replace stays, and the browser goes on.
         pc::abandonAllFiles();
         state.statusText = "Could not save " + name + " (" + FailureReason(failure.code) + ")";
-        return;
+        return {Saved::Failed, static_cast<int16_t>(failure.code)};
     }
     if (state.lastError != 0) {
         state.statusText = "Could not save " + name;
-        return;
+        return {Saved::Failed, state.lastError};
     }
     state.lastError = earlierError;
     state.statusText = "Last file was saved as " + name;
+    return {Saved::File};
 }
 
 namespace {

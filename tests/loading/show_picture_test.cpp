@@ -84,7 +84,7 @@ TEST_F(ShowPictureTest, ADamagedPictureEndsThePictureNotTheProgram) {
             SCOPED_TRACE(c.name);
             state.statusText.clear();
             bool shown = true;
-            EXPECT_NO_THROW(shown = ShowPicture(tree->Dos(c.name)));
+            EXPECT_NO_THROW(shown = !ShowPicture(tree->Dos(c.name)).failed());
             EXPECT_FALSE(shown);
             EXPECT_EQ(state.statusText, c.status);
             EXPECT_EQ(state.picture.maxX, -1);
@@ -102,6 +102,41 @@ TEST_F(ShowPictureTest, ADamagedPictureEndsThePictureNotTheProgram) {
     EXPECT_EQ(state.statusText, "");
     EXPECT_EQ(state.picture.maxX, 319);
     EXPECT_EQ(At(Screen(), 0, 0), 4);
+}
+
+// The outcome tells the batch what the status line tells a person: shown, shown with a
+// note or a warning, refused by the reader, or ended by an error and its code.
+TEST_F(ShowPictureTest, TheOutcomeSaysHowThePictureCameOut) {
+    std::vector<uint8_t> pointer = SmallBmp(8, 8);
+    Put16(pointer, 10, 54 + 1024 + 2);  // the pixels are said to start past where they do
+    Put("GOOD.V13", testing_support::Mode13Image(4));
+    Put("LARGE.BMP", SmallBmp(400, 300));
+    Put("POINTER.BMP", pointer);
+    Put("EMPTY.PCS", {});
+    PutText("ODD.TXT", "text");
+    const struct {
+        const char* name;
+        ::Shown how;
+        int16_t code;
+        const char* status;
+    } cases[] = {
+        {"GOOD.V13", ::Shown::Picture, 0, "before"},
+        {"LARGE.BMP", ::Shown::WithNote, 0, "INFO: Auto scale set to accommodate large picture"},
+        {"POINTER.BMP", ::Shown::WithWarning, 0, "WARNING: Bad header - Pointer to image data incorrect"},
+        {"EMPTY.PCS", ::Shown::Refused, 0, "ERROR: File is zero bytes long ?"},
+        {"ODD.TXT", ::Shown::Refused, 0, "before"},
+        {"GONE.V13", ::Shown::Failed, 53, "GONE.V13: cannot be read (file not found)"},
+    };
+    pc::setErrorHandler(HandleError);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.statusText = "before";
+        ShowOutcome outcome = ShowPicture(tree->Dos(c.name));
+        EXPECT_EQ(outcome.how, c.how);
+        EXPECT_EQ(outcome.errorCode, c.code);
+        EXPECT_EQ(static_cast<bool>(outcome), c.how != ::Shown::Failed);
+        EXPECT_EQ(state.statusText, c.status);
+    }
 }
 
 // Two PCs in one process, each with its own picture: switching between them keeps each
