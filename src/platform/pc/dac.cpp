@@ -2,6 +2,7 @@
 // Palette defaults of each mode and the palette calls.
 #include "platform/pc/dac.h"
 
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 
 namespace pc {

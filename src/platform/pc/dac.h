@@ -3,6 +3,7 @@
 // the older adapters): 6-bit components.
 #pragma once
 
+#include "platform/pc/machine.h"
 #include "platform/pc/modes.h"
 
 namespace pc {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pc/machine.h"
 #include "platform/pc/modes.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
@@ -44,11 +45,11 @@ int mappedY(int y) {
     return toInt(std::nearbyint((window.top - y) * (mode().height - 1) / (window.top - window.bottom)));
 }
 
-int screenX(int x) {
+inline int screenX(int x) {
     MachineState& machine = machineState();
     return machine.window.on ? machine.placesX.at(x, mappedX) : x;
 }
-int screenY(int y) {
+inline int screenY(int y) {
     MachineState& machine = machineState();
     return machine.window.on ? machine.placesY.at(y, mappedY) : y;
 }

@@ -25,7 +25,6 @@ MachineState& processMachineState() { return processMachine().state(); }
 
 Machine::Machine() : state_(std::make_unique<MachineState>()) {
     MachineScope poweringOn(*this);
-    state_->mode = &kModes[0];
     setScreenMode(0);
 }
 

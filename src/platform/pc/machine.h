@@ -10,16 +10,12 @@
 
 #include "platform/dos/dos_state.h"
 #include "platform/frontend.h"
+#include "platform/pc/modes.h"
 #include "platform/pc/video_memory.h"
 
 namespace pc {
 
-struct ModeInfo;
-
 using Palette = std::array<Rgb6, 256>;
-
-constexpr int kMaxTextColumns = 80;
-constexpr int kMaxTextRows = 30;
 
 struct TextCursor {
     int row = 1;  // 1-based
@@ -78,8 +74,8 @@ struct FrontendLink {
 };
 
 struct MachineState {
+    ModeInfo mode = kModes[0];  // the mode in force
     VideoMemory video;
-    const ModeInfo* mode = nullptr;  // the mode in force; set at power-on
     Palette shownPalette{};  // the colours now shown; entries past the mode's colours stay black
     TextCursor cursor;
     TextGrid grid;
@@ -93,11 +89,17 @@ struct MachineState {
 
 // The current machine's state: a thread's innermost MachineScope, else the process's own.
 extern constinit thread_local MachineState* scopedState;
-MachineState& processMachineState();
+[[gnu::cold]] MachineState& processMachineState();
 inline MachineState& machineState() {
     MachineState* state = scopedState;
-    return state != nullptr ? *state : processMachineState();
+    if (state != nullptr) [[likely]] return *state;
+    return processMachineState();
 }
+
+// The mode in force.
+inline const ModeInfo& mode() { return machineState().mode; }
+inline bool textMode() { return mode().layout == Layout::Text; }
+inline int highestColour() { return mode().colours - 1; }
 
 // The text cursor shows only while a line is typed, as the BIOS programs of the day
 // kept it hidden while they drew.

@@ -4,6 +4,7 @@
 
 #include "platform/pc/dac.h"
 #include "platform/pc/graphics.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/text_output.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
@@ -12,14 +13,14 @@ namespace pc {
 
 void setScreenMode(int number) {
     MachineState& machine = machineState();
-    const ModeInfo*& currentMode = machine.mode;
+    ModeInfo& currentMode = machine.mode;
     VideoMemory& video = machine.video;
     const ModeInfo* info = nullptr;
     for (const ModeInfo& m : kModes) {
         if (m.number == number) info = &m;
     }
     if (info == nullptr) return raiseError(5);
-    currentMode = info;
+    currentMode = *info;
     video.clear(info->layout == Layout::Text);
     video.setMapMask(0x0F);
     loadDefaultPalette(*info);

@@ -4,8 +4,6 @@
 
 #include <array>
 
-#include "platform/pc/machine.h"
-
 namespace pc {
 
 // How a mode lays its pixels or cells out in video memory.
@@ -43,9 +41,7 @@ inline constexpr std::array<ModeInfo, 9> kModes = {{
     {13, Layout::Linear256, 320, 200, 256, 320, 8, 40, 25, 15},
 }};
 
-// The mode in force.
-inline const ModeInfo& mode() { return *machineState().mode; }
-inline bool textMode() { return mode().layout == Layout::Text; }
-inline int highestColour() { return mode().colours - 1; }
+constexpr int kMaxTextColumns = 80;
+constexpr int kMaxTextRows = 30;
 
 }  // namespace pc

@@ -10,6 +10,7 @@
 #include "platform/frontend.h"
 #include "platform/pc/fonts.h"
 #include "platform/pc/graphics.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
 
