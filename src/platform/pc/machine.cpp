@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/machine.h"
 
+#include "platform/pc/dac.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/modes.h"
 #include "platform/platform.h"
@@ -23,9 +24,12 @@ Machine& processMachine() {
 
 MachineState& processMachineState() { return processMachine().state(); }
 
-Machine::Machine() : state_(std::make_unique<MachineState>()) {
+// Every part starts as power-on leaves it, in mode 0 (a blank text screen, the cursor
+// home, no window) but for the palette, which is the mode's: zeroing the whole first, or
+// a mode switch, would only pass over the video memory again.
+Machine::Machine() : state_(new MachineState) {
     MachineScope poweringOn(*this);
-    setScreenMode(0);
+    loadDefaultPalette(state_->mode);
 }
 
 Machine::Machine(DisksOf disks) : Machine() {
