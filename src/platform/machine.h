@@ -36,7 +36,11 @@ public:
     const MachineState& state() const { return *state_; }
 
 private:
-    std::unique_ptr<MachineState> state_;
+    friend struct ProcessMachine;
+    explicit Machine(MachineState& state);  // on a state it does not own
+
+    std::unique_ptr<MachineState> owned_;
+    MachineState* state_;
 };
 
 Machine& currentMachine();

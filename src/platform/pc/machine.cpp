@@ -14,23 +14,33 @@ namespace {
 
 constinit thread_local Machine* scopedMachine = nullptr;
 
-// The machine of the code that makes none of its own: the program run from main.
-Machine& processMachine() {
-    static Machine machine;
-    return machine;
+// Every part starts as power-on leaves it, in mode 0 (a blank text screen, the cursor
+// home, no window) but for the palette, which is the mode's: zeroing the whole first, or
+// a mode switch, would only pass over the video memory again.
+void SwitchOn(Machine& machine) {
+    MachineScope poweringOn(machine);
+    loadDefaultPalette(machine.state().mode);
 }
 
 }  // namespace
 
-MachineState& processMachineState() { return processMachine().state(); }
+// The machine of the code that makes none of its own (the program run from main), on a
+// state of static storage, so that finding the current state never needs a call.
+MachineState processMachineState;
 
-// Every part starts as power-on leaves it, in mode 0 (a blank text screen, the cursor
-// home, no window) but for the palette, which is the mode's: zeroing the whole first, or
-// a mode switch, would only pass over the video memory again.
-Machine::Machine() : state_(new MachineState) {
-    MachineScope poweringOn(*this);
-    loadDefaultPalette(state_->mode);
-}
+struct ProcessMachine {
+    Machine machine{processMachineState};
+};
+
+namespace {
+
+ProcessMachine processMachine;
+
+}  // namespace
+
+Machine::Machine(MachineState& state) : state_(&state) { SwitchOn(*this); }
+
+Machine::Machine() : owned_(new MachineState), state_(owned_.get()) { SwitchOn(*this); }
 
 Machine::Machine(DisksOf disks) : Machine() {
     const dos::DosState& from = disks.machine.state().dos;
@@ -43,7 +53,7 @@ Machine::~Machine() {
     abandonAllFiles();
 }
 
-Machine& currentMachine() { return scopedMachine != nullptr ? *scopedMachine : processMachine(); }
+Machine& currentMachine() { return scopedMachine != nullptr ? *scopedMachine : processMachine.machine; }
 
 MachineScope::MachineScope(Machine& machine) : previous_(scopedMachine) {
     scopedMachine = &machine;

@@ -87,13 +87,13 @@ struct MachineState {
     dos::DosState dos;
 };
 
-// The current machine's state: a thread's innermost MachineScope, else the process's own.
+// The current machine's state: a thread's innermost MachineScope, else the process's own,
+// which is there before main starts.
 extern constinit thread_local MachineState* scopedState;
-[[gnu::cold]] MachineState& processMachineState();
+extern MachineState processMachineState;
 inline MachineState& machineState() {
     MachineState* state = scopedState;
-    if (state != nullptr) [[likely]] return *state;
-    return processMachineState();
+    return state != nullptr ? *state : processMachineState;
 }
 
 // The mode in force.
