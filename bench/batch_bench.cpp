@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_machine.h"
 #include "batch/convert.h"
 #include "batch/png_export.h"
 #include "platform/frontend.h"
@@ -19,7 +20,7 @@ std::string Scratch(const char* name) { return "/tmp/qel-bench-" + std::to_strin
 
 // A busy screen: diagonal bands of every colour of the mode, runs of a few pixels.
 void FillScreen(int mode) {
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     pc::setScreenMode(mode);
     int width = mode == 1 || mode == 7 || mode == 13 ? 320 : 640;
     int height = mode == 9 ? 350 : mode == 11 || mode == 12 ? 480 : 200;
@@ -70,7 +71,7 @@ BENCHMARK(ConvertScreenImageToPng)->Unit(benchmark::kMillisecond);
 // What each file of a worker starts from: the machine switched on and the program started.
 void ResetForAFile(benchmark::State& run) {
     for (auto _ : run) {
-        pc::resetMachine();
+        bench::SwitchOnAnew(bench::Disks::Kept);
         pc::setScreenMode(13);
         benchmark::DoNotOptimize(pc::peek(pc::kVgaSegment, 0));
     }

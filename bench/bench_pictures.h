@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_machine.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
@@ -60,8 +61,7 @@ public:
 
     // A machine just switched on, a program just started, the folder as D:.
     void Mount() const {
-        pc::resetMachine();
-        pc::resetDos();
+        bench::SwitchOnAnew();
         pc::mountDrive('D', root_.string());
         ResetState();
         InitialiseState();

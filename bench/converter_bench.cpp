@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_machine.h"
 #include "loading/palette_tables.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
@@ -57,7 +58,7 @@ void DrawMode12Picture() {
 
 void SaveFullPictureAs(benchmark::State& run) {
     static Folders folders;
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     ResetState();
     InitialiseState();
     auto target = static_cast<int16_t>(run.range(0));
@@ -74,7 +75,7 @@ BENCHMARK(SaveFullPictureAs)->Arg(1)->Arg(2)->Arg(11)->Arg(13)->Unit(benchmark::
 
 void PixelizeFullPicture(benchmark::State& run) {
     static Folders folders;
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     ResetState();
     InitialiseState();
     for (auto _ : run) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_machine.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
@@ -28,12 +29,12 @@ public:
             std::string name = root_ + "/d/picture number " + std::to_string(i) + ".v13";
             if (FILE* f = std::fopen(name.c_str(), "w")) std::fclose(f);
         }
-        pc::resetDos();
+        bench::SwitchOnAnew();
         pc::mountDrive('D', root_ + "/d");
         pc::setTempFolder(root_ + "/tmp");
     }
     ~Folder() {
-        pc::resetDos();
+        bench::SwitchOnAnew();
         nftw(root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); },
              16, FTW_DEPTH | FTW_PHYS);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench_machine.h"
 #include "effects/effects_menu.h"
 #include "effects/outline.h"
 #include "loading/palette_tables.h"
@@ -30,8 +31,7 @@ void BusyPicture(int16_t mode) {
 void OutlineOfABusyScreen(benchmark::State& run) {
     char folder[] = "/tmp/qel-effects-bench-XXXXXX";
     if (mkdtemp(folder) == nullptr) return run.SkipWithError("no temporary folder");
-    pc::resetMachine();
-    pc::resetDos();
+    bench::SwitchOnAnew();
     pc::setTempFolder(folder);
     ResetState();
     int16_t mode = static_cast<int16_t>(run.range(0));
@@ -41,14 +41,14 @@ void OutlineOfABusyScreen(benchmark::State& run) {
         run.ResumeTiming();
         OutlineSameScreen();
     }
-    pc::resetDos();
+    bench::SwitchOnAnew();
     std::remove((std::string(folder) + "/QEL-VEC.$$$").c_str());
     rmdir(folder);
 }
 BENCHMARK(OutlineOfABusyScreen)->Arg(13)->Arg(12)->Unit(benchmark::kMillisecond);
 
 void EnlargeAFullScreen(benchmark::State& run) {
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     ResetState();
     int16_t mode = static_cast<int16_t>(run.range(0));
     for (auto _ : run) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/little_endian.h"
+#include "bench_machine.h"
 #include "bench_pictures.h"
 #include "loading/bmp_reader.h"
 #include "loading/pcx_reader.h"
@@ -91,7 +92,7 @@ void Read(benchmark::State& run, void (*reader)(const std::string&), const char*
         reader(dosName);
         benchmark::DoNotOptimize(pc::peek(pc::kVgaSegment, 100));
     }
-    pc::resetDos();
+    bench::SwitchOnAnew();
 }
 
 BENCHMARK_CAPTURE(Read, bmp_1bit_640x480, ReadBmpPicture, "B1.BMP")->Unit(benchmark::kMillisecond);

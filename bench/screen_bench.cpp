@@ -4,6 +4,7 @@
 // a front-end.
 #include <benchmark/benchmark.h>
 
+#include "bench_machine.h"
 #include "platform/frontend.h"
 #include "platform/frontends/screenshot.h"
 #include "platform/platform.h"
@@ -12,7 +13,7 @@ namespace {
 
 void FillByPixels(benchmark::State& run) {
     int mode = static_cast<int>(run.range(0));
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     pc::setScreenMode(mode);
     int width = mode == 1 || mode == 7 || mode == 13 ? 320 : 640;
     int height = mode == 9 ? 350 : mode == 11 || mode == 12 ? 480 : 200;
@@ -28,7 +29,7 @@ BENCHMARK(FillByPixels)->Arg(1)->Arg(2)->Arg(9)->Arg(11)->Arg(12)->Arg(13)->Unit
 // A filled box over the whole screen, as a drawing of many large boxes asks again and again.
 void FilledBoxOfTheScreen(benchmark::State& run) {
     int mode = static_cast<int>(run.range(0));
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     pc::setScreenMode(mode);
     int colour = 0;
     for (auto _ : run) {
@@ -39,7 +40,7 @@ void FilledBoxOfTheScreen(benchmark::State& run) {
 BENCHMARK(FilledBoxOfTheScreen)->Arg(1)->Arg(2)->Arg(9)->Arg(11)->Arg(12)->Arg(13)->Unit(benchmark::kMicrosecond);
 
 void ReadBackPixels(benchmark::State& run) {
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     pc::setScreenMode(12);
     for (auto _ : run) {
         long sum = 0;
@@ -51,7 +52,7 @@ void ReadBackPixels(benchmark::State& run) {
 BENCHMARK(ReadBackPixels)->Unit(benchmark::kMillisecond);
 
 void CopyScreenImageIntoMemory(benchmark::State& run) {
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     pc::setScreenMode(13);
     for (auto _ : run) {
         for (uint32_t i = 0; i < 64000; ++i) pc::poke(pc::kVgaSegment, i, static_cast<uint8_t>(i));
@@ -61,7 +62,7 @@ BENCHMARK(CopyScreenImageIntoMemory)->Unit(benchmark::kMicrosecond);
 
 void CaptureAndRender(benchmark::State& run) {
     int mode = static_cast<int>(run.range(0));
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     pc::setScreenMode(mode);
     pc::Frame frame;
     pc::RgbImage image;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_machine.h"
 #include "loading/palette_tables.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A screen of the mode with the picture state that describes it; lit to its edges.
 void ShowPicture(int16_t mode, bool lit) {
-    pc::resetMachine();
+    bench::SwitchOnAnew(bench::Disks::Kept);
     ResetState();
     pc::setScreenMode(mode);
     state.picture.screenMode = mode;
@@ -45,7 +46,7 @@ struct Drive {
         pc::mountDrive('D', folder);
     }
     ~Drive() {
-        pc::resetDos();
+        bench::SwitchOnAnew();
         std::remove((folder + "/PIC.BMP").c_str());
         std::remove((folder + "/PIC.RGB").c_str());
         std::remove(folder.c_str());

@@ -17,6 +17,7 @@
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
 #include "shell/error_handler.h"
@@ -84,11 +85,11 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
         result.message = "its result " + leafOf(predicted, '\\') + " would replace " + job.output + leafOf(target, '/');
         return;
     }
-    SavePicture(name, settings.outputType);
+    SaveOutcome saved = SavePicture(name, settings.outputType);
     pc::closeAllFiles();
     // A save refused for what the picture holds, or one its output could not take, says
     // why, as on the browser's status line.
-    if (state.statusText.rfind("ERROR:", 0) == 0 || state.statusText.rfind("Could not save", 0) == 0) {
+    if (saved.how != Saved::File) {
         result.message = state.statusText;
         return;
     }
@@ -149,11 +150,13 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
         return result;
     }
     // Every file starts from a machine just switched on and a program just started, so
-    // that no result depends on the files converted before it.
-    pc::resetMachine();
-    ResetState();
+    // that no result depends on the files converted before it. The disks stay those of
+    // the run: a made-up short name names the file the run's plan gave it to.
     BatchFrontend frontend;
-    pc::setFrontend(&frontend);
+    pc::Machine machine(pc::DisksOf{pc::currentMachine()});
+    pc::MachineScope onMachine(machine);
+    pc::FrontendScope onFrontend(frontend);
+    ResetState();
     pc::setErrorHandler(failOnError);
     InitialiseState();
     const time_t started = time(nullptr);
@@ -162,15 +165,14 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     std::string dosSource = pc::dosCommandTail({job.source});
     if (dosSource.find('\\') == std::string::npos) {
         result.message = "has no DOS name";
-        pc::setFrontend(nullptr);
         return result;
     }
     try {
-        bool shown = ShowPicture(dosSource);
+        ShowOutcome shown = ShowPicture(dosSource);
         std::string note = state.statusText;
-        if (!shown) {
+        if (shown.failed()) {
             result.message = note;
-        } else if (state.picture.maxX < 0 || note.find("ERROR") != std::string::npos) {
+        } else if (shown.how == Shown::Refused || state.picture.maxX < 0) {
             result.message = note.empty() ? "not a picture qel reads" : note;
         } else {
             if (settings.outputType == kPngType) {
@@ -179,8 +181,8 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
                 saveThroughProgram(job, dosSource, settings, started, result);
             }
             if (!result.output.empty()) {
-                // A reader's note (INFO: ...) tells how the picture was shown, not a fault.
-                result.status = note.empty() || note.rfind("INFO:", 0) == 0 ? Status::Saved : Status::Warned;
+                // A reader's note tells how the picture was shown, not a fault.
+                result.status = shown.how == Shown::WithWarning ? Status::Warned : Status::Saved;
                 result.message = note.empty() || job.renamed.empty() ? note + job.renamed : note + "; " + job.renamed;
             }
         }
@@ -189,9 +191,8 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     } catch (const std::exception& e) {
         result = Result{Status::Failed, {}, e.what()};
     }
-    // Whatever a failed conversion was writing is dropped; the old file stays.
-    pc::abandonAllFiles();
-    pc::setFrontend(nullptr);
+    // Whatever a failed conversion was writing is dropped, with the machine; the old
+    // file stays.
     return result;
 }
 

@@ -15,9 +15,10 @@ namespace {
 
 constexpr int kHeaderSize = 54;
 
-void Warn(const std::string& text) {
+void Warn(const std::string& text, ReaderReport report = ReaderReport::Warning) {
     pc::beep();
     state.statusText = text;
+    state.readerReport = report;
 }
 
 // The file's bytes of one row: w pixels of b bits, padded to whole 4-byte units.
@@ -133,6 +134,7 @@ void ReadBmpPicture(const std::string& fileName) {
     if (pc::fileLength(file) == 0) {
         pc::beep();
         state.statusText = "ERROR: File is zero bytes long ?";
+        state.readerReport = ReaderReport::Refusal;
         if (pc::cursorColumn() != 1) pc::newLine();
         pc::print(state.statusText);
         pc::newLine();
@@ -177,7 +179,8 @@ void ReadBmpPicture(const std::string& fileName) {
         // No pixels to show, and none to save: the picture rectangle is left empty.
         pic.minX = pic.minY = 0;
         pic.maxX = pic.maxY = -1;
-        Warn("ERROR: Picture size" + pc::numberText(w) + " X" + pc::numberText(h) + " holds no pixels");
+        Warn("ERROR: Picture size" + pc::numberText(w) + " X" + pc::numberText(h) + " holds no pixels",
+             ReaderReport::Refusal);
         pc::closeFile(file);
         return;
     }

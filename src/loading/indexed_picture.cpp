@@ -214,6 +214,7 @@ std::vector<uint8_t> ShrunkRgba(int width, int height, const std::vector<uint8_t
 void ReportUnreadablePicture(const std::string& text) {
     pc::beep();
     state.statusText = text;
+    state.readerReport = ReaderReport::Refusal;
     pc::print(text);
     pc::newLine();
 }
@@ -221,6 +222,7 @@ void ReportUnreadablePicture(const std::string& text) {
 void ReportPictureWarning(const std::string& text) {
     pc::beep();
     state.statusText = text;
+    state.readerReport = ReaderReport::Warning;
 }
 
 bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
@@ -333,7 +335,10 @@ void ShowIndexedPicture(const IndexedPicture& original) {
     }
 
     PlacePictureOnScreen(w, h);
-    if (larger) state.statusText = "INFO: Auto scale set to accommodate large picture";
+    if (larger) {
+        state.statusText = "INFO: Auto scale set to accommodate large picture";
+        state.readerReport = ReaderReport::Note;
+    }
 
     // Scaled to fit one way and stretched the other (a panorama), single points would
     // leave gaps between the stretched rows or columns: each pixel then fills its cell up

@@ -29,6 +29,7 @@ void ReadPcsPicture(const std::string& fileName) {
         pic.maxX = pic.maxY = -1;
         pc::beep();
         state.statusText = "ERROR: File is zero bytes long ?";
+        state.readerReport = ReaderReport::Refusal;
         pc::closeFile(file);
         return;
     }

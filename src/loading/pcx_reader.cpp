@@ -19,6 +19,7 @@ constexpr int32_t kSegmentEnd = 65535;
 
 void Refuse(pc::FileNumber file, const std::string& text) {
     state.statusText = text;
+    state.readerReport = ReaderReport::Refusal;
     pc::beep();
     pc::closeFile(file);
 }

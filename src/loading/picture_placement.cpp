@@ -13,6 +13,7 @@ void PlacePictureOnScreen(int16_t w, int16_t h) {
     if (pic.screenWidth < w || pic.screenHeight < h) {
         pic.autoScale = 1;
         state.statusText = "INFO: Auto scale set to accommodate large picture";
+        state.readerReport = ReaderReport::Note;
     }
     for (int i = 0; i <= pic.maxColour; ++i) {
         pc::setPaletteEntry(i, pic.paletteBlue[i] * 65536L + pic.paletteGreen[i] * 256L + pic.paletteRed[i]);

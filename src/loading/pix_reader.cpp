@@ -30,6 +30,7 @@ void ReadPixPicture(const std::string& fileName) {
         pc::print("Press ENTER ");
         pc::readLine();
         state.statusText = "PIX ERROR: No info on current .PIX format";
+        state.readerReport = ReaderReport::Refusal;
     }
     pc::closeFile(file);
 }

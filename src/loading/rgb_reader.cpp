@@ -210,6 +210,7 @@ void ReadRgbPicture(const std::string& fileName) {
 
     AnalyseColours(file, fileName);
     state.statusText.clear();
+    state.readerReport = ReaderReport::None;
 
     if (width > 320 || height > 200) {
         DrawGreys(file);

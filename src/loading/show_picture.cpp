@@ -79,6 +79,7 @@ void ReadPicture(const std::string& fileName) {
         pc::beep();
         pc::print(extension + " Not supported. Press any key");
         pc::newLine();
+        state.readerReport = ReaderReport::Refusal;
     }
 
     if (pic.paletteScale == 0) pic.paletteScale = 63;
@@ -120,7 +121,7 @@ std::string LeafName(const std::string& fileName) {
 
 namespace {
 
-bool PictureFailed(const std::string& fileName, const FileFailure& failure) {
+ShowOutcome PictureFailed(const std::string& fileName, const FileFailure& failure) {
     // No caller holds a file open across a picture load: what is open now is the
     // reader's, left open by the error that ended it. Closing it as failed work raises
     // nothing more.
@@ -130,14 +131,25 @@ bool PictureFailed(const std::string& fileName, const FileFailure& failure) {
                            ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
                            : LeafName(fileName) + ": its palette " + LeafName(failure.file) + " is damaged (" +
                                  FailureReason(failure.code) + ")";
-    return false;
+    return {Shown::Failed, static_cast<int16_t>(failure.code)};
+}
+
+Shown AsReported(ReaderReport report) {
+    switch (report) {
+        case ReaderReport::Note: return Shown::WithNote;
+        case ReaderReport::Warning: return Shown::WithWarning;
+        case ReaderReport::Refusal: return Shown::Refused;
+        case ReaderReport::None: break;
+    }
+    return Shown::Picture;
 }
 
 }  // namespace
 
-bool ShowPicture(const std::string& fileName) {
+ShowOutcome ShowPicture(const std::string& fileName) {
     int16_t earlierError = state.lastError;
     state.lastError = 0;
+    state.readerReport = ReaderReport::None;
     try {
         UserFileWork work;
         ReadPicture(fileName);
@@ -150,5 +162,5 @@ bool ShowPicture(const std::string& fileName) {
     if (state.lastError == pc::DosError::PathFileAccessError)
         return PictureFailed(fileName, FileFailure{pc::DosError::PathFileAccessError, {}});
     state.lastError = earlierError;
-    return true;
+    return {AsReported(state.readerReport)};
 }

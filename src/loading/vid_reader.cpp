@@ -70,6 +70,7 @@ void ReadVidPicture(const std::string& fileName) {
     } else {
         pic.maxX = static_cast<int16_t>(xMax / 2);
         state.statusText = "INFO: Picture width had to be compressed by 2";
+        state.readerReport = ReaderReport::Note;
     }
     pic.maxY = yMax > 480 ? int16_t{479} : Checked16(yMax - 1);
 

@@ -78,14 +78,27 @@ public:
 Frontend& frontend();
 void setFrontend(Frontend* frontend);
 
+struct FrontendLink;
+
+// Shows the current machine on a front-end until the scope ends; then that machine has
+// the front-end it had before again.
+class FrontendScope {
+public:
+    explicit FrontendScope(Frontend& frontend);
+    ~FrontendScope();
+    FrontendScope(const FrontendScope&) = delete;
+    FrontendScope& operator=(const FrontendScope&) = delete;
+
+private:
+    FrontendLink* link_;
+    Frontend* previous_;
+};
+
 // File reads mark the end of idleness: a key poll is idle only when no file was
 // read since the previous one.
 void noteFileRead();
 bool fileReadSincePoll();  // and clears the mark
 
-// Back to the state of a machine just switched on (for tests): mode 0, empty keyboard,
-// random generator at its start, the quiet front-end.
-void resetMachine();
 
 // The quiet front-end, also the base of the headless one.
 class QuietFrontend : public Frontend {

@@ -29,9 +29,12 @@ bool RefusedAsEmpty(std::string& name, int16_t outputType) {
 
 }  // namespace
 
-void SavePicture(std::string& name, int16_t outputType) {
-    if (FindOutputType(outputType) == nullptr) return pc::raiseError(pc::DosError::IllegalFunctionCall);
-    if (RefusedAsEmpty(name, outputType)) return;
+SaveOutcome SavePicture(std::string& name, int16_t outputType) {
+    if (FindOutputType(outputType) == nullptr) {
+        pc::raiseError(pc::DosError::IllegalFunctionCall);
+        return {Saved::Failed, pc::DosError::IllegalFunctionCall};
+    }
+    if (RefusedAsEmpty(name, outputType)) return {Saved::Refused};
     // An error that the handler let pass (a file that could not be written, code 75)
     // leaves the file missing or incomplete, and the status line must not call it saved.
     int16_t earlierError = state.lastError;
@@ -47,14 +50,15 @@ void SavePicture(std::string& name, int16_t outputType) {
         // is dropped, the file it was to replace stays, and the browser goes on.
         pc::abandonAllFiles();
         state.statusText = "Could not save " + name + " (" + FailureReason(failure.code) + ")";
-        return;
+        return {Saved::Failed, static_cast<int16_t>(failure.code)};
     }
     if (state.lastError != 0) {
         state.statusText = "Could not save " + name;
-        return;
+        return {Saved::Failed, state.lastError};
     }
     state.lastError = earlierError;
     state.statusText = "Last file was saved as " + name;
+    return {Saved::File};
 }
 
 namespace {

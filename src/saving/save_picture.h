@@ -8,9 +8,21 @@
 
 #include "saving/output_types.h"
 
+// How a save came out; statusText says it in words.
+enum class Saved : int16_t {
+    File,     // written whole under the name
+    Refused,  // a picture without pixels: nothing written
+    Failed,   // the output could not be written: the file it was to replace stays
+};
+
+struct SaveOutcome {
+    Saved how = Saved::File;
+    int16_t errorCode = 0;  // what failed the save
+};
+
 // Hands the name to the writer of the type; the writer changes it to the name of the
 // file it wrote, and statusText reports that name.
-void SavePicture(std::string& name, int16_t outputType);
+SaveOutcome SavePicture(std::string& name, int16_t outputType);
 
 // The name the writer of the type will write for this name.
 std::string OutputName(std::string name, int16_t outputType);

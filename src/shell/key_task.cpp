@@ -175,7 +175,7 @@ void Save() {
         state.statusText = "Not saved";
         return;
     }
-    bool shown = ShowPicture(fullName);
+    bool shown = !ShowPicture(fullName).failed();
     if (shown) SavePicture(fullName, choice);
     pc::setScreenMode(0);
     pc::setWidth80();

@@ -133,7 +133,7 @@ void ProgramMain() {
         LoadDirectory(path);
         KeyTask();
     } else {
-        bool shown = ShowPicture(commandLine);
+        bool shown = !ShowPicture(commandLine).failed();
         if (shown) WaitForKey();
         ShowTitleInTextMode();
         if (!shown) {

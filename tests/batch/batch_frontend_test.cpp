@@ -6,17 +6,15 @@
 #include "batch/batch_frontend.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
 class BatchFrontendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        pc::resetMachine();
-        pc::setFrontend(&frontend);
-    }
-    void TearDown() override { pc::setFrontend(nullptr); }
+    testing_support::FreshMachine machine;
     batch::BatchFrontend frontend;
+    pc::FrontendScope shown{frontend};
 };
 
 TEST_F(BatchFrontendTest, WaitsEndAtOnce) {

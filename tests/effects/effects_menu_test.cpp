@@ -14,6 +14,7 @@
 #include "saving/crop_to_content.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/fresh_machine.h"
 #include "support/keys.h"
 #include "support/watching_frontend.h"
 
@@ -26,7 +27,6 @@ pc::Key Digit(char d) { return pc::Key{static_cast<uint8_t>(d), 0}; }
 class Effects : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         ResetState();
         pc::setFrontend(&machine);
         pc::setErrorHandler([](int code) { ADD_FAILURE() << "error " << code; });
@@ -34,7 +34,6 @@ protected:
     void TearDown() override {
         pc::setErrorHandler(nullptr);
         pc::setFrontend(nullptr);
-        pc::resetMachine();
     }
 
     // A picture filling the screen of the mode with colours that differ from place to
@@ -92,6 +91,7 @@ protected:
         for (int x = x1 + 1; x < x2; ++x) ASSERT_EQ(pc::pixel(x, y), pc::pixel(x1 + 1, y)) << x << "," << y;
     }
 
+    testing_support::FreshMachine freshMachine;
     testing_support::WatchingFrontend machine;
     int width = 0, height = 0;
     std::vector<int> original;
@@ -128,7 +128,7 @@ TEST_F(Effects, EnlargementTakesTheRegionTheKeysChose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pc::resetMachine();
+        testing_support::FreshMachine fresh;
         pc::setFrontend(&machine);
         Picture(c.mode);
         Type(c.keys);

@@ -14,6 +14,7 @@
 #include "saving/pixel_record.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/fresh_machine.h"
 #include "support/raised_errors.h"
 
 namespace {
@@ -26,7 +27,6 @@ using Points = std::set<std::pair<int, int>>;
 class Outline : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         ResetState();
         raised.clear();
         pc::setErrorHandler(RecordError);
@@ -76,6 +76,7 @@ protected:
         return length;
     }
 
+    testing_support::FreshMachine machine;
     std::unique_ptr<testing_support::DosTree> tree;
 };
 

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
 #include "shell/error_handler.h"
 #include "shell/startup.h"
@@ -16,6 +18,9 @@ namespace fuzzing {
 namespace {
 
 std::string root;
+// The machine of the input being run, switched on anew for each on the process's disks.
+std::unique_ptr<pc::Machine> machine;
+std::unique_ptr<pc::MachineScope> onMachine;
 
 std::string MakeFolder(const char* pattern) {
     std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/" + pattern;
@@ -32,11 +37,12 @@ void StartMachine() {
     if (root.empty()) {
         root = MakeFolder("qel-fuzz-XXXXXX");
         std::string temp = MakeFolder("qel-fuzz-tmp-XXXXXX");
-        pc::resetDos();
         if (!pc::mountDrive('D', root)) std::abort();
         pc::setTempFolder(temp);
     }
-    pc::resetMachine();
+    onMachine.reset();
+    machine = std::make_unique<pc::Machine>(pc::DisksOf{pc::currentMachine()});
+    onMachine = std::make_unique<pc::MachineScope>(*machine);
     ResetState();
     InitialiseState();
     pc::setErrorHandler(HandleError);

@@ -10,7 +10,8 @@
 
 namespace fuzzing {
 
-// Sets the machine up once; later calls only reset the program state.
+// Sets the disks up once; every call switches a machine on anew on them and resets the
+// program state.
 void StartMachine();
 // Writes the input as D:\<name> (name in DOS form, e.g. "FUZZ.BMP"); returns its DOS path.
 std::string PutFile(const std::string& name, const uint8_t* data, size_t size);

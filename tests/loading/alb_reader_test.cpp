@@ -84,7 +84,7 @@ TEST_F(AlbReader, BadFilesRaiseTheirErrors) {
 TEST_F(AlbReader, EscBetweenRecordsEndsTheDrawingOtherKeysStayWaiting) {
     const std::string text = "0,0,0,0,0\n0,0,0,0,1\n1,0,1,0,2\n2,0,2,0,3\n";
     for (auto [key, drawn] : {std::pair{uint8_t{27}, 1}, {uint8_t{'x'}, 3}, {uint8_t{13}, 3}}) {
-        pc::resetMachine();
+        testing_support::RestartedMachine restarted;
         PutText("KEYS.ALB", text);
         pc::pushKey({key, 0});
         View("KEYS.ALB");

@@ -60,7 +60,7 @@ TEST_F(FuzzRegressions, EachKeptInputEndsAsItShould) {
             std::string extension = type;
             std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
             PutText("KEPT." + extension, testing_support::ReadHostFile(root + "/" + key));
-            pc::resetMachine();
+            testing_support::RestartedMachine restarted;
             ResetState();
             state.drawScale = 1;
             testing_support::raised.clear();

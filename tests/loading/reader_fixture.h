@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/fresh_machine.h"
 #include "support/qel_run.h"
 #include "support/raised_errors.h"
 #include "support/watching_frontend.h"
@@ -39,8 +40,6 @@ using testing_support::RecordError;
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
-        pc::resetDos();
         ResetState();
         InitialiseState();
         raised.clear();
@@ -53,7 +52,6 @@ protected:
         pc::setErrorHandler(nullptr);
         pc::closeAllFiles();
         tree.reset();
-        pc::resetMachine();
     }
 
     // Writes the file into the drive's root and gives its DOS name.
@@ -81,6 +79,7 @@ protected:
         return frame.palette[At(frame, x, y)];
     }
 
+    testing_support::FreshMachine machine;
     std::unique_ptr<testing_support::DosTree> tree;
     testing_support::WatchingFrontend frontend;
 };

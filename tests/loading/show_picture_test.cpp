@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine.h"
+
 #include "loading/reader_fixture.h"
 #include "shell/error_handler.h"
 #include "shell/state.h"
@@ -82,7 +84,7 @@ TEST_F(ShowPictureTest, ADamagedPictureEndsThePictureNotTheProgram) {
             SCOPED_TRACE(c.name);
             state.statusText.clear();
             bool shown = true;
-            EXPECT_NO_THROW(shown = ShowPicture(tree->Dos(c.name)));
+            EXPECT_NO_THROW(shown = !ShowPicture(tree->Dos(c.name)).failed());
             EXPECT_FALSE(shown);
             EXPECT_EQ(state.statusText, c.status);
             EXPECT_EQ(state.picture.maxX, -1);
@@ -100,6 +102,90 @@ TEST_F(ShowPictureTest, ADamagedPictureEndsThePictureNotTheProgram) {
     EXPECT_EQ(state.statusText, "");
     EXPECT_EQ(state.picture.maxX, 319);
     EXPECT_EQ(At(Screen(), 0, 0), 4);
+}
+
+// The outcome tells the batch what the status line tells a person: shown, shown with a
+// note or a warning, refused by the reader, or ended by an error and its code.
+TEST_F(ShowPictureTest, TheOutcomeSaysHowThePictureCameOut) {
+    std::vector<uint8_t> pointer = SmallBmp(8, 8);
+    Put16(pointer, 10, 54 + 1024 + 2);  // the pixels are said to start past where they do
+    Put("GOOD.V13", testing_support::Mode13Image(4));
+    Put("LARGE.BMP", SmallBmp(400, 300));
+    Put("POINTER.BMP", pointer);
+    Put("EMPTY.PCS", {});
+    PutText("ODD.TXT", "text");
+    const struct {
+        const char* name;
+        ::Shown how;
+        int16_t code;
+        const char* status;
+    } cases[] = {
+        {"GOOD.V13", ::Shown::Picture, 0, "before"},
+        {"LARGE.BMP", ::Shown::WithNote, 0, "INFO: Auto scale set to accommodate large picture"},
+        {"POINTER.BMP", ::Shown::WithWarning, 0, "WARNING: Bad header - Pointer to image data incorrect"},
+        {"EMPTY.PCS", ::Shown::Refused, 0, "ERROR: File is zero bytes long ?"},
+        {"ODD.TXT", ::Shown::Refused, 0, "before"},
+        {"GONE.V13", ::Shown::Failed, 53, "GONE.V13: cannot be read (file not found)"},
+    };
+    pc::setErrorHandler(HandleError);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.statusText = "before";
+        ShowOutcome outcome = ShowPicture(tree->Dos(c.name));
+        EXPECT_EQ(outcome.how, c.how);
+        EXPECT_EQ(outcome.errorCode, c.code);
+        EXPECT_EQ(static_cast<bool>(outcome), c.how != ::Shown::Failed);
+        EXPECT_EQ(state.statusText, c.status);
+    }
+}
+
+// Two PCs in one process, each with its own picture: switching between them keeps each
+// one's screen, keys and open files.
+TEST_F(ShowPictureTest, TwoMachinesSideBySideKeepTheirOwnScreensKeysAndFiles) {
+    Put("RED.V13", testing_support::Mode13Image(4));
+    Put("SMALL.BMP", SmallBmp(100, 50));
+    pc::Machine& first = pc::currentMachine();
+    pc::Machine second(pc::DisksOf{first});
+    ASSERT_TRUE(ShowPicture(tree->Dos("RED.V13")));
+    pc::pushKey({'1', 0});
+    pc::FileNumber file = pc::openInput(tree->Dos("RED.V13"));
+    ASSERT_EQ(file, 1);
+    {
+        pc::MachineScope onSecond(second);
+        EXPECT_EQ(pc::screenMode(), 0) << "the second machine is just switched on";
+        ASSERT_TRUE(ShowPicture(tree->Dos("SMALL.BMP")));
+        pc::pushKey({'2', 0});
+        EXPECT_EQ(pc::fileLength(file), 0) << "no file is open on the second machine";
+        EXPECT_EQ(reader_test::raised, std::vector<int>{52});
+        reader_test::raised.clear();
+    }
+    const int mode = pc::screenMode();
+    auto expectFirst = [&] {
+        EXPECT_EQ(pc::screenMode(), 13);
+        EXPECT_EQ(pc::peek(pc::kVgaSegment, 0), 4);
+        EXPECT_EQ(pc::peek(pc::kVgaSegment, 63999), 4);
+    };
+    expectFirst();
+    EXPECT_EQ(pc::fileLength(file), 64007);
+    pc::Frame shownBySecond;
+    {
+        pc::MachineScope onSecond(second);
+        EXPECT_NE(pc::screenMode(), 0);
+        // The small picture is centred: its corner pixel is the screen's background.
+        pc::captureFrame(shownBySecond);
+        EXPECT_EQ(shownBySecond.pixels[0], 0);
+        EXPECT_EQ(shownBySecond.pixels[static_cast<size_t>(shownBySecond.height / 2) * shownBySecond.width +
+                                       shownBySecond.width / 2],
+                  1);
+        EXPECT_EQ(pc::inkey(), "2");
+        EXPECT_EQ(pc::inkey(), "");
+    }
+    expectFirst();
+    EXPECT_EQ(pc::screenMode(), mode);
+    EXPECT_EQ(pc::inkey(), "1");
+    EXPECT_EQ(pc::inkey(), "");
+    pc::closeFile(file);
+    EXPECT_TRUE(reader_test::raised.empty());
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST_F(CgaConverters, RandomPixelsDifferWithinARunAndRepeatInAFreshOne) {
     std::string first = convert();
     std::string second = convert();
     EXPECT_NE(first, second);
-    pc::resetMachine();  // a new run: the generator starts again
+    testing_support::RestartedMachine restarted;  // a new run: the generator starts again
     EXPECT_EQ(convert(), first);
 }
 

@@ -132,6 +132,30 @@ TEST_F(SavePictureTest, AFileThatCouldNotBeWrittenIsNotReportedAsSaved) {
     EXPECT_EQ(state.lastError, 75);
 }
 
+// The outcome tells the batch what the status line tells a person: written, refused for
+// a picture without pixels, or failed with the code that stopped the writer.
+TEST_F(SavePictureTest, TheOutcomeSaysWhetherTheFileWasWritten) {
+    pc::setErrorHandler(HandleError);
+    ShowBlank(13);
+    std::string name = "D:\\CAT.V13";
+    SaveOutcome saved = SavePicture(name, OutputType::V13);
+    EXPECT_EQ(saved.how, Saved::File);
+    EXPECT_EQ(saved.errorCode, 0);
+
+    chmod(Host("CAT.V13").c_str(), 0444);
+    pc::pushKey({'x', 0});  // for the yellow box
+    saved = SavePicture(name, OutputType::V13);
+    EXPECT_EQ(saved.how, Saved::Failed);
+    EXPECT_EQ(saved.errorCode, 75);
+
+    state.picture.maxY = static_cast<int16_t>(state.picture.minY - 1);
+    std::string empty = "D:\\EMPTY.V13";
+    saved = SavePicture(empty, OutputType::Rgb);
+    EXPECT_EQ(saved.how, Saved::Refused);
+    EXPECT_EQ(state.statusText, "ERROR: The picture holds no pixels - nothing saved");
+    EXPECT_FALSE(HostFileExists(Host("EMPTY.RGB")));
+}
+
 // A BMP header of w x h pixels at 8 bits, with its palette and no pixel data.
 std::string EmptyBmp(int w, int h) {
     std::string file(54 + 1024, '\0');

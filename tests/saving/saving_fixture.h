@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/fresh_machine.h"
 #include "support/qel_run.h"
 #include "support/raised_errors.h"
 
@@ -25,7 +26,6 @@ using testing_support::raised;
 class SavingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         ResetState();
         raised.clear();
         pc::setErrorHandler(testing_support::RecordError);
@@ -33,7 +33,6 @@ protected:
     void TearDown() override {
         pc::closeAllFiles();
         pc::setErrorHandler(nullptr);
-        pc::resetMachine();
     }
 
     // The host path of a file in the drive's root.
@@ -74,6 +73,7 @@ protected:
         return frame;
     }
 
+    testing_support::FreshMachine machine;
     testing_support::DosTree tree;
 };
 

@@ -7,18 +7,19 @@
 #include "platform/platform.h"
 #include "shell/startup.h"
 #include "shell/state.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
 class ErrorHandler : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         ResetState();
         InitialiseState();
         pc::setErrorHandler(HandleError);
     }
     void TearDown() override { pc::setErrorHandler(nullptr); }
+    testing_support::FreshMachine machine;
 
     std::string Row(int row) { return pc::textGrid()[row - 1]; }
 };

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/fresh_machine.h"
 #include "support/qel_run.h"
 #include "ui/directory_loader.h"
 
@@ -200,7 +201,6 @@ TEST_F(HostileFolder, AnUnreadableFolderListsAsEmpty) {
 class VanishingFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         ResetState();
         state.fileMaskOn = 1;
         raised().clear();
@@ -211,6 +211,7 @@ protected:
         static std::vector<int> codes;
         return codes;
     }
+    testing_support::FreshMachine machine;
 };
 
 TEST_F(VanishingFile, ViewAndDeleteOfAGoneFileGiveFileNotFound) {
@@ -234,7 +235,7 @@ TEST_F(VanishingFile, ViewAndDeleteOfAGoneFileGiveFileNotFound) {
     } cases[] = {{"PLAIN.V13", true}, {"LONGFI~1.V13", true}, {"PLAIN.V13", false}, {"LONGFI~1.V13", false}};
     for (const Case& c : cases) {
         raised().clear();
-        pc::resetMachine();
+        testing_support::RestartedMachine restarted;
         std::string name = "D:\\" + std::string(c.name);
         if (c.view) {
             ShowPicture(name);

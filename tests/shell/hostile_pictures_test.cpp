@@ -20,6 +20,7 @@
 #include "shell/state.h"
 #include "base/text.h"
 #include "support/dos_tree.h"
+#include "support/fresh_machine.h"
 #include "support/keys.h"
 #include "support/qel_run.h"
 
@@ -58,8 +59,7 @@ public:
 };
 
 TEST(HostilePictures, EnterOnEachEndsItsPictureAndTheBrowserGoesOn) {
-    pc::resetMachine();
-    pc::resetDos();
+    testing_support::FreshMachine machine;
     ResetState();
     testing_support::DosTree tree;
 

@@ -23,6 +23,7 @@
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "base/text.h"
+#include "support/fresh_machine.h"
 #include "support/keys.h"
 #include "support/picture_files.h"
 #include "support/qel_run.h"
@@ -75,15 +76,13 @@ protected:
     }
     void TearDown() override {
         pc::setErrorHandler(nullptr);
-        pc::resetMachine();
-        pc::resetDos();
         ResetState();
     }
 
     // One run of the browser on D:\PICS: its exit status and message.
     pc::ProgramEnd Run() {
-        pc::resetMachine();
-        pc::resetDos();
+        machine.reset();
+        machine = std::make_unique<testing_support::FreshMachine>();
         ResetState();
         EXPECT_TRUE(pc::mountDrive('D', dir / "root"));
         pc::setTempFolder(dir / "tmp");
@@ -101,6 +100,7 @@ protected:
     std::string Pics(const std::string& name) { return dir / ("root/PICS/" + name); }
 
     TempDir dir;
+    std::unique_ptr<testing_support::FreshMachine> machine;
     StepFrontend front;
     std::vector<pc::Key> keys;
     std::map<size_t, std::function<void()>> changes;  // before the key of that number

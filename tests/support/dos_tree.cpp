@@ -13,8 +13,6 @@ DosTree::DosTree(char letter) : letter_(letter) {
     pc::setTempFolder(temp_.path());
 }
 
-DosTree::~DosTree() { pc::resetDos(); }
-
 void DosTree::AddFile(const std::string& relative, const std::string& contents) {
     std::filesystem::path path = std::filesystem::path(root_.path()) / relative;
     std::filesystem::create_directories(path.parent_path());

@@ -11,10 +11,10 @@ namespace testing_support {
 
 class DosTree {
 public:
-    // Mounts a fresh empty directory as drive letter and points the temporary files at
-    // another fresh one.
+    // Mounts a fresh empty directory as drive letter of the current machine and points
+    // its temporary files at another fresh one; the machine is to be thrown away first.
     explicit DosTree(char letter = 'D');
-    ~DosTree();
+    ~DosTree() = default;
     DosTree(const DosTree&) = delete;
     DosTree& operator=(const DosTree&) = delete;
 

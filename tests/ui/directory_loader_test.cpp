@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "shell/state.h"
 #include "support/dos_tree.h"
+#include "support/fresh_machine.h"
 #include "support/raised_errors.h"
 
 namespace {
@@ -24,13 +25,12 @@ using testing_support::RecordError;
 class DirectoryLoader : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
-        pc::resetDos();
         pc::setErrorHandler(nullptr);
         ResetState();
         state.fileMaskOn = 1;
     }
     void TearDown() override { pc::setErrorHandler(nullptr); }
+    testing_support::FreshMachine machine;
 };
 
 std::string Padded(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "support/fresh_machine.h"
 #include "support/screen.h"
 
 namespace {
@@ -25,10 +26,10 @@ constexpr int16_t kDown = -80;
 class FileListPanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         pc::setErrorHandler(nullptr);
         ResetState();
     }
+    testing_support::FreshMachine machine;
 };
 
 std::string EntryName(int i) { return "PIC" + std::to_string(i) + ".PCX"; }

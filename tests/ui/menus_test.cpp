@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/state.h"
 #include "support/keys.h"
+#include "support/fresh_machine.h"
 #include "support/screen.h"
 
 namespace {
@@ -21,10 +22,10 @@ using testing_support::TextColours;
 class Menus : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         pc::setErrorHandler(nullptr);
         ResetState();
     }
+    testing_support::FreshMachine machine;
 };
 
 using namespace testing_support::keys;
@@ -80,7 +81,7 @@ TEST_F(Menus, LayoutOfTheThreeMenus) {
     constexpr char kH = '\xC4';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pc::resetMachine();
+        testing_support::FreshMachine fresh;
         int16_t n = c.read();
         ASSERT_EQ(n, c.n);
         EXPECT_EQ(Choose(n, {kEscape}), 0);
@@ -124,7 +125,7 @@ TEST_F(Menus, KeysMoveTheHighlightAndChoose) {
         {"escape whatever is highlighted", {kDown, kDown, kEscape, kEnter}, 0},
     };
     for (const Case& c : cases) {
-        pc::resetMachine();
+        testing_support::FreshMachine fresh;
         int16_t n = ReadDataMenu(DataMenu::EffectsMenu);
         EXPECT_EQ(Choose(n, c.keys), c.result) << c.name;
     }

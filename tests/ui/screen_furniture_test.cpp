@@ -9,6 +9,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "support/fresh_machine.h"
 #include "support/screen.h"
 
 namespace {
@@ -20,10 +21,10 @@ using testing_support::TextColours;
 class ScreenFurniture : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         pc::setErrorHandler(nullptr);
         ResetState();
     }
+    testing_support::FreshMachine machine;
 };
 
 void PushText(const std::string& text) {
@@ -80,7 +81,7 @@ TEST_F(ScreenFurniture, MessageBoxGeometryFollowsTheLongerText) {
         {0, 0, 38, 42},
     };
     for (const Case& c : cases) {
-        pc::resetMachine();
+        testing_support::FreshMachine fresh;
         std::string title(c.titleLength, 'T');
         std::string message(c.messageLength, 'M');
         ShowMessageBox(title, message, 14);
@@ -109,7 +110,7 @@ TEST_F(ScreenFurniture, InputBoxPadsEvenAndOddPrompts) {
         {"CONFIRM: DELETE FILE CAT.PCX", 24, 56, 1, 2},
     };
     for (const Case& c : cases) {
-        pc::resetMachine();
+        testing_support::FreshMachine fresh;
         PushText("y");
         pc::pushKey({13, 0});
         std::string answer = InputBox(c.prompt, 4);

@@ -51,7 +51,4 @@ std::string hostPath(std::string_view dosPath);
 std::string lastFileRead();
 std::string lastListing();
 
-// Back to the start: files closed, the default drives and temporary folder, no tail.
-void resetDos();
-
 }  // namespace pc

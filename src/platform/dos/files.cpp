@@ -22,38 +22,20 @@
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
+#include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
 namespace pc::dos {
 
-std::string lastRead;
-
 namespace {
 
-enum class Mode { Closed, Binary, Read, Input, Output };
-
-constexpr int kMaxFiles = 15;                    // as many as DOS gave a program
 constexpr size_t kBlock = 16384;                 // read cache and write buffer
 constexpr size_t kMaxLine = 32767;               // a longer line reads as several
 constexpr size_t kMaxField = 255;                // a number field is never longer
 constexpr int64_t kMaxPosition = INT64_MAX / 4;  // leaves room for any count
 
-struct OpenFile {
-    int fd = -1;
-    Mode mode = Mode::Closed;
-    int64_t position = 0;
-    bool shortRead = false;        // the last read came up short
-    std::vector<uint8_t> cache;    // file bytes from cacheStart
-    int64_t cacheStart = 0;
-    std::vector<uint8_t> pending;  // written bytes not yet on the host, from pendingStart
-    int64_t pendingStart = 0;
-    StagedFile staged;             // a file being written: fd is staged.fd
-    bool failed = false;           // a write has failed: closing drops what was written
-};
-
-std::array<OpenFile, kMaxFiles> files;
-
 OpenFile* openFile(FileNumber number) {
+    std::array<OpenFile, kMaxFiles>& files = machineState().dos.files;
     if (number < 1 || number > kMaxFiles) return nullptr;
     OpenFile& f = files[static_cast<size_t>(number - 1)];
     return f.mode == Mode::Closed ? nullptr : &f;
@@ -184,6 +166,8 @@ void writeFile(OpenFile& f, const uint8_t* data, size_t count) {
 }
 
 FileNumber openAs(std::string_view name, Access access, Mode mode) {
+    DosState& state = machineState().dos;
+    std::array<OpenFile, kMaxFiles>& files = state.files;
     auto slot = std::find_if(files.begin(), files.end(),
                              [](const OpenFile& f) { return f.mode == Mode::Closed; });
     if (slot == files.end()) {
@@ -202,7 +186,7 @@ FileNumber openAs(std::string_view name, Access access, Mode mode) {
     slot->fd = fd;
     slot->staged = std::move(staged);
     slot->mode = mode;
-    if (access != Access::Replace && !name.ends_with(".$$$")) lastRead = upperCase(name);
+    if (access != Access::Replace && !name.ends_with(".$$$")) state.lastRead = upperCase(name);
     return static_cast<FileNumber>(slot - files.begin()) + 1;
 }
 
@@ -395,6 +379,7 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
 }
 
 int flushAllFiles() {
+    std::array<OpenFile, kMaxFiles>& files = machineState().dos.files;
     int first = 0;
     for (OpenFile& f : files) {
         int code = f.mode == Mode::Closed ? 0 : flush(f);
@@ -408,7 +393,7 @@ int flushAllFiles() {
 namespace pc {
 
 void abandonAllFiles() {
-    for (dos::OpenFile& f : dos::files) {
+    for (dos::OpenFile& f : machineState().dos.files) {
         if (f.mode != dos::Mode::Closed) dos::closeOne(f, false);
     }
 }
@@ -429,6 +414,7 @@ void closeFile(FileNumber file) {
 }
 
 void closeAllFiles() {
+    std::array<OpenFile, kMaxFiles>& files = machineState().dos.files;
     int first = 0;
     for (OpenFile& f : files) {
         int code = f.mode == Mode::Closed ? 0 : closeOne(f);

@@ -9,20 +9,12 @@
 #include <map>
 #include <memory>
 
+#include "platform/pc/machine_state.h"
+
 namespace pc::dos {
 namespace {
 
-// The short names given in one host directory, both ways. A name stays given when its
-// file is gone, so that it is never handed to another file.
-struct GivenNames {
-    std::map<std::string, std::string> hostOf;  // short name -> host name
-    std::map<std::string, std::string> dosOf;   // host name -> short name
-};
-
-std::map<std::string, GivenNames>& givenNames() {
-    static std::map<std::string, GivenNames> names;
-    return names;
-}
+std::map<std::string, GivenNames>& givenNames() { return machineState().dos.givenNames; }
 
 void give(GivenNames& given, const std::string& host, const std::string& dos) {
     given.hostOf[dos] = host;
@@ -252,8 +244,6 @@ void nameCreatedFile(const std::string& hostDir, const std::string& dos) {
     if (auto old = given.dosOf.find(dos); old != given.dosOf.end()) given.hostOf[old->second].clear();
     give(given, dos, dos);
 }
-
-void forgetGivenNames() { givenNames().clear(); }
 
 std::string dosNameAlone(std::string_view host) {
     std::string dos;

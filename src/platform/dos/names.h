@@ -48,9 +48,6 @@ std::string nameOfHost(const std::string& hostDir, const std::string& host);
 // short name now names it.
 void nameCreatedFile(const std::string& hostDir, const std::string& dos);
 
-// For a fresh start (tests): the names given are forgotten.
-void forgetGivenNames();
-
 // The DOS name a host name shows as when nothing else in its directory competes.
 std::string dosNameAlone(std::string_view host);
 

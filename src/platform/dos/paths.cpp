@@ -13,25 +13,11 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
+#include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
 namespace pc::dos {
 namespace {
-
-struct Drive {
-    bool mounted = false;
-    std::string root;        // host directory, canonical
-    std::vector<Step> cwd;   // current directory below the root
-};
-
-struct Drives {
-    bool ready = false;
-    std::array<Drive, 26> drive;
-    bool tempNamed = false;  // a folder named by setTempFolder, used as it is
-    std::string tempFolder;
-};
-
-Drives drives;
 
 std::vector<std::string> hostComponents(std::string_view path) {
     std::vector<std::string> parts;
@@ -75,6 +61,7 @@ std::string currentHostDirectory() {
 }
 
 Drives& ready() {
+    Drives& drives = machineState().dos.drives;
     if (!drives.ready) {
         drives.ready = true;
         std::string root(1, '/');
@@ -405,13 +392,6 @@ std::string hostPath(std::string_view dosPath) {
     // A new file's path, unless a host file there shows under another name.
     std::string fresh = dos::joinHost(place.dir, path.leaf.name);
     return dos::present(fresh) ? std::string() : fresh;
-}
-
-void resetDos() {
-    closeAllFiles();
-    dos::drives = dos::Drives{};
-    dos::forgetGivenNames();
-    setCommandTail({});
 }
 
 }  // namespace pc

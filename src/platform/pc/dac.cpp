@@ -2,6 +2,7 @@
 // Palette defaults of each mode and the palette calls.
 #include "platform/pc/dac.h"
 
+#include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
 namespace pc {
@@ -60,11 +61,10 @@ constexpr Palette kMono = firstEntries({0, 15});
 
 }  // namespace
 
-constinit Palette shownPalette = kEga;
-
 const Palette& defaultVgaPalette() { return kVga; }
 
 void loadDefaultPalette(const ModeInfo& info) {
+    Palette& shownPalette = machineState().shownPalette;
     switch (info.colours) {
         case 256: shownPalette = kVga; break;
         case 4: shownPalette = kCga4; break;
@@ -75,6 +75,7 @@ void loadDefaultPalette(const ModeInfo& info) {
 
 // value = blue * 65536 + green * 256 + red.
 void setPaletteEntry(int index, long value) {
+    Palette& shownPalette = machineState().shownPalette;
     if (index < 0 || index >= mode().colours || value < 0) return raiseError(DosError::IllegalFunctionCall);
     long red = value & 0xFF, green = (value >> 8) & 0xFF, blue = value >> 16;
     if (red > 63 || green > 63 || blue > 63) return raiseError(DosError::IllegalFunctionCall);
@@ -83,6 +84,7 @@ void setPaletteEntry(int index, long value) {
 }
 
 long paletteEntry(int index) {
+    Palette& shownPalette = machineState().shownPalette;
     if (index < 0 || index >= mode().colours) {
         raiseError(DosError::IllegalFunctionCall);
         return 0;

@@ -6,7 +6,7 @@
 
 #include "platform/frontend.h"
 #include "platform/pc/dac.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/machine_state.h"
 #include "platform/pc/mode_table.h"
 #include "platform/pc/text_output.h"
 #include "platform/pc/video_memory.h"
@@ -37,6 +37,7 @@ constexpr std::array<uint32_t, 256> kPairs = [] {
 }();
 
 void decodeCga(const ModeInfo& m, uint8_t* out) {
+    const VideoMemory& video = machineState().video;
     for (int y = 0; y < m.height; ++y) {
         const uint8_t* row = &video.cga[(y & 1) * kCgaOddRows + (y >> 1) * 80];
         uint8_t* to = out + static_cast<size_t>(y) * m.width;
@@ -51,6 +52,7 @@ void decodeCga(const ModeInfo& m, uint8_t* out) {
 }
 
 void decodePlanes(const ModeInfo& m, uint8_t* out) {
+    const VideoMemory& video = machineState().video;
     size_t bytes = static_cast<size_t>(m.rowBytes) * m.height;
     const uint32_t* words = video.planes.data();
     for (size_t i = 0; i < bytes; ++i) {
@@ -67,12 +69,15 @@ void decodePlanes(const ModeInfo& m, uint8_t* out) {
 }  // namespace
 
 void captureFrame(Frame& frame) {
+    const MachineState& machine = machineState();
+    const VideoMemory& video = machine.video;
+    const TextCursor& cursor = machine.cursor;
     const ModeInfo& m = mode();
     frame.mode = m.number;
     frame.text = m.layout == Layout::Text;
     frame.width = m.width;
     frame.height = m.height;
-    frame.palette = shownPalette;
+    frame.palette = machine.shownPalette;
     frame.blinkEnabled = cursor.blinkEnabled;
     frame.cursorRow = cursor.row - 1;
     frame.cursorColumn = cursor.column - 1;

@@ -1,27 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontend.h"
 
+#include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
 namespace pc {
-namespace {
-
-QuietFrontend quiet;
-Frontend* current = nullptr;
-bool fileRead = false;
-
-}  // namespace
-
-Frontend& frontend() { return current != nullptr ? *current : quiet; }
-
-void setFrontend(Frontend* frontend) {
-    current = frontend;
-    if (frontend == nullptr) quiet = QuietFrontend{};
+Frontend& frontend() {
+    FrontendLink& link = machineState().link;
+    return link.current != nullptr ? *link.current : link.quiet;
 }
 
-void noteFileRead() { fileRead = true; }
+void setFrontend(Frontend* frontend) {
+    FrontendLink& link = machineState().link;
+    link.current = frontend;
+    if (frontend == nullptr) link.quiet = QuietFrontend{};
+}
+
+FrontendScope::FrontendScope(Frontend& frontend)
+    : link_(&machineState().link), previous_(link_->current) {
+    setFrontend(&frontend);
+}
+
+FrontendScope::~FrontendScope() {
+    link_->current = previous_;
+    if (previous_ == nullptr) link_->quiet = QuietFrontend{};
+}
+
+void noteFileRead() { machineState().link.fileRead = true; }
 
 bool fileReadSincePoll() {
+    bool& fileRead = machineState().link.fileRead;
     bool was = fileRead;
     fileRead = false;
     return was;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pc/machine_state.h"
 #include "platform/pc/mode_table.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
@@ -27,12 +28,6 @@ constexpr std::array<uint32_t, 16> kColourPlanes = [] {
     return t;
 }();
 
-struct Window {
-    bool on = false;
-    double left = 0, bottom = 0, right = 1, top = 1;
-};
-constinit Window window;
-
 // Far-off coordinates are held at a distance that no drawing loop ever walks.
 constexpr double kFar = 1e9;
 int toInt(double v) {
@@ -42,38 +37,22 @@ int toInt(double v) {
 }
 
 int mappedX(int x) {
+    const Window& window = machineState().window;
     return toInt(std::nearbyint((x - window.left) * (mode().width - 1) / (window.right - window.left)));
 }
 int mappedY(int y) {
+    const Window& window = machineState().window;
     return toInt(std::nearbyint((window.top - y) * (mode().height - 1) / (window.top - window.bottom)));
 }
 
-// The screen places of one axis's logical coordinates, each worked out once per window:
-// a picture drawn point by point through the window asks for the same few hundred
-// coordinates hundreds of times, and a division in double for each is most of its cost.
-// Coordinates beyond the table are worked out every time.
-class AxisPlaces {
-public:
-    void forget() { known_.fill(false); }
-    int at(int v, int (*mapped)(int)) {
-        unsigned index = static_cast<unsigned>(v) - static_cast<unsigned>(kFirst);
-        if (index >= kCount) return mapped(v);
-        if (!known_[index]) {
-            places_[index] = mapped(v);
-            known_[index] = true;
-        }
-        return places_[index];
-    }
-
-private:
-    static constexpr int kFirst = -2048, kCount = 8192;
-    std::array<int, kCount> places_{};
-    std::array<bool, kCount> known_{};
-};
-constinit AxisPlaces placesX, placesY;
-
-int screenX(int x) { return window.on ? placesX.at(x, mappedX) : x; }
-int screenY(int y) { return window.on ? placesY.at(y, mappedY) : y; }
+inline int screenX(int x) {
+    MachineState& machine = machineState();
+    return machine.window.on ? machine.placesX.at(x, mappedX) : x;
+}
+inline int screenY(int y) {
+    MachineState& machine = machineState();
+    return machine.window.on ? machine.placesY.at(y, mappedY) : y;
+}
 
 bool onScreen(int x, int y) { return x >= 0 && y >= 0 && x < mode().width && y < mode().height; }
 
@@ -155,9 +134,10 @@ void line(int x1, int y1, int x2, int y2, int colour) {
 
 int clampColour(int colour) { return std::min(colour, highestColour()); }
 
-void dropWindow() { window.on = false; }
+void dropWindow() { machineState().window.on = false; }
 
 void plotPixel(int x, int y, int colour) {
+    VideoMemory& video = machineState().video;
     const ModeInfo& m = mode();
     switch (m.layout) {
         case Layout::Cga2: {
@@ -196,6 +176,7 @@ void plotPixel(int x, int y, int colour) {
 // A row of pixels from (x, y) on, all on the screen: the same bytes as a point at a time,
 // with the layout chosen once a row rather than once a pixel.
 void plotRow(int x, int y, const uint8_t* colours, int count) {
+    VideoMemory& video = machineState().video;
     const ModeInfo& m = mode();
     const int highest = highestColour();
     switch (m.layout) {
@@ -236,6 +217,7 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
 }
 
 int readPixel(int x, int y) {
+    const VideoMemory& video = machineState().video;
     const ModeInfo& m = mode();
     switch (m.layout) {
         case Layout::Cga2: return (video.cga[cgaOffset(x, y, 4)] >> ((3 - (x & 3)) * 2)) & 3;
@@ -254,6 +236,7 @@ int readPixel(int x, int y) {
 
 // A row of pixels from (x, y) on, all on the screen, with the layout chosen once a row.
 void readRow(int x, int y, uint8_t* colours, int count) {
+    const VideoMemory& video = machineState().video;
     const ModeInfo& m = mode();
     switch (m.layout) {
         case Layout::Linear256: {
@@ -281,6 +264,7 @@ void readRow(int x, int y, uint8_t* colours, int count) {
 }
 
 void fillPixels(int x1, int y1, int x2, int y2, int colour) {
+    VideoMemory& video = machineState().video;
     const ModeInfo& m = mode();
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
@@ -310,6 +294,7 @@ void fillPixels(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void clearPixels() {
+    VideoMemory& video = machineState().video;
     const ModeInfo& m = mode();
     if (m.layout == Layout::Cga2 || m.layout == Layout::Cga1) {
         video.cga.fill(0);
@@ -319,6 +304,7 @@ void clearPixels() {
 }
 
 void scrollPixels(int rows) {
+    VideoMemory& video = machineState().video;
     const ModeInfo& m = mode();
     rows = std::clamp(rows, 0, m.height);
     if (m.layout == Layout::Cga2 || m.layout == Layout::Cga1) {
@@ -418,9 +404,10 @@ void setWindow(double left, double bottom, double right, double top) {
         left == right || bottom == top) {
         return raiseError(DosError::IllegalFunctionCall);
     }
-    window = {true, left, bottom, right, top};
-    placesX.forget();
-    placesY.forget();
+    MachineState& machine = machineState();
+    machine.window = {true, left, bottom, right, top};
+    machine.placesX.forget();
+    machine.placesY.forget();
 }
 
 int windowX(int x) { return screenX(x); }

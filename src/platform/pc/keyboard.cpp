@@ -4,14 +4,12 @@
 #include <deque>
 
 #include "platform/frontend.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/machine_state.h"
 #include "platform/pc/text_output.h"
 #include "platform/platform.h"
 
 namespace pc {
 namespace {
-
-bool readingLine = false;  // readLine is waiting for the line
 
 // Far more than the BIOS buffer's 15 keys, but bounded against a flood of input.
 constexpr size_t kQueueLimit = 4096;
@@ -19,16 +17,15 @@ constexpr size_t kQueueLimit = 4096;
 enum Scan : uint8_t { Home = 71, Left = 75, Right = 77, End = 79, Del = 83 };
 enum Character : uint8_t { Backspace = 8, Enter = 13, Escape = 27 };
 
-std::deque<Key> queue;
-int keptScan = -1;  // scan code of the extended key whose NUL waitCharacter gave
-
 Key takeKey() {
+    std::deque<Key>& queue = machineState().keyboard.queue;
     Key key = queue.front();
     queue.pop_front();
     return key;
 }
 
 Key waitKey() {
+    std::deque<Key>& queue = machineState().keyboard.queue;
     while (queue.empty()) frontend().poll(PollKind::Blocking);
     return takeKey();
 }
@@ -62,6 +59,7 @@ struct LineEditor {
     }
 
     void placeCursor(size_t at) {
+        TextCursor& cursor = machineState().cursor;
         long cell = std::max(0L, start + static_cast<long>(at));
         cursor.row = static_cast<int>(cell / columns()) + 1;
         cursor.column = static_cast<int>(cell % columns()) + 1;
@@ -103,19 +101,16 @@ struct LineEditor {
 }  // namespace
 
 void pushKey(Key key) {
+    std::deque<Key>& queue = machineState().keyboard.queue;
     if (queue.size() < kQueueLimit) queue.push_back(key);
 }
 
-bool keyWaiting() { return !queue.empty(); }
+bool keyWaiting() { return !machineState().keyboard.queue.empty(); }
 
-void clearKeys() { queue.clear(); }
-
-void resetKeyboard() {
-    queue.clear();
-    keptScan = -1;
-}
+void clearKeys() { machineState().keyboard.queue.clear(); }
 
 std::string inkey() {
+    std::deque<Key>& queue = machineState().keyboard.queue;
     frontend().poll(fileReadSincePoll() ? PollKind::Busy : PollKind::Idle);
     if (queue.empty()) return {};
     Key key = takeKey();
@@ -129,6 +124,7 @@ std::string inkeyWhileWorking() {
 }
 
 std::string peekKeyWhileWorking() {
+    std::deque<Key>& queue = machineState().keyboard.queue;
     noteFileRead();
     frontend().poll(PollKind::Busy);
     if (queue.empty()) return {};
@@ -138,6 +134,7 @@ std::string peekKeyWhileWorking() {
 }
 
 char waitCharacter() {
+    int& keptScan = machineState().keyboard.keptScan;
     if (keptScan >= 0) {
         char scan = static_cast<char>(keptScan);
         keptScan = -1;
@@ -148,13 +145,16 @@ char waitCharacter() {
     return static_cast<char>(key.character);
 }
 
-bool lineInputActive() { return readingLine; }
+bool lineInputActive() { return machineState().keyboard.readingLine; }
 
 std::string readLine() {
+    MachineState& machine = machineState();
+    TextCursor& cursor = machine.cursor;
     struct Showing {
-        Showing() { readingLine = true; }
+        bool& readingLine;
+        explicit Showing(bool& flag) : readingLine(flag) { readingLine = true; }
         ~Showing() { readingLine = false; }
-    } showing;
+    } showing{machine.keyboard.readingLine};
     LineEditor editor;
     editor.start = (cursor.row - 1) * editor.columns() + cursor.column - 1;
     for (;;) {

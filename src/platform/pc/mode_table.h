@@ -44,10 +44,4 @@ inline constexpr std::array<ModeInfo, 9> kModes = {{
 constexpr int kMaxTextColumns = 80;
 constexpr int kMaxTextRows = 30;
 
-// The mode in force; never null.
-extern const ModeInfo* currentMode;
-inline const ModeInfo& mode() { return *currentMode; }
-inline bool textMode() { return currentMode->layout == Layout::Text; }
-inline int highestColour() { return currentMode->colours - 1; }
-
 }  // namespace pc

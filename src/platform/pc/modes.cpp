@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: MIT
-// Mode switches and the machine's power-on state.
+// Mode switches.
 #include "platform/pc/mode_table.h"
 
-#include "platform/frontend.h"
 #include "platform/pc/dac.h"
 #include "platform/pc/graphics.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/machine_state.h"
 #include "platform/pc/text_output.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
 
 namespace pc {
 
-constinit const ModeInfo* currentMode = &kModes[0];
-
 void setScreenMode(int number) {
+    MachineState& machine = machineState();
+    ModeInfo& currentMode = machine.mode;
+    VideoMemory& video = machine.video;
     const ModeInfo* info = nullptr;
     for (const ModeInfo& m : kModes) {
         if (m.number == number) info = &m;
     }
     if (info == nullptr) return raiseError(DosError::IllegalFunctionCall);
-    currentMode = info;
+    currentMode = *info;
     video.clear(info->layout == Layout::Text);
     video.setMapMask(0x0F);
     loadDefaultPalette(*info);
@@ -29,13 +29,5 @@ void setScreenMode(int number) {
 }
 
 int screenMode() { return mode().number; }
-
-void resetMachine() {
-    setScreenMode(0);
-    video.sequencerIndex = 0;
-    resetKeyboard();
-    restartRandom();
-    setFrontend(nullptr);
-}
 
 }  // namespace pc

@@ -10,32 +10,26 @@
 #include "platform/frontend.h"
 #include "platform/pc/fonts.h"
 #include "platform/pc/graphics.h"
+#include "platform/pc/machine_state.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
 
 namespace pc {
 
-constinit TextCursor cursor;
-
 namespace {
 
 constexpr int kZoneWidth = 14;
 
-// The characters printed in a graphics mode, cell by cell (text mode reads its memory).
-struct TextGrid {
-    std::array<uint8_t, kMaxTextColumns * kMaxTextRows> cells{};
-    constexpr TextGrid() { cells.fill(' '); }
-};
-constinit TextGrid grid;
-
 // Attribute byte: bits 0-3 foreground, 4-6 background, 7 blink (or bright background).
 uint8_t attribute() {
+    TextCursor& cursor = machineState().cursor;
     int a = (cursor.foreground & 15) | ((cursor.background & 7) << 4);
     if (cursor.foreground > 15 || cursor.background > 7) a |= 0x80;
     return static_cast<uint8_t>(a);
 }
 
 void blankTextMemory(int fromRow, uint8_t attr) {
+    VideoMemory& video = machineState().video;
     for (int i = fromRow * 80; i < 80 * 25; ++i) {
         video.cga[2 * i] = ' ';
         video.cga[2 * i + 1] = attr;
@@ -51,6 +45,7 @@ const uint8_t* glyph(uint8_t character, int rows) {
 }
 
 void drawGlyph(int row, int column, uint8_t character) {
+    TextCursor& cursor = machineState().cursor;
     const ModeInfo& m = mode();
     int fg = clampColour(cursor.foreground), bg = clampColour(cursor.background);
     const uint8_t* bits = glyph(character, m.glyphRows);
@@ -62,6 +57,7 @@ void drawGlyph(int row, int column, uint8_t character) {
 
 // Down one row; below the last one the screen scrolls and the cursor stays on it.
 void lineDown() {
+    TextCursor& cursor = machineState().cursor;
     if (++cursor.row > mode().textRows) {
         scrollText();
         cursor.row = mode().textRows;
@@ -69,6 +65,7 @@ void lineDown() {
 }
 
 void putCharacter(uint8_t character) {
+    TextCursor& cursor = machineState().cursor;
     writeCell(cursor.row, cursor.column, character);
     cursor.wrapped = false;
     if (++cursor.column > mode().textColumns) {
@@ -81,12 +78,18 @@ void putCharacter(uint8_t character) {
 }  // namespace
 
 void resetText(const ModeInfo& info) {
+    MachineState& machine = machineState();
+    TextCursor& cursor = machine.cursor;
+    TextGrid& grid = machine.grid;
     cursor = TextCursor{};
     cursor.foreground = info.defaultText;
     grid.cells.fill(' ');
 }
 
 void writeCell(int row, int column, uint8_t character) {
+    MachineState& machine = machineState();
+    VideoMemory& video = machine.video;
+    TextGrid& grid = machine.grid;
     const ModeInfo& m = mode();
     if (row < 1 || column < 1 || row > m.textRows || column > m.textColumns) return;
     if (m.layout == Layout::Text) {
@@ -100,6 +103,9 @@ void writeCell(int row, int column, uint8_t character) {
 }
 
 void scrollText() {
+    MachineState& machine = machineState();
+    VideoMemory& video = machine.video;
+    TextGrid& grid = machine.grid;
     const ModeInfo& m = mode();
     if (m.layout == Layout::Text) {
         std::memmove(video.cga.data(), video.cga.data() + 160, 160 * 24);
@@ -113,6 +119,9 @@ void scrollText() {
 }
 
 void clearScreen() {
+    MachineState& machine = machineState();
+    TextCursor& cursor = machine.cursor;
+    TextGrid& grid = machine.grid;
     const ModeInfo& m = mode();
     if (m.layout == Layout::Text) {
         blankTextMemory(0, attribute());
@@ -131,6 +140,7 @@ int textColumns() { return mode().textColumns; }
 int textRows() { return mode().textRows; }
 
 void locate(int row, int column) {
+    TextCursor& cursor = machineState().cursor;
     if (row < 1 || row > textRows() || column < 1 || column > textColumns())
         return raiseError(DosError::IllegalFunctionCall);
     cursor.row = row;
@@ -138,10 +148,11 @@ void locate(int row, int column) {
     cursor.wrapped = false;
 }
 
-int cursorRow() { return cursor.row; }
-int cursorColumn() { return cursor.column; }
+int cursorRow() { return machineState().cursor.row; }
+int cursorColumn() { return machineState().cursor.column; }
 
 void setColour(int foreground, int background) {
+    TextCursor& cursor = machineState().cursor;
     bool text = textMode();
     auto bad = [](int value, int highest) { return value < -1 || (highest >= 0 && value > highest); };
     if (bad(foreground, text ? 31 : -1) || bad(background, text ? 15 : -1))
@@ -164,6 +175,7 @@ std::string numberText(long value) {
 void printNumber(long value) { print(numberText(value) + " "); }
 
 void newLine() {
+    TextCursor& cursor = machineState().cursor;
     if (cursor.wrapped) {
         cursor.wrapped = false;
         return;
@@ -173,6 +185,7 @@ void newLine() {
 }
 
 void nextZone() {
+    TextCursor& cursor = machineState().cursor;
     int next = ((cursor.column - 1) / kZoneWidth + 1) * kZoneWidth + 1;
     if (next > textColumns()) {
         cursor.wrapped = false;
@@ -184,6 +197,9 @@ void nextZone() {
 }
 
 std::vector<std::string> textGrid() {
+    MachineState& machine = machineState();
+    VideoMemory& video = machine.video;
+    TextGrid& grid = machine.grid;
     const ModeInfo& m = mode();
     std::vector<std::string> rows(m.textRows, std::string(m.textColumns, ' '));
     for (int r = 0; r < m.textRows; ++r) {

@@ -36,6 +36,4 @@ struct VideoMemory {
     void setMapMask(uint8_t value);
 };
 
-extern VideoMemory video;
-
 }  // namespace pc

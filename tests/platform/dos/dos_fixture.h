@@ -19,6 +19,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
+#include "support/fresh_machine.h"
 
 namespace dostest {
 
@@ -57,14 +58,12 @@ protected:
         setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
         setenv("HOME", (root_ + "/home").c_str(), 1);
         makeDir("d");
-        pc::resetDos();
         ASSERT_TRUE(pc::mountDrive('D', root_ + "/d"));
         raised().clear();
         pc::setErrorHandler(recordError);
     }
 
     void TearDown() override {
-        pc::resetDos();
         pc::setErrorHandler(nullptr);
         EXPECT_EQ(chdir(cwd_.c_str()), 0);
         restoreEnv("XDG_RUNTIME_DIR", xdg_);
@@ -122,6 +121,7 @@ protected:
     }
 
     std::string root_;
+    testing_support::FreshMachine machine_;
 
 private:
     struct SavedEnv {

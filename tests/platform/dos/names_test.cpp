@@ -234,7 +234,6 @@ TEST_F(DosDirectoryNames, NamingOneEntryGivesTheNameTheWholeListingGives) {
         for (const auto& e : entries) dosOf[e.host] = e.dos;
         return dosOf;
     };
-    pc::dos::forgetGivenNames();
     const std::map<std::string, std::string> expected = wholeListing();
     ASSERT_EQ(expected.size(), hosts.size());
     EXPECT_EQ(expected.at("cat~1.pcx"), "CAT~1.PCX");
@@ -245,7 +244,8 @@ TEST_F(DosDirectoryNames, NamingOneEntryGivesTheNameTheWholeListingGives) {
     EXPECT_EQ(expected.at(".cat.pcx"), "CAT~6.PCX");
     EXPECT_EQ(expected.at("picture number 9.pcx"), "PICTU~14.PCX");
     for (const std::string& name : hosts) {
-        pc::dos::forgetGivenNames();
+        pc::Machine fresh;  // nothing given yet
+        pc::MachineScope onFresh(fresh);
         EXPECT_EQ(pc::dos::nameOfHost(dir, name), expected.at(name)) << name;
         EXPECT_EQ(wholeListing(), expected) << "after naming " << name;
     }

@@ -100,7 +100,8 @@ TEST_F(DosPaths, MountingNeedsADirectory) {
 
 TEST_F(DosPaths, HostArgumentsBecomeDosNames) {
     ASSERT_EQ(chdir(host("d").c_str()), 0);
-    pc::resetDos();  // C:'s current directory follows the host's
+    pc::Machine fresh;  // C:'s current directory follows the host's
+    pc::MachineScope onFresh(fresh);
     ASSERT_TRUE(pc::mountDrive('D', host("d")));
     makeFile("d/picture.data", "");
     ASSERT_EQ(symlink("picture.data", host("d/pic.v13").c_str()), 0);

@@ -15,6 +15,7 @@
 #include "platform/frontend.h"
 #include "platform/frontends/headless/headless.h"
 #include "platform/platform.h"
+#include "support/fresh_machine.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -31,9 +32,6 @@ std::string Slurp(const std::string& path) {
 
 class Headless : public ::testing::Test {
 protected:
-    void SetUp() override { pc::resetMachine(); }
-    void TearDown() override { pc::resetMachine(); }
-
     HeadlessFrontend Make(const std::string& script) {
         std::string error;
         auto items = pc::parseKeyScript(script, error);
@@ -55,6 +53,7 @@ protected:
         return -1;
     }
 
+    testing_support::FreshMachine machine_;
     testing_support::TempDir dir_;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/frontends/screenshot.h"
 #include "platform/pc/fonts.h"
 #include "platform/platform.h"
+#include "support/fresh_machine.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -160,6 +161,7 @@ TEST(RenderFrame, ReusedImageIsRedrawnWhole) {
 
 class PngFile : public ::testing::Test {
 protected:
+    testing_support::FreshMachine machine_;
     testing_support::TempDir temp_;
     const std::string& dir_ = temp_.path();
 };
@@ -188,7 +190,6 @@ TEST_F(PngFile, ScreenshotTakesTheNextFreeName) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
-    pc::resetMachine();
     const double when = 86400.0 * 365 + 3661;  // 1971-01-01 01:01:01
     testing_support::WriteHostFile("qel-19710101-010101.png", "mine");
     ASSERT_EQ(symlink((dir_ + "/victim").c_str(), "qel-19710101-010101-2.png"), 0);
@@ -264,7 +265,7 @@ TEST_F(PngFile, PixelsSetInEveryGraphicsModeShowInTheScreenshot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        pc::resetMachine();
+        testing_support::FreshMachine fresh;
         pc::setScreenMode(c.mode);
         pc::setPixel(0, 0, c.colour);
         pc::setPixel(c.width - 1, c.height - 1, 1);
@@ -285,7 +286,6 @@ TEST_F(PngFile, PixelsSetInEveryGraphicsModeShowInTheScreenshot) {
         EXPECT_EQ(At(back, c.width - 1, c.height - 1), c.one);
         EXPECT_EQ(At(back, c.width - 2, c.height - 1), 0u);
     }
-    pc::resetMachine();
 }
 
 }  // namespace
@@ -315,7 +315,7 @@ TEST_F(PngFile, ScreenshotRecordsThePixelAspect) {
     } cases[] = {{13, {6, 5, 0}}, {12, {1, 1, 0}}, {9, {48, 35, 0}}, {0, {27, 20, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        pc::resetMachine();
+        testing_support::FreshMachine fresh;
         pc::setScreenMode(c.mode);
         std::string path = dir_ + "/aspect.png";
         ASSERT_TRUE(pc::writeScreenPng(path));
@@ -325,7 +325,6 @@ TEST_F(PngFile, ScreenshotRecordsThePixelAspect) {
         EXPECT_TRUE(png_image_begin_read_from_file(&png, path.c_str())) << "the chunk broke the file";
         png_image_free(&png);
     }
-    pc::resetMachine();
 }
 
 TEST(FourThirds, PicturesAsTheMonitorShowsThem) {

@@ -123,10 +123,30 @@ TEST_F(PcTest, ClockTextComesFromTheFrontEndsLocalTime) {
     setFrontend(nullptr);
 }
 
+// A front-end shown for a scope gives the one before back at its end, also when scopes
+// nest; the quiet one then starts its clock again, as when the front-end is cleared.
+TEST_F(PcTest, FrontendScopeGivesBackTheFrontEndBefore) {
+    pause(60);
+    EXPECT_EQ(timeOfDay(), "09:41:00");
+    QuietFrontend outer, inner;
+    outer.setClock(0);
+    inner.setClock(86399);
+    {
+        FrontendScope showingOuter(outer);
+        EXPECT_EQ(timeOfDay(), "00:00:00");
+        {
+            FrontendScope showingInner(inner);
+            EXPECT_EQ(timeOfDay(), "23:59:59");
+        }
+        EXPECT_EQ(&frontend(), &outer);
+    }
+    EXPECT_EQ(timeOfDay(), "09:40:00");
+}
+
 TEST_F(PcTest, RandomFractionsRepeatFromPowerOn) {
     std::vector<double> first;
     for (int i = 0; i < 1000; ++i) first.push_back(randomFraction());
-    resetMachine();
+    testing_support::RestartedMachine restarted;
     double sum = 0;
     for (int i = 0; i < 1000; ++i) {
         double r = randomFraction();
@@ -143,11 +163,11 @@ TEST_F(PcTest, RandomFractionsRepeatFromPowerOn) {
     EXPECT_NEAR(counts[0] / 40000.0, 0.25, 0.02);
 }
 
-TEST_F(PcTest, ResetMachineIsPowerOn) {
+TEST_F(PcTest, RestartIsPowerOn) {
     setScreenMode(13);
     setColour(3, 2);
     pushKey({'a', 0});
-    resetMachine();
+    testing_support::RestartedMachine restarted;
     EXPECT_EQ(screenMode(), 0);
     EXPECT_FALSE(keyWaiting());
     EXPECT_EQ(textGrid()[0], std::string(80, ' '));

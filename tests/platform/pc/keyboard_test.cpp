@@ -83,7 +83,7 @@ TEST_F(PcTest, ClearKeysAndResetEmptyTheBuffer) {
     EXPECT_FALSE(keyWaiting());
     pushKey(kF1);
     waitCharacter();
-    resetMachine();  // forgets the kept-back scan code too
+    testing_support::RestartedMachine restarted;  // forgets the kept-back scan code too
     pushKey({'z', 0});
     EXPECT_EQ(waitCharacter(), 'z');
 }

@@ -8,6 +8,7 @@
 
 #include "platform/frontend.h"
 #include "platform/platform.h"
+#include "support/fresh_machine.h"
 #include "support/raised_errors.h"
 
 namespace pc_test {
@@ -17,14 +18,13 @@ using testing_support::raised;
 class PcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::resetMachine();
         raised.clear();
         pc::setErrorHandler(testing_support::RecordError);
     }
     void TearDown() override {
         pc::setErrorHandler(nullptr);
-        pc::resetMachine();
     }
+    testing_support::FreshMachine machine;
     // The codes raised since the last call.
     static std::vector<int> takeErrors() { return testing_support::TakeErrors(); }
 };

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// What the DOS of one machine holds: its open files, drives, the short names it has
+// given and the command line. Its files reach it through machineState().dos.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos/paths.h"
+#include "platform/dos/staging.h"
+
+namespace pc::dos {
+
+enum class Mode { Closed, Binary, Read, Input, Output };
+
+constexpr int kMaxFiles = 15;  // as many as DOS gave a program
+
+struct OpenFile {
+    int fd = -1;
+    Mode mode = Mode::Closed;
+    int64_t position = 0;
+    bool shortRead = false;        // the last read came up short
+    std::vector<uint8_t> cache;    // file bytes from cacheStart
+    int64_t cacheStart = 0;
+    std::vector<uint8_t> pending;  // written bytes not yet on the host, from pendingStart
+    int64_t pendingStart = 0;
+    StagedFile staged;             // a file being written: fd is staged.fd
+    bool failed = false;           // a write has failed: closing drops what was written
+};
+
+// The short names given in one host directory, both ways. A name stays given when its
+// file is gone, so that it is never handed to another file.
+struct GivenNames {
+    std::map<std::string, std::string> hostOf;  // short name -> host name
+    std::map<std::string, std::string> dosOf;   // host name -> short name
+};
+
+struct Drive {
+    bool mounted = false;
+    std::string root;        // host directory, canonical
+    std::vector<Step> cwd;   // current directory below the root
+};
+
+struct Drives {
+    bool ready = false;
+    std::array<Drive, 26> drive;
+    bool tempNamed = false;  // a folder named by setTempFolder, used as it is
+    std::string tempFolder;
+};
+
+struct DosState {
+    std::array<OpenFile, kMaxFiles> files;
+    Drives drives;
+    std::map<std::string, GivenNames> givenNames;  // by host directory
+    std::string tail;
+    std::vector<std::string> arguments;
+    std::string lastRead;
+    std::string lastListed;
+};
+
+}  // namespace pc::dos
