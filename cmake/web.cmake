@@ -52,3 +52,18 @@ add_custom_target(qel_web_page ALL
                   COMMAND ${CMAKE_COMMAND} -E make_directory ${QEL_WEB_DIST}
                   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qel_web_assets} ${QEL_WEB_DIST}
                   DEPENDS ${qel_web_assets})
+
+# The page's libraries from npm (web/package.json, pinned in its lock file), bundled into
+# one script; node_modules is installed from the lock when it is missing or older.
+find_program(QEL_NPM npm REQUIRED)
+set(qel_web_npm_stamp ${PROJECT_SOURCE_DIR}/web/node_modules/.package-lock.json)
+add_custom_command(OUTPUT ${qel_web_npm_stamp}
+                   COMMAND ${QEL_NPM} ci --no-audit --no-fund
+                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/web
+                   DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json ${PROJECT_SOURCE_DIR}/web/package-lock.json)
+add_custom_command(OUTPUT ${QEL_WEB_DIST}/vendor.js
+                   COMMAND ${PROJECT_SOURCE_DIR}/web/node_modules/.bin/esbuild ${PROJECT_SOURCE_DIR}/web/vendor.mjs
+                           --bundle --minify --format=iife --target=es2020 --log-level=warning
+                           --outfile=${QEL_WEB_DIST}/vendor.js
+                   DEPENDS ${qel_web_npm_stamp} ${PROJECT_SOURCE_DIR}/web/vendor.mjs)
+add_custom_target(qel_web_vendor ALL DEPENDS ${QEL_WEB_DIST}/vendor.js)

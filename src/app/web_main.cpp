@@ -36,6 +36,8 @@ Outcome runProgram() {
 }  // namespace
 
 int main() {
+    // The runtime starts with every permission masked: new files would have none.
+    umask(022);
     // The in-memory file system's root is open to all; the temporary folder must lie in
     // folders only the user can change, as on the host.
     chmod("/", 0755);

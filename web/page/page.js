@@ -18,7 +18,16 @@
 
   let run = null;       // the program now running
   let files = [];       // the files of drive C: as the user gave them: {path, data}
+  let folderHandle = null;  // the folder opened with write access possible (File System Access)
   let sequence = 0;     // orders key takes and waits, for settled()
+
+  // ?clock=YYYY-MM-DDTHH:MM:SS: the program's clock starts there and moves only by its
+  // pauses, as the native program's does without a screen (for the page's tests).
+  function fixedClock() {
+    const text = new URLSearchParams(location.search).get('clock');
+    const m = text && /^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)$/.exec(text);
+    return m ? Date.UTC(+m[1], m[2] - 1, +m[3], +m[4], +m[5], +m[6]) / 1000 : null;
+  }
 
   function setStatus(text) { status.textContent = text; }
 
@@ -27,13 +36,14 @@
   function newRun() {
     const r = {
       keys: [], wake: null, stopped: false, waiting: false, idle: false,
-      lastTake: 0, lastWait: 0, checked: 0, frame: null, ended: null, module: null, known: new Map(),
+      kind: 0, lastTake: 0, lastWait: 0, lastIdleReturn: 0, checked: 0, frame: null, ended: null, module: null, known: new Map(),
     };
     r.hooks = {
-      wait(ms, idle) {
+      wait(ms, kind) {
         if (r.stopped) return new Promise(() => {});
+        const idle = kind !== 0;
         r.waiting = true;
-        r.idle = idle;
+        r.kind = kind;
         // A key has been handled since the last look: the program may have saved a file.
         if (idle && r.lastTake > r.checked) {
           r.checked = sequence;
@@ -42,7 +52,8 @@
         r.lastWait = ++sequence;
         return new Promise((resolve) => {
           let timer = 0;
-          const done = () => {
+          const done = (timedOut) => {
+            if (timedOut === true && kind === 1) r.lastIdleReturn = ++sequence;
             clearTimeout(timer);
             r.wake = null;
             r.waiting = false;
@@ -55,7 +66,7 @@
             channel.port1.onmessage = done;
             channel.port2.postMessage(0);
           } else if (ms > 0) {
-            timer = setTimeout(done, ms);
+            timer = setTimeout(() => done(true), ms);
           }
         });
       },
@@ -79,6 +90,7 @@
         noteSaved(r);
       },
       decode: decodePicture,
+      fixedClock: fixedClock(),
       quantise: (rgba, width, height) => (window.qelQuantise ? window.qelQuantise(rgba, width, height) : null),
     };
     return r;
@@ -251,7 +263,65 @@
     await openFiles(list);
   }
 
-  document.getElementById('open-folder').addEventListener('change', (e) => readInput(e.target, true));
+  document.getElementById('open-folder').addEventListener('change', (e) => {
+    folderHandle = null;
+    readInput(e.target, true);
+  });
+
+  // Where the browser can give write access to a folder, the folder is opened through
+  // it, so that saved files can go back into it once the user agrees.
+  async function handleFiles(handle, prefix, out) {
+    for await (const [name, entry] of handle.entries()) {
+      if (entry.kind === 'directory') {
+        await handleFiles(entry, `${prefix}${name}/`, out);
+      } else {
+        const file = await entry.getFile();
+        out.push({ path: prefix + name, data: new Uint8Array(await file.arrayBuffer()) });
+      }
+    }
+    return out;
+  }
+
+  if (window.showDirectoryPicker) {
+    const label = document.getElementById('open-folder').parentElement;
+    label.addEventListener('click', async (event) => {
+      event.preventDefault();
+      let handle;
+      try {
+        handle = await window.showDirectoryPicker({ id: 'qel', mode: 'read' });
+      } catch (e) {
+        return;  // the user chose none
+      }
+      folderHandle = handle;
+      await openFiles(await handleFiles(handle, '', []));
+    });
+  }
+
+  // The saved files written into the opened folder, once the browser has the user's
+  // leave to write there.
+  async function writeBack() {
+    if (!folderHandle) return;
+    const mode = { mode: 'readwrite' };
+    if ((await folderHandle.queryPermission(mode)) !== 'granted' &&
+        (await folderHandle.requestPermission(mode)) !== 'granted') {
+      setStatus('The folder was not opened for writing: the saved files stay below, to download.');
+      return;
+    }
+    const fs = run.module.FS;
+    let written = 0;
+    for (const path of savedFiles.keys()) {
+      const parts = path.split('/');
+      let folder = folderHandle;
+      for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
+      const file = await folder.getFileHandle(parts[parts.length - 1], { create: true });
+      const stream = await file.createWritable();
+      await stream.write(fs.readFile(`${DRIVE_C}/${path}`));
+      await stream.close();
+      written += 1;
+    }
+    setStatus(`${written} saved file(s) written into ${folderHandle.name}.`);
+  }
+  document.getElementById('write-back').addEventListener('click', () => writeBack());
   document.getElementById('open-files').addEventListener('change', (e) => readInput(e.target, false));
   document.getElementById('restart').addEventListener('click', () => start());
   document.getElementById('save-png').addEventListener('click', () => saveScreenPng());
@@ -287,6 +357,7 @@
   document.addEventListener('drop', async (e) => {
     e.preventDefault();
     dropHint.hidden = true;
+    folderHandle = null;
     const entries = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
     const list = [];
     if (entries.length === 1 && entries[0].isDirectory) {
@@ -317,6 +388,7 @@
       savedList.append(item);
     }
     document.getElementById('saved').hidden = savedFiles.size === 0;
+    document.getElementById('write-back').hidden = !folderHandle;
   }
 
   // New and changed files of drive C: since the last look.
@@ -335,14 +407,73 @@
     renderSaved();
   }
 
-  function saveScreenPng() {
-    setStatus('Saving the screen as PNG is not available yet.');
+  // ---- the screen as a PNG: its own pixels, their shape on a 4:3 screen in pHYs ----
+
+  const crcTable = new Uint32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+  function chunk(type, data) {
+    const out = new Uint8Array(12 + data.length);
+    const view = new DataView(out.buffer);
+    view.setUint32(0, data.length);
+    out.set([...type].map((c) => c.charCodeAt(0)), 4);
+    out.set(data, 8);
+    view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+    return out;
+  }
+  const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+
+  async function pngOf(frame) {
+    const { width, height, rgba } = frame;
+    const rows = new Uint8Array((width * 3 + 1) * height);
+    for (let y = 0, o = 0; y < height; ++y) {
+      rows[o++] = 0;  // no filter
+      for (let x = 0; x < width; ++x, o += 3) rows.set(rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 3), o);
+    }
+    const deflated = new Uint8Array(await new Response(new Blob([rows]).stream()
+      .pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+    const header = new Uint8Array(13);
+    const h = new DataView(header.buffer);
+    h.setUint32(0, width);
+    h.setUint32(4, height);
+    header.set([8, 2, 0, 0, 0], 8);  // 8-bit RGB
+    const across = 3 * width, down = 4 * height, d = gcd(across, down);
+    const aspect = new Uint8Array(9);
+    const a = new DataView(aspect.buffer);
+    a.setUint32(0, across / d);
+    a.setUint32(4, down / d);
+    const signature = [137, 80, 78, 71, 13, 10, 26, 10];
+    return new Blob([new Uint8Array(signature), chunk('IHDR', header), chunk('pHYs', aspect),
+      chunk('IDAT', deflated), chunk('IEND', new Uint8Array(0))], { type: 'image/png' });
+  }
+
+  async function saveScreenPng() {
+    const frame = run && run.frame;
+    if (!frame) return;
+    const blob = await pngOf(frame);
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    const name = `qel-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
+      `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.png`;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    setStatus(`The screen was saved as ${name}.`);
   }
 
   // ---- for the page's tests: the screen at its own pixels, and the program's state ----
 
   window.qel = {
-    open: (list) => openFiles(list.map((f) => ({ path: f.path, data: Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0)) }))),
+    open: (list) => (folderHandle = null, openFiles)(list.map((f) => ({ path: f.path, data: Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0)) }))),
     frame() {
       const f = run && run.frame;
       if (!f) return null;
@@ -350,8 +481,10 @@
       for (let i = 0; i < f.rgba.length; i += 0x8000) binary += String.fromCharCode.apply(null, f.rgba.subarray(i, i + 0x8000));
       return { width: f.width, height: f.height, rgba: btoa(binary) };
     },
-    // True once the program waits for a key with none left to take.
-    settled: () => !!run && (!!run.ended || (run.waiting && run.idle && run.keys.length === 0 && run.lastWait > run.lastTake)),
+    // True once the program waits for a key with none left to take: in a read that
+    // waits, or in its wait loop once it has been round it since the last key.
+    settled: () => !!run && (!!run.ended || (run.waiting && run.keys.length === 0 &&
+      ((run.kind === 2 && run.lastWait > run.lastTake) || (run.kind === 1 && run.lastIdleReturn > run.lastTake)))),
     ended: () => run && run.ended,
     readFile: (path) => {
       const data = run.module.FS.readFile(`${DRIVE_C}/${path}`);
@@ -360,6 +493,12 @@
       return btoa(binary);
     },
     saved: () => [...savedFiles.keys()],
+    screenPng: async () => {
+      const bytes = new Uint8Array(await (await pngOf(run.frame)).arrayBuffer());
+      let binary = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(binary);
+    },
   };
 
   start();

@@ -19,9 +19,9 @@
 #include "platform/platform.h"
 
 // The page's side of the front-end lives in Module.qel (page.js): these only call it.
-// A wait returns at the first key or after ms (ms < 0: only at a key). idle: the program
-// only waits for a key (not a working step's turn for the page).
-EM_ASYNC_JS(void, qel_web_wait, (int ms, bool idle), { await Module.qel.wait(ms, idle); });
+// A wait returns at the first key or after ms (ms < 0: only at a key). kind: why the
+// program waits (kWorking, kIdle, kBlocking), for the page's tests to know it settled.
+EM_ASYNC_JS(void, qel_web_wait, (int ms, int kind), { await Module.qel.wait(ms, kind); });
 // The next key the page took: code * 16 + modifiers * 2 + (1 for a named key), or -1.
 EM_JS(int, qel_web_take_key, (), { return Module.qel.takeKey(); });
 // The canvas's size in device pixels, width * 65536 + height.
@@ -34,6 +34,8 @@ EM_JS(void, qel_web_frame, (const uint8_t* rgba, int width, int height), {
 EM_JS(void, qel_web_show, (const uint8_t* rgba, int width, int height), {
     Module.qel.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
+// A clock the page fixes (local seconds, for its tests), or NaN for the host's.
+EM_JS(double, qel_web_fixed_clock, (), { return Module.qel.fixedClock == null ? NaN : Module.qel.fixedClock; });
 EM_JS(void, qel_web_beep, (), { Module.qel.beep(); });
 EM_JS(void, qel_web_ended, (int status, const char* message), { Module.qel.ended(status, UTF8ToString(message)); });
 
@@ -41,6 +43,7 @@ namespace pc {
 namespace {
 
 constexpr int kModShift = 1, kModCtrl = 2, kModAlt = 4;
+constexpr int kWorking = 0, kIdle = 1, kBlocking = 2;
 
 void toRgba(const RgbImage& image, std::vector<uint8_t>& out) {
     size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
@@ -55,7 +58,7 @@ void toRgba(const RgbImage& image, std::vector<uint8_t>& out) {
 
 class WebFrontend final : public Frontend {
 public:
-    WebFrontend() : start_(monotonicSeconds()), lastYield_(start_) {}
+    WebFrontend() : start_(monotonicSeconds()), lastYield_(start_), fixedClock_(qel_web_fixed_clock()) {}
 
     void poll(PollKind kind) override {
         takeKeys();
@@ -64,31 +67,43 @@ public:
             // now and then, so that it stays responsive while a picture is drawn.
             if (monotonicSeconds() - lastYield_ < kBusyYield) return;
             refresh();
-            wait(0, false);
+            wait(0, kWorking);
             return;
         }
         refresh();
         if (kind == PollKind::Idle) {
-            if (!keyWaiting()) wait(earlier(idleWait_.milliseconds(frame_, localSeconds()), untilBlink()));
+            if (keyWaiting()) return;
+            int ms = idleWait_.milliseconds(frame_, localSeconds());
+            // A key just handed over may not have its answer on the screen yet: the
+            // program looks for more keys first.
+            if (keyTaken_) ms = std::min(ms, IdleWait::kShortMs);
+            keyTaken_ = false;
+            wait(earlier(ms, untilBlink()));
             return;
         }
-        while (!keyWaiting()) wait(untilBlink());
+        while (!keyWaiting()) wait(untilBlink(), kBlocking);
     }
 
     void beep() override { qel_web_beep(); }
 
     void pause(double seconds) override {
         if (!(seconds > 0)) seconds = 0;
+        // A fixed clock moves only by pauses, which then return at once.
+        if (!std::isnan(fixedClock_)) {
+            fixedClock_ += std::min(seconds, 1e6);
+            refresh();
+            return;
+        }
         double end = monotonicSeconds() + std::min(seconds, 1e6);
         refresh();
         while (!keyWaiting()) {
             double now = monotonicSeconds();
             if (now >= end) break;
-            wait(earlier(millisecondsUntil(end, now), untilBlink()), false);
+            wait(earlier(millisecondsUntil(end, now), untilBlink()), kWorking);
         }
     }
 
-    double localSeconds() override { return hostLocalSeconds(); }
+    double localSeconds() override { return std::isnan(fixedClock_) ? hostLocalSeconds() : fixedClock_; }
 
     void finish(int) override {
         shownSize_ = -1;
@@ -101,8 +116,8 @@ private:
     static int earlier(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
     // Hands the browser its turn; keys typed meanwhile are taken, the screen updated.
-    void wait(int ms, bool idle = true) {
-        qel_web_wait(ms, idle);
+    void wait(int ms, int kind = kIdle) {
+        qel_web_wait(ms, kind);
         lastYield_ = monotonicSeconds();
         takeKeys();
         refresh();
@@ -121,7 +136,10 @@ private:
                 // Characters the code page lacks, and control characters, are dropped.
                 if (character >= 32) key = biosCharacterKey(character, mods);
             }
-            if (key) pushKey(*key);
+            if (key) {
+                pushKey(*key);
+                keyTaken_ = true;
+            }
         }
     }
 
@@ -177,6 +195,7 @@ private:
 
     double start_;
     double lastYield_;
+    double fixedClock_;
     IdleWait idleWait_;
     Frame frame_, next_;
     bool haveFrame_ = false;
@@ -184,6 +203,7 @@ private:
     std::vector<uint8_t> rgba_;
     std::vector<uint32_t> canvas_;
     PictureScaler scaler_;
+    bool keyTaken_ = false;
     int shownPhase_ = -1;
     int shownSize_ = -1;
 };
