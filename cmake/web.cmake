@@ -24,7 +24,8 @@ add_compile_options(${qel_web_flags} "SHELL:-include ${PROJECT_SOURCE_DIR}/src/p
 file(GLOB qel_web_sources CONFIGURE_DEPENDS
      src/platform/*.cpp src/platform/pc/*.cpp src/platform/dos/*.cpp
      src/shell/*.cpp src/ui/*.cpp src/loading/*.cpp src/saving/*.cpp src/effects/*.cpp
-     src/loading/web/*.cpp src/platform/frontends/web/*.cpp)
+     src/loading/web/*.cpp src/platform/frontends/web/*.cpp
+     src/platform/frontends/headless/*.cpp)
 # The native decoders and quantiser; the browser's stand in for them (src/loading/web).
 list(REMOVE_ITEM qel_web_sources
      ${PROJECT_SOURCE_DIR}/src/platform/main.cpp
@@ -32,19 +33,26 @@ list(REMOVE_ITEM qel_web_sources
      ${PROJECT_SOURCE_DIR}/src/loading/gif_reader.cpp
      ${PROJECT_SOURCE_DIR}/src/loading/jpeg_reader.cpp
      ${PROJECT_SOURCE_DIR}/src/loading/quantiser.cpp)
+# The batch's conversion of one file, for the page's batch worker (the driver and its
+# worker processes stay native).
+foreach(converter convert png_export report batch_frontend workers)
+  list(APPEND qel_web_sources ${PROJECT_SOURCE_DIR}/src/batch/${converter}.cpp)
+endforeach()
 # The front-ends' shared pieces that need no host library.
-foreach(shared bios_keys idle_wait host_clock picture_scaler screenshot window/window_layout)
+foreach(shared bios_keys idle_wait host_clock picture_scaler screenshot indexed_png window/window_layout)
   list(APPEND qel_web_sources ${PROJECT_SOURCE_DIR}/src/platform/frontends/${shared}.cpp)
 endforeach()
 
-add_executable(qel_web src/app/web_main.cpp ${qel_web_sources})
+add_executable(qel_web src/app/web_main.cpp src/app/web_batch.cpp ${qel_web_sources})
 target_include_directories(qel_web PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# What the web build has in place of OpenMP's header.
+target_include_directories(qel_web SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/frontends/web/include)
 set_target_properties(qel_web PROPERTIES OUTPUT_NAME qel SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QEL_WEB_DIST})
 target_link_options(qel_web PRIVATE ${qel_web_flags}
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   -sMODULARIZE -sEXPORT_NAME=createQel -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall,UTF8ToString -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_qel_web_convert)
 
 # The page and its assets beside the program.
 file(GLOB qel_web_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)

@@ -2,7 +2,7 @@
 // The libraries the page takes from npm, bundled into vendor.js: the quantiser that
 // brings pictures of more than 256 colours down to a palette (dithered), and zip files.
 import { applyPaletteSync, buildPaletteSync, utils } from 'image-q';
-import { zipSync } from 'fflate';
+import { zipSync, zlibSync } from 'fflate';
 
 // Indices (width * height) and a palette (3 bytes an entry) for opaque RGBA pixels.
 function quantise(rgba, width, height) {
@@ -24,3 +24,5 @@ function quantise(rgba, width, height) {
 
 self.qelQuantise = quantise;
 self.qelZip = (files) => zipSync(files, { level: 6 });
+// The zlib stream of the PNG files the batch writes.
+self.qelZlib = (bytes) => zlibSync(bytes, { level: 6 });

@@ -470,6 +470,93 @@
     setStatus(`The screen was saved as ${name}.`);
   }
 
+  // ---- batch conversion of every file of drive C:, in a worker, into one zip ----
+
+  const TYPE_NAMES = { 1: 'BMP', 2: 'RGB', 3: 'V13', 4: 'V11', 5: 'V02', 6: 'V01', 7: 'PNG' };
+  let batchZipUrl = null;
+
+  function convertAll(type) {
+    const progress = document.getElementById('batch-progress');
+    const batchStatus = document.getElementById('batch-status');
+    const zipLink = document.getElementById('batch-zip');
+    const report = document.getElementById('batch-report');
+    const all = files.map((f) => ({ name: f.path.split('/').pop(), data: f.data.slice() }));
+    // Files with one result would overwrite each other: all of them are refused, as the
+    // native batch refuses them.
+    const resultOf = (name) => {
+      const dot = name.lastIndexOf('.');
+      const stem = dot > 0 ? name.slice(0, dot) : name;
+      return type === 7 ? `${stem}.png` : `${stem.toUpperCase()}.${TYPE_NAMES[type]}`;
+    };
+    const byResult = new Map();
+    for (const file of all) byResult.set(resultOf(file.name), [...(byResult.get(resultOf(file.name)) || []), file.name]);
+    const refused = [];
+    const list = all.filter((file) => {
+      const users = byResult.get(resultOf(file.name));
+      if (users.length === 1) return true;
+      const other = users[file.name === users[0] ? 1 : 0];
+      refused.push(`failed\t${file.name}\t\tits result would also be that of ${other}\n`);
+      return false;
+    });
+    if (all.length === 0) {
+      batchStatus.textContent = 'Open a folder first.';
+      return Promise.resolve(null);
+    }
+    for (const button of document.querySelectorAll('#batch-types button')) button.disabled = true;
+    progress.hidden = false;
+    progress.max = list.length;
+    progress.value = 0;
+    zipLink.hidden = true;
+    report.textContent = refused.join('');
+    document.getElementById('batch-details').hidden = false;
+    batchStatus.textContent = `Converting ${list.length} file(s) to ${TYPE_NAMES[type]}...`;
+    const results = {};
+    const from = {};
+    const lines = [...refused];
+    let failed = refused.length;
+    return new Promise((resolve) => {
+      const worker = new Worker('batch-worker.js');
+      worker.onmessage = ({ data }) => {
+        if (!data.done) {
+          let line = data.line;
+          for (const output of data.outputs) {
+            // Two files with one result: the second is not taken.
+            if (results[output.name]) {
+              line = `failed\t${list[data.index].name}\t\tits result would also be that of ${from[output.name]}\n`;
+              continue;
+            }
+            results[output.name] = output.data;
+            from[output.name] = list[data.index].name;
+          }
+          if (line.startsWith('failed')) failed += 1;
+          lines.push(line);
+          report.textContent += line;
+          progress.value = data.index + 1;
+          return;
+        }
+        worker.terminate();
+        const zip = self.qelZip(results);
+        if (batchZipUrl) URL.revokeObjectURL(batchZipUrl);
+        batchZipUrl = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));
+        zipLink.href = batchZipUrl;
+        zipLink.download = `qel-${TYPE_NAMES[type].toLowerCase()}.zip`;
+        zipLink.hidden = false;
+        batchStatus.textContent = `${Object.keys(results).length} converted, ${failed} failed.`;
+        for (const button of document.querySelectorAll('#batch-types button')) button.disabled = false;
+        resolve({ report: lines.join(''), zip });
+      };
+      worker.onerror = (event) => {
+        batchStatus.textContent = `The conversion stopped: ${event.message}`;
+        for (const button of document.querySelectorAll('#batch-types button')) button.disabled = false;
+      };
+      worker.postMessage({ files: list, type, aspect: false }, list.map((f) => f.data.buffer));
+    });
+  }
+
+  for (const button of document.querySelectorAll('#batch-types button')) {
+    button.addEventListener('click', () => convertAll(Number(button.dataset.type)));
+  }
+
   // ---- for the page's tests: the screen at its own pixels, and the program's state ----
 
   window.qel = {
@@ -493,6 +580,12 @@
       return btoa(binary);
     },
     saved: () => [...savedFiles.keys()],
+    convertAll: async (type) => {
+      const { report, zip } = await convertAll(type);
+      let binary = '';
+      for (let i = 0; i < zip.length; i += 0x8000) binary += String.fromCharCode.apply(null, zip.subarray(i, i + 0x8000));
+      return { report, zip: btoa(binary) };
+    },
     screenPng: async () => {
       const bytes = new Uint8Array(await (await pngOf(run.frame)).arrayBuffer());
       let binary = '';
