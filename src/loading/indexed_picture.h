@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "loading/indexed_picture_type.h"
+
 // Bounds of a picture the readers decode. The width and height must fit the 16-bit
 // picture rectangle; the pixel count bounds the memory (4 bytes a pixel before the
 // colours are reduced), whatever a header claims.
@@ -16,19 +18,6 @@ constexpr int32_t kMaxPictureSide = 32767;
 constexpr int64_t kMaxPicturePixels = 4096 * 4096;
 // Files are read whole; nothing this size is a picture of the sizes above.
 constexpr int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
-
-struct Rgb8 {
-    uint8_t red = 0, green = 0, blue = 0;
-};
-
-// A picture of palette indices, top row first, width * height bytes, with a palette of at
-// most 256 entries (an index beyond it shows black).
-struct IndexedPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb8> palette;
-    std::vector<uint8_t> pixels;
-};
 
 // The whole file in bytes. False when there is nothing to decode (the file is empty,
 // missing or too large, or could not be opened); the reason is then reported.

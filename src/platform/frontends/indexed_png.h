@@ -7,18 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+#include "platform/frontends/indexed_image.h"
 
-// One byte a pixel, and the colours of its indices (8-bit RGB).
-struct IndexedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> palette;  // 3 bytes an entry; at most 256 entries
-    // How wide a pixel is against its height, as a CRT showed it (320x200: 5 to 6).
-    uint32_t aspectWidth = 1;
-    uint32_t aspectHeight = 1;
-};
+namespace pc {
 
 // A pixel's shape on a 4:3 screen of width x height pixels, reduced: 5:6 for 320x200,
 // 5:12 for 640x200, 35:48 for 640x350, 1:1 for 640x480.

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// Batch conversion in the web page: its worker calls this for one file at a time, with
+// the file in memory under /c and the result left in /out. The conversion is the
+// native batch's own, file by file.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "batch/convert.h"
+#include "batch/job.h"
+#include "batch/report.h"
+#include "batch/work_folder.h"
+#include "batch/workers.h"
+#include "platform/dos/dos.h"
+
+namespace {
+
+constexpr const char* kOut = "/out";
+constexpr const char* kWork = "/qel-batch";
+
+// The error text, empty once ready.
+std::string ready() {
+    static bool done = false;
+    static std::string problem;
+    if (done) return problem;
+    done = true;
+    // The runtime starts with every permission masked: new files would have none.
+    umask(022);
+    // The work folder must lie in folders only the user can change, as on the host.
+    chmod("/", 0755);
+    mkdir("/c", 0755);
+    mkdir(kOut, 0755);
+    mkdir(kWork, 0700);
+    batch::setWorkFolderParent(kWork);
+    pc::mountDrive('C', "/c");
+    pc::mountDrive('D', kOut);
+    problem = batch::prepareConverter();
+    return problem;
+}
+
+char* copied(const std::string& text) {
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+}  // namespace
+
+// The report line of converting /c/NAME to the type (1-6 as the output-type menu, 7 PNG);
+// aspect: a PNG stretched to 4:3. A malloc'd string.
+extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_convert(const char* name, int type, int aspect) {
+    std::string leaf = name;
+    if (std::string problem = ready(); !problem.empty()) return copied("failed\t" + leaf + "\t\t" + problem + "\n");
+    batch::Job job;
+    job.source = "/c/" + leaf;
+    batch::ConvertSettings settings;
+    settings.outputType = static_cast<int16_t>(type);
+    settings.aspect = aspect != 0;
+    if (type == batch::kPngType) {
+        size_t dot = leaf.rfind('.');
+        job.output = std::string(kOut) + "/" + (dot != std::string::npos && dot > 0 ? leaf.substr(0, dot) : leaf) + ".png";
+    } else {
+        job.output = std::string(kOut) + "/";
+        settings.outDos = "D:\\";
+    }
+    batch::Result result = batch::convertFile(job, settings);
+    return copied(batch::reportLine(leaf, result));
+}

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// The page's batch against the native one: every sample converted to every type gives
+// the same files (PNG: the same pixels and pixel aspect, the deflate being another's).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { folderFiles, launch, openPage, qel, readPng, samples, serve } from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+function aspectChunk(bytes) {
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    if (bytes.toString('latin1', at + 4, at + 8) === 'pHYs') return bytes.subarray(at + 8, at + 8 + length).toString('hex');
+    at += 12 + length;
+  }
+  return null;
+}
+
+// The browser decodes PNG, GIF and JPEG into colours, not palette indices: the same
+// pixels in another palette order; and pictures of more than 256 colours go through
+// another quantiser. Their results are compared by pixels, or only found.
+const MODERN = /\.(PNG|GIF|JPG)$/i;
+const REDUCED = ['SUNSET', 'MOSAIC', 'HUES24', 'HUES32', 'SUNSET24', 'SUNSET32'];
+const stemOf = (name) => name.slice(0, name.lastIndexOf('.')).toUpperCase();
+
+const TYPES = { bmp: 1, rgb: 2, v13: 3, v11: 4, v02: 5, v01: 6, png: 7 };
+
+test('Convert all gives the native batch results for every type', async () => {
+  const page = await openPage(browser, server, folderFiles(samples));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qel-web-batch-'));
+  const names = fs.readdirSync(samples).map((name) => path.join(samples, name));
+  for (const [type, number] of Object.entries(TYPES)) {
+    const nativeDir = path.join(dir, `native-${type}`), pageDir = path.join(dir, `page-${type}`);
+    fs.mkdirSync(nativeDir);
+    try {
+      execFileSync(qel, ['--save', type, '--out', nativeDir, '-q', ...names], { stdio: 'pipe' });
+    } catch (error) {
+      if (error.status !== 1) throw error;  // some files fail, as they fail in the page
+    }
+    const { report, zip } = await page.evaluate((n) => window.qel.convertAll(n), number);
+    fs.writeFileSync(path.join(dir, `${type}.zip`), Buffer.from(zip, 'base64'));
+    execFileSync('/usr/bin/python3', ['-c', 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])',
+      path.join(dir, `${type}.zip`), pageDir]);
+    const made = fs.readdirSync(nativeDir).sort();
+    assert.deepEqual(fs.readdirSync(pageDir).sort(), made, `${type}: the same files (report:\n${report})`);
+    assert.ok(made.length >= 20, `${type}: ${made.length} files`);
+    const modern = new Set(fs.readdirSync(samples).filter((n) => MODERN.test(n)).map(stemOf));
+    for (const name of made) {
+      const a = fs.readFileSync(path.join(nativeDir, name)), b = fs.readFileSync(path.join(pageDir, name));
+      if (REDUCED.includes(stemOf(name)) || (modern.has(stemOf(name)) && !['bmp', 'png'].includes(type))) continue;
+      if (type === 'bmp' && modern.has(stemOf(name))) {
+        assert.ok(readPng(path.join(nativeDir, name)).rgb.equals(readPng(path.join(pageDir, name)).rgb), `${name}: other pixels`);
+        continue;
+      }
+      if (type !== 'png') {
+        assert.ok(a.equals(b), `${type}: ${name} differs`);
+        continue;
+      }
+      const x = readPng(path.join(nativeDir, name)), y = readPng(path.join(pageDir, name));
+      assert.equal(`${y.width}x${y.height}`, `${x.width}x${x.height}`, name);
+      assert.ok(x.rgb.equals(y.rgb), `${name}: other pixels`);
+      assert.equal(aspectChunk(b), aspectChunk(a), `${name}: the pixel aspect`);
+    }
+  }
+  await page.close();
+});
