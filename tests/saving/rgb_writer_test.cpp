@@ -8,7 +8,7 @@
 #include "loading/rgb_reader.h"
 #include "loading/show_picture.h"
 #include "saving_fixture.h"
-#include "shell/integer.h"
+#include "base/integer.h"
 #include "shell/startup.h"
 
 namespace {

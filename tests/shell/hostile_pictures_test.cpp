@@ -17,7 +17,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
-#include "shell/text.h"
+#include "base/text.h"
 #include "support/dos_tree.h"
 #include "support/keys.h"
 #include "support/qel_run.h"

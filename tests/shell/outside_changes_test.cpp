@@ -21,7 +21,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shell/state.h"
-#include "shell/text.h"
+#include "base/text.h"
 #include "support/keys.h"
 #include "support/picture_files.h"
 #include "support/qel_run.h"
