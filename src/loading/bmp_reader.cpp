@@ -2,6 +2,8 @@
 #include "loading/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "loading/bmp_variants.h"
@@ -36,6 +38,14 @@ int32_t RowLength(int16_t b, int16_t w) {
     }
 }
 
+// The eight colours of each byte of a one-bit row, the highest bit first.
+constexpr auto kBitColours = [] {
+    std::array<std::array<uint8_t, 8>, 256> t{};
+    for (int byte = 0; byte < 256; ++byte)
+        for (int k = 0; k < 8; ++k) t[static_cast<size_t>(byte)][static_cast<size_t>(k)] = (byte >> (7 - k)) & 1;
+    return t;
+}();
+
 // The screen colours of one row, from minX on: a 4-bit or 1-bit row's last byte is
 // unpacked whole, padding bits included.
 int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::vector<uint8_t>& colours) {
@@ -43,8 +53,8 @@ int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::ve
     switch (b) {
         case 1:
             bytes = (w + 7) / 8;
-            for (int32_t i = 0; i < bytes; ++i)
-                for (int bit = 7; bit >= 0; --bit) colours[count++] = (row[i] >> bit) & 1;
+            for (int32_t i = 0; i < bytes; ++i, count += 8)
+                std::memcpy(&colours[static_cast<size_t>(count)], kBitColours[row[static_cast<size_t>(i)]].data(), 8);
             break;
         case 4:
             bytes = (w + 1) / 2;
@@ -111,20 +121,9 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
         // On a stretched axis each point covers the screen up to the next point's place,
         // which the next point then takes, so that no holes of colour 0 stay between
         // them; on a squeezed axis points leave no holes and the last one on a pixel
-        // stays. A run of one colour is one box.
-        for (int32_t i = 0; i < line.width;) {
-            uint8_t colour = line.pixels[static_cast<size_t>(i)];
-            int32_t end = blank ? line.width : i + 1;
-            while (end < line.width && line.pixels[static_cast<size_t>(end)] == colour) ++end;
-            int left = pic.minX + i, right = pic.minX + (stretchX ? end : end - 1);
-            int bottom = static_cast<int>(y), top = stretchY ? bottom + 1 : bottom;
-            if (left == right && bottom == top) {
-                pc::setPixel(left, bottom, colour);
-            } else {
-                pc::drawFilledBox(left, bottom, right, top, colour);
-            }
-            i = end;
-        }
+        // stays.
+        pc::drawLogicalRow(pic.minX, static_cast<int>(y), stretchY ? static_cast<int>(y) + 1 : static_cast<int>(y),
+                           line.pixels.data(), line.width, stretchX);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -29,6 +30,15 @@ void packRow(const uint8_t* in, int width, int depth, std::vector<uint8_t>& out)
     out.assign((static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8, 0);
     uint8_t* to = out.data();
     int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // One bit a pixel, eight at once: each byte's low bit multiplied into the top
+        // byte, the first pixel highest.
+        for (; depth == 1 && x + 8 <= width; x += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, in + x, 8);
+            *to++ = static_cast<uint8_t>(((eight & 0x0101010101010101u) * 0x8040201008040201u) >> 56);
+        }
+    }
     for (; x + perByte <= width; x += perByte) {
         unsigned byte = 0;
         for (int k = 0; k < perByte; ++k) byte = (byte << depth) | (in[x + k] & mask);
