@@ -196,6 +196,24 @@ bool nameEntries(const std::string& hostDir, std::vector<Entry>& entries, const 
     return true;
 }
 
+// Whether no entry of the folder but `host` keeps the DOS name `dos`; false when the
+// folder cannot be read.
+bool aloneInItsName(const std::string& hostDir, const std::string& host, const std::string& dos) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
+    if (!dir) return false;
+    for (;;) {
+        errno = 0;
+        dirent* d = readdir(dir.get());
+        if (d == nullptr) break;
+        std::string_view name = d->d_name;
+        // Only the case and a last dot fold away.
+        if ((name.size() != dos.size() && name.size() != dos.size() + 1) || name == host) continue;
+        std::string other;
+        if (keepsItsName(name, other) && other == dos) return false;
+    }
+    return errno == 0;
+}
+
 }  // namespace
 
 bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
@@ -217,6 +235,14 @@ std::string nameOfHost(const std::string& hostDir, const std::string& host) {
     // folder of thousands, or every folder above the current one, for it.
     std::string dos;
     if (keepsItsName(host, dos) && dos == host && !given.hostOf.contains(dos)) {
+        give(given, host, dos);
+        return dos;
+    }
+    // So does a name that is its DOS name upper-cased, when no other entry of the folder
+    // folds to that name (only such a one could take it first): one pass over the
+    // folder's names, none of them named.
+    if (keepsItsName(host, dos) && dos == upperCase(host) && !given.hostOf.contains(dos) &&
+        aloneInItsName(hostDir, host, dos)) {
         give(given, host, dos);
         return dos;
     }
