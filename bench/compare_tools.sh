@@ -112,9 +112,12 @@ time_command() {  # json name, shell or none, command...
     mean_ms "$json"
 }
 
-instructions() {  # command... : the instructions of the process and its children
-    valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-        awk '/Collected :/ { n += $NF } END { printf "%.1f", n / 1e6 }'
+instructions() {  # command... : the instructions of the process and its children, millions
+    # A forked child carries its parent's counts: a dump before each fork leaves it none.
+    rm -rf cg && mkdir cg
+    valgrind --tool=callgrind --trace-children=yes --dump-before=fork --callgrind-out-file="$work/cg/out.%p" \
+        "$@" >/dev/null 2>&1 || true
+    cat cg/out.* | awk '/^totals:/ { n += $2 } END { printf "%.2f", n / 1e6 }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }

@@ -1,9 +1,10 @@
 /* SPDX-License-Identifier: MIT */
 /* The least a conversion can cost: read a plain BMP (1, 4 or 8 bits a pixel) or a PCX
  * (one plane of 1 or 8 bits, or four planes of 1 bit), and write its rows as a palette
- * PNG, deflated at level 3 with no filter, at the fewest bits a pixel its source needs,
- * or as a BMP of the same depth. No checks beyond staying inside the buffers: the bench
- * feeds it the pictures it makes.
+ * PNG, deflated at level 3 with no filter, at the fewest bits a pixel its colours need,
+ * or as a BMP of the same depth. Rows stay packed wherever the source's packing is the
+ * output's. No checks beyond staying inside the buffers: the bench feeds it the pictures
+ * it makes.
  *
  *   qel_floor IN OUT.png|OUT.bmp [WIDTHxHEIGHT[d]]
  *       (shrunk onto a screen of that size, sampled at the middles or, with d, drawn)
@@ -19,64 +20,76 @@
 #include <zlib.h>
 
 typedef struct {
-    int width, height, colours;
+    int width, height, depth, colours;
+    size_t stride;   /* bytes a row: (width * depth + 7) / 8 */
     uint8_t palette[768];
-    uint8_t *pixels; /* one byte a pixel, top row first */
+    uint8_t *rows;   /* packed, top row first, leftmost pixel in the high bits */
     int bottomUp;    /* the file's rows bottom first */
 } Picture;
 
 static unsigned le16(const uint8_t *p) { return p[0] | (unsigned)p[1] << 8; }
 static uint32_t le32(const uint8_t *p) { return le16(p) | (uint32_t)le16(p + 2) << 16; }
 
+static void allocate(Picture *pic) {
+    pic->stride = ((size_t)pic->width * pic->depth + 7) / 8;
+    pic->rows = calloc(pic->stride * pic->height, 1);
+}
+
 static int readBmp(const uint8_t *f, size_t n, Picture *pic) {
     if (n < 54 || f[0] != 'B' || f[1] != 'M') return 0;
     uint32_t offset = le32(f + 10), header = le32(f + 14);
-    int bits = (int)le16(f + 28);
+    pic->depth = (int)le16(f + 28);
     pic->width = (int)le32(f + 18);
     pic->height = (int)le32(f + 22);
-    if (bits != 1 && bits != 4 && bits != 8) return 0;
+    if (pic->depth != 1 && pic->depth != 4 && pic->depth != 8) return 0;
     uint32_t used = le32(f + 46);
-    pic->colours = used ? (int)used : 1 << bits;
+    pic->colours = used ? (int)used : 1 << pic->depth;
     const uint8_t *table = f + 14 + header;
-    for (int i = 0; i < pic->colours && table + 4 * i + 3 <= f + n; ++i) {
+    for (int i = 0; i < pic->colours && i < 256 && table + 4 * i + 3 <= f + n; ++i) {
         pic->palette[3 * i] = table[4 * i + 2];
         pic->palette[3 * i + 1] = table[4 * i + 1];
         pic->palette[3 * i + 2] = table[4 * i];
     }
-    size_t stride = ((size_t)pic->width * bits + 31) / 32 * 4;
+    allocate(pic);
     pic->bottomUp = 1;
-    pic->pixels = calloc((size_t)pic->width * pic->height, 1);
+    size_t fileStride = ((size_t)pic->width * pic->depth + 31) / 32 * 4;
     for (int y = 0; y < pic->height; ++y) {
-        const uint8_t *row = f + offset + (size_t)(pic->height - 1 - y) * stride;
-        if (row + stride > f + n) continue;
-        uint8_t *out = pic->pixels + (size_t)y * pic->width;
-        for (int x = 0; x < pic->width; ++x) {
-            out[x] = bits == 8 ? row[x] : bits == 4 ? (row[x >> 1] >> (x & 1 ? 0 : 4)) & 15
-                                                    : (row[x >> 3] >> (7 - (x & 7))) & 1;
-        }
+        const uint8_t *row = f + offset + (size_t)(pic->height - 1 - y) * fileStride;
+        if (row + pic->stride <= f + n) memcpy(pic->rows + (size_t)y * pic->stride, row, pic->stride);
     }
     return 1;
 }
 
 static int readPcx(const uint8_t *f, size_t n, Picture *pic) {
     if (n < 128 || f[0] != 10) return 0;
-    int bits = f[3], planes = f[65], line = (int)le16(f + 66);
+    int bits = f[3], planes = f[65];
+    size_t line = le16(f + 66);
     pic->width = (int)le16(f + 8) - (int)le16(f + 4) + 1;
     pic->height = (int)le16(f + 10) - (int)le16(f + 6) + 1;
     if (!((planes == 1 && (bits == 1 || bits == 8)) || (planes == 4 && bits == 1))) return 0;
     if (bits == 8) {
-        pic->colours = 256;
+        pic->depth = 8, pic->colours = 256;
         if (n >= 769 && f[n - 769] == 12) memcpy(pic->palette, f + n - 768, 768);
     } else if (planes == 1) {
-        pic->colours = 2;  /* black and white, whatever the header's palette */
+        pic->depth = 1, pic->colours = 2;  /* black and white, whatever the header's palette */
         memset(pic->palette + 3, 255, 3);
     } else {
-        pic->colours = 16;
+        pic->depth = 4, pic->colours = 16;
         memcpy(pic->palette, f + 16, 48);
     }
-    size_t total = (size_t)planes * line;
+    allocate(pic);
+    /* A byte of each plane's bits spread into the nibbles of four bytes: bit k of the
+     * byte to bit 0 of the nibble of pixel 7 - k. */
+    static uint32_t spread[256];
+    for (unsigned b = 0; b < 256 && planes == 4; ++b) {
+        uint32_t v = 0;
+        for (int k = 0; k < 8; ++k) {
+            if (b & (0x80u >> k)) v |= 1u << ((k / 2) * 8 + (k % 2 ? 0 : 4));
+        }
+        spread[b] = v;
+    }
+    size_t total = planes * line;
     uint8_t *scan = calloc(total, 1);
-    pic->pixels = calloc((size_t)pic->width * pic->height, 1);
     size_t at = 128;
     for (int y = 0; y < pic->height; ++y) {
         for (size_t got = 0; got < total && at < n;) {
@@ -87,21 +100,69 @@ static int readPcx(const uint8_t *f, size_t n, Picture *pic) {
                 if (at >= n) break;
                 b = f[at++];
             }
-            while (count-- && got < total) scan[got++] = b;
+            if (count > total - got) count = total - got;
+            memset(scan + got, b, count);
+            got += count;
         }
-        uint8_t *out = pic->pixels + (size_t)y * pic->width;
-        for (int x = 0; x < pic->width && x < line * 8 / bits; ++x) {
-            if (bits == 8) {
-                out[x] = scan[x];
-                continue;
-            }
-            unsigned c = 0;
-            for (int p = 0; p < planes; ++p) c |= ((scan[p * line + (x >> 3)] >> (7 - (x & 7))) & 1u) << p;
-            out[x] = (uint8_t)c;
+        uint8_t *out = pic->rows + (size_t)y * pic->stride;
+        if (planes == 1) {
+            memcpy(out, scan, pic->stride < line ? pic->stride : line);
+            continue;
+        }
+        for (size_t i = 0; i < line && i * 4 < pic->stride; ++i) {
+            uint32_t v = spread[scan[i]] | spread[scan[line + i]] << 1 | spread[scan[2 * line + i]] << 2 |
+                         spread[scan[3 * line + i]] << 3;
+            uint8_t four[4] = {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)};
+            size_t left = pic->stride - i * 4;
+            memcpy(out + i * 4, four, left < 4 ? left : 4);
         }
     }
     free(scan);
     return 1;
+}
+
+/* Shown on a smaller screen (8 bits a pixel): each screen pixel the source pixel under
+ * its middle, or, drawn point by point, the source pixel drawn onto it last (the rows in
+ * the file's order, the columns left to right, each place rounded to the nearest). */
+static void fit(Picture *pic, int width, int height, int drawn) {
+    int *fromX = malloc(sizeof(int) * (size_t)width), *fromY = malloc(sizeof(int) * (size_t)height);
+    if (drawn) {
+        for (int x = 0; x < pic->width; ++x) fromX[(int)nearbyint((double)x * (width - 1) / (pic->width - 1))] = x;
+        for (int i = 0; i < pic->height; ++i) {
+            int y = pic->bottomUp ? pic->height - 1 - i : i;
+            fromY[(int)nearbyint((double)y * (height - 1) / (pic->height - 1))] = y;
+        }
+    } else {
+        for (int x = 0; x < width; ++x) fromX[x] = (int)((2LL * x + 1) * pic->width / (2LL * width));
+        for (int y = 0; y < height; ++y) fromY[y] = (int)((2LL * y + 1) * pic->height / (2LL * height));
+    }
+    uint8_t *rows = malloc((size_t)width * height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *in = pic->rows + (size_t)fromY[y] * pic->stride;
+        for (int x = 0; x < width; ++x) rows[(size_t)y * width + x] = in[fromX[x]];
+    }
+    free(pic->rows);
+    free(fromX);
+    free(fromY);
+    pic->rows = rows, pic->width = width, pic->height = height, pic->stride = (size_t)width;
+}
+
+/* Eight bits a pixel of no more than 16 colours in use: packed two pixels a byte. */
+static void narrow(Picture *pic) {
+    if (pic->depth != 8) return;
+    uint8_t highest = 0;
+    for (size_t i = 0; i < pic->stride * pic->height; ++i) highest |= pic->rows[i];
+    if (highest >= 16) return;
+    size_t stride = ((size_t)pic->width + 1) / 2;
+    uint8_t *rows = calloc(stride * pic->height, 1);
+    for (int y = 0; y < pic->height; ++y) {
+        const uint8_t *in = pic->rows + (size_t)y * pic->stride;
+        uint8_t *out = rows + (size_t)y * stride;
+        for (int x = 0; x + 1 < pic->width; x += 2) out[x / 2] = (uint8_t)(in[x] << 4 | in[x + 1]);
+        if (pic->width & 1) out[stride - 1] = (uint8_t)(in[pic->width - 1] << 4);
+    }
+    free(pic->rows);
+    pic->rows = rows, pic->stride = stride, pic->depth = 4, pic->colours = 16;
 }
 
 static void put32(uint8_t *p, uint32_t v) {
@@ -118,17 +179,12 @@ static void chunk(int fd, const char *type, const uint8_t *data, uint32_t length
 }
 
 static void writePng(const Picture *pic, int fd) {
-    int highest = 0;
-    for (size_t i = 0; i < (size_t)pic->width * pic->height; ++i) highest = pic->pixels[i] > highest ? pic->pixels[i] : highest;
-    int colours = pic->colours > highest ? pic->colours : highest + 1;
-    int depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
-    size_t stride = ((size_t)pic->width * depth + 7) / 8;
-    size_t rawSize = (stride + 1) * pic->height;
-    uint8_t *raw = calloc(rawSize, 1);
+    size_t rawSize = (pic->stride + 1) * pic->height;
+    uint8_t *raw = malloc(rawSize);
     for (int y = 0; y < pic->height; ++y) {
-        uint8_t *out = raw + y * (stride + 1) + 1; /* filter byte 0: none */
-        const uint8_t *in = pic->pixels + (size_t)y * pic->width;
-        for (int x = 0; x < pic->width; ++x) out[x * depth / 8] |= (uint8_t)(in[x] << (8 - depth - (x * depth) % 8));
+        uint8_t *out = raw + y * (pic->stride + 1);
+        out[0] = 0; /* filter: none */
+        memcpy(out + 1, pic->rows + (size_t)y * pic->stride, pic->stride);
     }
     uLongf packedSize = compressBound(rawSize);
     uint8_t *packed = malloc(packedSize);
@@ -138,9 +194,10 @@ static void writePng(const Picture *pic, int fd) {
     uint8_t ihdr[13] = {0};
     put32(ihdr, (uint32_t)pic->width);
     put32(ihdr + 4, (uint32_t)pic->height);
-    ihdr[8] = (uint8_t)depth, ihdr[9] = 3;
+    ihdr[8] = (uint8_t)pic->depth, ihdr[9] = 3;
     chunk(fd, "IHDR", ihdr, 13);
-    chunk(fd, "PLTE", pic->palette, (uint32_t)(3 * (colours > 256 ? 256 : colours)));
+    int entries = pic->colours < (1 << pic->depth) ? pic->colours : 1 << pic->depth;
+    chunk(fd, "PLTE", pic->palette, (uint32_t)(3 * entries));
     chunk(fd, "IDAT", packed, (uint32_t)packedSize);
     chunk(fd, "IEND", NULL, 0);
     free(raw);
@@ -148,8 +205,8 @@ static void writePng(const Picture *pic, int fd) {
 }
 
 static void writeBmp(const Picture *pic, int fd) {
-    int bits = pic->colours <= 2 ? 1 : pic->colours <= 16 ? 4 : 8, entries = 1 << bits;
-    size_t stride = ((size_t)pic->width * bits + 31) / 32 * 4;
+    int entries = 1 << pic->depth;
+    size_t stride = ((size_t)pic->width * pic->depth + 31) / 32 * 4;
     size_t offset = 54 + 4 * (size_t)entries, size = offset + stride * pic->height;
     uint8_t *out = calloc(size, 1);
     out[0] = 'B', out[1] = 'M';
@@ -160,44 +217,17 @@ static void writeBmp(const Picture *pic, int fd) {
         uint8_t *p = out + fields[i][0];
         p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)(v >> 16), p[3] = (uint8_t)(v >> 24);
     }
-    out[26] = 1, out[28] = (uint8_t)bits;
+    out[26] = 1, out[28] = (uint8_t)pic->depth;
     for (int i = 0; i < entries; ++i) {
         out[54 + 4 * i] = pic->palette[3 * i + 2];
         out[55 + 4 * i] = pic->palette[3 * i + 1];
         out[56 + 4 * i] = pic->palette[3 * i];
     }
     for (int y = 0; y < pic->height; ++y) {
-        uint8_t *row = out + offset + (size_t)(pic->height - 1 - y) * stride;
-        const uint8_t *in = pic->pixels + (size_t)y * pic->width;
-        for (int x = 0; x < pic->width; ++x) row[x * bits / 8] |= (uint8_t)(in[x] << (8 - bits - (x * bits) % 8));
+        memcpy(out + offset + (size_t)(pic->height - 1 - y) * stride, pic->rows + (size_t)y * pic->stride, pic->stride);
     }
     if (write(fd, out, size) != (ssize_t)size) exit(1);
     free(out);
-}
-
-/* Shown on a smaller screen: each screen pixel the source pixel under its middle, or,
- * drawn point by point, the source pixel drawn onto it last (the rows in the file's
- * order, the columns left to right, each place rounded to the nearest screen place). */
-static void fit(Picture *pic, int width, int height, int drawn) {
-    int *fromX = malloc(sizeof(int) * (size_t)width), *fromY = malloc(sizeof(int) * (size_t)height);
-    if (drawn) {
-        for (int x = 0; x < pic->width; ++x) fromX[(int)nearbyint((double)x * (width - 1) / (pic->width - 1))] = x;
-        for (int i = 0; i < pic->height; ++i) {
-            int y = pic->bottomUp ? pic->height - 1 - i : i;
-            fromY[(int)nearbyint((double)y * (height - 1) / (pic->height - 1))] = y;
-        }
-    } else {
-        for (int x = 0; x < width; ++x) fromX[x] = (int)((2LL * x + 1) * pic->width / (2LL * width));
-        for (int y = 0; y < height; ++y) fromY[y] = (int)((2LL * y + 1) * pic->height / (2LL * height));
-    }
-    uint8_t *pixels = malloc((size_t)width * height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) pixels[(size_t)y * width + x] = pic->pixels[(size_t)fromY[y] * pic->width + fromX[x]];
-    }
-    free(pic->pixels);
-    free(fromX);
-    free(fromY);
-    pic->pixels = pixels, pic->width = width, pic->height = height;
 }
 
 int main(int argc, char **argv) {
@@ -219,7 +249,10 @@ int main(int argc, char **argv) {
         fprintf(stderr, "qel_floor: %s is neither a plain BMP nor a PCX\n", argv[1]);
         return 1;
     }
-    if (fitWidth && (pic.width > fitWidth || pic.height > fitHeight)) fit(&pic, fitWidth, fitHeight, rule == 'd');
+    if (fitWidth && pic.depth == 8 && (pic.width > fitWidth || pic.height > fitHeight)) {
+        fit(&pic, fitWidth, fitHeight, rule == 'd');
+    }
+    narrow(&pic);
     int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) return 1;
     size_t length = strlen(argv[2]);
@@ -229,7 +262,7 @@ int main(int argc, char **argv) {
         writePng(&pic, out);
     }
     close(out);
-    free(pic.pixels);
+    free(pic.rows);
     free(file);
     return 0;
 }
