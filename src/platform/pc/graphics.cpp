@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +153,20 @@ void line(int x1, int y1, int x2, int y2, int colour) {
     }
 }
 
+// Eight colours of 0-15 as the plane word of their byte: each plane's bits gathered at
+// once, the first pixel highest. False for a colour above 15, left to the caller.
+bool planeBytes(const uint8_t* colours, uint32_t& word) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    uint64_t eight;
+    std::memcpy(&eight, colours, 8);
+    if (eight & 0xF0F0F0F0F0F0F0F0u) return false;
+    word = 0;
+    for (int p = 0; p < 4; ++p) {
+        word |= static_cast<uint32_t>((((eight >> p) & 0x0101010101010101u) * 0x8040201008040201u) >> 56) << (8 * p);
+    }
+    return true;
+}
+
 // A row on a layout of 1 or 2 bits a pixel in one byte: the whole bytes built from their
 // pixels and stored at once, the partial ones at the ends merged a pixel at a time.
 void plotPackedRow(const ModeInfo& m, int x, int y, const uint8_t* colours, int count, int highest) {
@@ -225,7 +240,14 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
             const int end = x + count;
             while (x < end) {
                 const int byte = x >> 3;
-                if ((x & 7) == 0 && end - x >= 8) {  // a whole byte of each plane
+                if ((x & 7) == 0 && end - x >= 8 && highest == 15) {  // a whole byte of each plane
+                    if (uint32_t gathered = 0; planeBytes(colours, gathered)) {
+                        row[byte] = gathered;
+                        x += 8, colours += 8;
+                        continue;
+                    }
+                }
+                if ((x & 7) == 0 && end - x >= 8) {
                     uint32_t value = 0;
                     for (int k = 0; k < 8; ++k) {
                         value |= kColourPlanes[std::min<int>(colours[k], highest)] & spreadByte(static_cast<uint8_t>(0x80 >> k));

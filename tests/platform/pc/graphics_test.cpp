@@ -253,7 +253,7 @@ TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 64; ++x) setPixel(x, y, (x * 7 + y * 3) % 5);
     };
-    for (int mode : {1, 2, 11}) {
+    for (int mode : {1, 2, 11, 12}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         std::vector<PixelBlock> rows;
         for (int start = 0; start < 9; ++start) {
@@ -261,7 +261,8 @@ TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
                 PixelBlock row;
                 row.width = length;
                 row.height = 1;
-                for (int i = 0; i < length; ++i) row.pixels.push_back(static_cast<uint8_t>((i * 5 + start) % 6));
+                // Every colour of 16, and one above them now and then.
+                for (int i = 0; i < length; ++i) row.pixels.push_back(static_cast<uint8_t>((i * 7 + start * 3) % 17));
                 rows.push_back(row);
             }
         }
