@@ -2,10 +2,10 @@
 #include "loading/bmp_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
+#include "base/bit_rows.h"
 #include "loading/bmp_variants.h"
 #include "loading/picture_placement.h"
 #include "platform/platform.h"
@@ -38,14 +38,6 @@ int32_t RowLength(int16_t b, int16_t w) {
     }
 }
 
-// The eight colours of each byte of a one-bit row, the highest bit first.
-constexpr auto kBitColours = [] {
-    std::array<std::array<uint8_t, 8>, 256> t{};
-    for (int byte = 0; byte < 256; ++byte)
-        for (int k = 0; k < 8; ++k) t[static_cast<size_t>(byte)][static_cast<size_t>(k)] = (byte >> (7 - k)) & 1;
-    return t;
-}();
-
 // The screen colours of one row, from minX on: a 4-bit or 1-bit row's last byte is
 // unpacked whole, padding bits included.
 int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::vector<uint8_t>& colours) {
@@ -54,7 +46,7 @@ int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::ve
         case 1:
             bytes = (w + 7) / 8;
             for (int32_t i = 0; i < bytes; ++i, count += 8)
-                std::memcpy(&colours[static_cast<size_t>(count)], kBitColours[row[static_cast<size_t>(i)]].data(), 8);
+                std::memcpy(&colours[static_cast<size_t>(count)], base::kBitPixels[row[static_cast<size_t>(i)]].data(), 8);
             break;
         case 4:
             bytes = (w + 1) / 2;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bit_rows.h"
 #include "platform/pc/modes.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
@@ -175,7 +176,11 @@ void plotPackedRow(const ModeInfo& m, int x, int y, const uint8_t* colours, int 
     for (; x < end && x % perByte != 0; ++x, ++colours) plotPixel(x, y, std::min<int>(*colours, highest));
     for (; end - x >= perByte; x += perByte, colours += perByte) {
         unsigned byte = 0;
-        for (int k = 0; k < perByte; ++k) byte = (byte << bits) | static_cast<unsigned>(std::min<int>(colours[k], highest));
+        if (bits == 1) {
+            byte = base::litBits(colours);  // any colour but 0 is the highest, 1
+        } else {
+            for (int k = 0; k < perByte; ++k) byte = (byte << bits) | static_cast<unsigned>(std::min<int>(colours[k], highest));
+        }
         if (m.layout == Layout::Linear1) {
             uint32_t& word = video.planes[static_cast<size_t>(y) * m.rowBytes + static_cast<size_t>(x >> 3)];
             word = (word & ~0xFFu) | byte;
@@ -316,7 +321,14 @@ void readRow(int x, int y, uint8_t* colours, int count) {
         }
         case Layout::Linear1: {
             const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
-            for (int i = 0; i < count; ++i, ++x) colours[i] = static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+            int i = 0;
+            for (; i < count; ++i, ++x) {
+                if ((x & 7) == 0 && count - i >= 8) {  // whole bytes from here
+                    for (; count - i >= 8; i += 8, x += 8) std::memcpy(colours + i, base::kBitPixels[row[x >> 3] & 0xFF].data(), 8);
+                    if (i == count) break;
+                }
+                colours[i] = static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+            }
             break;
         }
         default:

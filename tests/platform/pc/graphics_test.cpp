@@ -279,6 +279,13 @@ TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
             putRect(static_cast<int>(r / 19 % 9 + 40 * (r & 1)), static_cast<int>(r % 40), rows[r]);
         }
         EXPECT_TRUE(memory() == points);
+        // Read back the same way: rows from every place within a byte, of every length.
+        for (int start = 0; start < 9; ++start) {
+            for (int length = 1; length <= 19; ++length) {
+                PixelBlock read = copyRect(start, start + length, start + length - 1, start + length);
+                for (int i = 0; i < length; ++i) ASSERT_EQ(read.pixels[static_cast<size_t>(i)], pixel(start + i, start + length));
+            }
+        }
     }
     EXPECT_TRUE(takeErrors().empty());
 }
