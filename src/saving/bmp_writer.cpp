@@ -90,6 +90,8 @@ void PackRow(const std::vector<uint8_t>& pixels, int16_t bits, std::vector<uint8
     size_t x = 0;
     if (bits == 1) {  // eight pixels at once
         for (; x + 8 <= pixels.size(); x += 8) row[x / 8] = base::litBits(pixels.data() + x);
+    } else if (bits == 4) {
+        for (; x + 8 <= pixels.size(); x += 8) base::packNibbles(pixels.data() + x, row.data() + x / 2);
     }
     for (; x < pixels.size(); ++x) {
         switch (bits) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "base/bit_rows.h"
 #include "platform/dos/staging.h"
 
 namespace pc {
@@ -38,18 +39,8 @@ void packRow(const uint8_t* in, int width, int depth, std::vector<uint8_t>& out)
             std::memcpy(&eight, in + x, 8);
             *to++ = static_cast<uint8_t>(((eight & 0x0101010101010101u) * 0x8040201008040201u) >> 56);
         }
-        // Four bits a pixel, eight into four bytes: each pair joined in its 16 bits, then
-        // the pairs' low bytes moved together.
-        for (; depth == 4 && x + 8 <= width; x += 8, to += 4) {
-            uint64_t eight;
-            std::memcpy(&eight, in + x, 8);
-            eight &= 0x0F0F0F0F0F0F0F0Fu;
-            uint64_t pairs = ((eight & 0x00FF00FF00FF00FFu) << 4) | ((eight >> 8) & 0x00FF00FF00FF00FFu);
-            pairs = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFu;
-            const uint32_t four = static_cast<uint32_t>(pairs | (pairs >> 16));
-            std::memcpy(to, &four, 4);
-        }
     }
+    for (; depth == 4 && x + 8 <= width; x += 8, to += 4) base::packNibbles(in + x, to);
     for (; x + perByte <= width; x += perByte) {
         unsigned byte = 0;
         for (int k = 0; k < perByte; ++k) byte = (byte << depth) | (in[x + k] & mask);

@@ -313,6 +313,17 @@ void readRow(int x, int y, uint8_t* colours, int count) {
         }
         case Layout::Planar16: {
             const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            // Whole bytes: the eight pixels of each plane's byte, shifted to the plane's bit.
+            for (; count >= 8 && (x & 7) == 0; count -= 8, x += 8, colours += 8) {
+                const uint32_t word = row[x >> 3];
+                uint64_t eight = 0;
+                for (int p = 0; p < 4; ++p) {
+                    uint64_t plane;
+                    std::memcpy(&plane, base::kBitPixels[(word >> (8 * p)) & 0xFF].data(), 8);
+                    eight |= plane << p;
+                }
+                std::memcpy(colours, &eight, 8);
+            }
             for (int i = 0; i < count; ++i, ++x) {
                 uint32_t bits = (row[x >> 3] >> (7 - (x & 7))) & 0x01010101u;
                 colours[i] = static_cast<uint8_t>(((bits * 0x01020408u) >> 24) & 0x0F);
