@@ -2,12 +2,14 @@
 #include "platform/dos/names.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace pc::dos {
 namespace {
@@ -199,6 +201,29 @@ bool nameEntries(const std::string& hostDir, std::vector<Entry>& entries, const 
 // Whether no entry of the folder but `host` keeps the DOS name `dos`; false when the
 // folder cannot be read.
 bool aloneInItsName(const std::string& hostDir, const std::string& host, const std::string& dos) {
+    // Only a variant of the name's case, or one with a last dot, could: for a short name
+    // those few are looked up one by one rather than the folder read (/tmp has hundreds).
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < host.size(); ++i) {
+        if ((host[i] >= 'a' && host[i] <= 'z') || (host[i] >= 'A' && host[i] <= 'Z')) letters.push_back(i);
+    }
+    if (letters.size() <= 5) {
+        const bool dotted = dos.find('.') != std::string::npos;
+        for (unsigned variant = 0; variant < (1u << letters.size()); ++variant) {
+            std::string name = host;
+            for (size_t k = 0; k < letters.size(); ++k) {
+                char& c = name[letters[k]];
+                c = static_cast<char>((variant >> k) & 1 ? (c & ~0x20) : (c | 0x20));
+            }
+            for (int dot = 0; dot < (dotted ? 1 : 2); ++dot) {
+                const std::string other = dot ? name + "." : name;
+                if (other == host) continue;
+                struct stat st;
+                if (lstat((hostDir + "/" + other).c_str(), &st) == 0 || errno != ENOENT) return false;
+            }
+        }
+        return true;
+    }
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
     if (!dir) return false;
     for (;;) {

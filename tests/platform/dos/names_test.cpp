@@ -257,16 +257,19 @@ TEST_F(DosDirectoryNames, NamingOneEntryGivesTheNameTheWholeListingGives) {
 // A name that is its own DOS name once upper-cased, with nothing in its folder that
 // folds to the same name, is named without naming the others of its folder.
 TEST_F(DosDirectoryNames, ALowerCaseNameAloneInItsFolderNamesNoOther) {
-    for (const char* name : {"cat.bmp", "dog.bmp", "Dog.BMP", "b", "B.", "pics"}) makeFile(std::string("d/") + name, name);
+    for (const char* name : {"cat.bmp", "dog.bmp", "Dog.BMP", "b", "B.", "pics", "ab.c", "Ab.C", "catalogs"})
+        makeFile(std::string("d/") + name, name);
     const std::string dir = host("d");
     pc::dos::forgetGivenNames();
     EXPECT_EQ(pc::dos::nameOfHost(dir, "cat.bmp"), "CAT.BMP");
     EXPECT_EQ(pc::dos::nameOfHost(dir, "pics"), "PICS");
+    EXPECT_EQ(pc::dos::nameOfHost(dir, "catalogs"), "CATALOGS");
     EXPECT_EQ(pc::dos::hostOfName(dir, "DOG.BMP"), nullptr);
     EXPECT_EQ(pc::dos::hostOfName(dir, "B"), nullptr);
     // A name another entry folds to is given as the listing gives it.
     EXPECT_EQ(pc::dos::nameOfHost(dir, "dog.bmp"), "DOG~1.BMP");
     EXPECT_EQ(pc::dos::nameOfHost(dir, "b"), "B~1");
+    EXPECT_EQ(pc::dos::nameOfHost(dir, "ab.c"), "AB~1.C");
 }
 
 }  // namespace
