@@ -2,7 +2,6 @@
 #include "batch/convert.h"
 
 #include <dirent.h>
-#include <omp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "batch/batch_frontend.h"
 #include "batch/png_export.h"
 #include "batch/work_folder.h"
+#include "loading/quantiser.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
@@ -111,7 +111,7 @@ std::string prepareConverter() {
     // The colour quantiser's threads wait for work by spinning: beside the other workers
     // they would take the cores -j leaves to others. One thread a worker; one thread
     // alone loses little, as the wait of the others costs more than their work gains.
-    omp_set_num_threads(1);
+    SetQuantiserThreads(1);
     // The process number lets the driver find the folder when this process could not
     // remove it; the list lets a signal remove it.
     std::string pattern = workFolderParent() + "/qel-batch-" + std::to_string(getpid()) + "-XXXXXX";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "platform/frontends/screenshot.h"
 
@@ -67,14 +68,18 @@ bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY
     image.width = x1 - x0 + 1;
     image.height = y1 - y0 + 1;
     image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    int highest = 0;
+    // The mode's colours are a power of two: all pixels are below it when their bits
+    // together are, and only then is the highest worth finding.
+    unsigned bits = 0;
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* in = frame.pixels.data() + static_cast<size_t>(y0 + y) * width + x0;
         uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * image.width;
         std::memcpy(out, in, static_cast<size_t>(image.width));
-        highest = std::max<int>(highest, *std::max_element(out, out + image.width));
+        bits |= std::accumulate(out, out + image.width, 0u, [](unsigned a, uint8_t b) { return a | b; });
     }
     int colours = modeColours(frame.mode);
+    int highest = static_cast<int>(bits);
+    if (bits >= static_cast<unsigned>(colours)) highest = *std::max_element(image.pixels.begin(), image.pixels.end());
     if (highest >= colours) colours = highest + 1;
     for (int i = 0; i < colours; ++i) appendColour(image.palette, frame.palette[static_cast<size_t>(i)]);
     pc::pixelAspect(width, height, image.aspectWidth, image.aspectHeight);

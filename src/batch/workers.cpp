@@ -230,8 +230,11 @@ public:
             }
             lastStatus_ = status;
             // A worker cleans up after itself, but not when it is killed or crashes, nor
-            // when a signal comes while it names a file.
-            removeLeftovers(w.pid, w.job >= 0 ? outputFolder(jobs_[static_cast<size_t>(w.job)], settings_) : "");
+            // when a signal comes while it names a file; one that ended of itself has (and
+            // the folder of work folders, /tmp, may be long to read).
+            if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                removeLeftovers(w.pid, w.job >= 0 ? outputFolder(jobs_[static_cast<size_t>(w.job)], settings_) : "");
+            }
         }
         w.pid = -1;
     }

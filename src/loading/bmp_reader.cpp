@@ -2,8 +2,10 @@
 #include "loading/bmp_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "base/bit_rows.h"
 #include "loading/bmp_fields.h"
 #include "loading/bmp_variants.h"
 #include "loading/picture_placement.h"
@@ -39,8 +41,8 @@ int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::ve
     switch (b) {
         case 1:
             bytes = (w + 7) / 8;
-            for (int32_t i = 0; i < bytes; ++i)
-                for (int bit = 7; bit >= 0; --bit) colours[count++] = (row[i] >> bit) & 1;
+            for (int32_t i = 0; i < bytes; ++i, count += 8)
+                std::memcpy(&colours[static_cast<size_t>(count)], base::kBitPixels[row[static_cast<size_t>(i)]].data(), 8);
             break;
         case 4:
             bytes = (w + 1) / 2;
@@ -107,20 +109,9 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
         // On a stretched axis each point covers the screen up to the next point's place,
         // which the next point then takes, so that no holes of colour 0 stay between
         // them; on a squeezed axis points leave no holes and the last one on a pixel
-        // stays. A run of one colour is one box.
-        for (int32_t i = 0; i < line.width;) {
-            uint8_t colour = line.pixels[static_cast<size_t>(i)];
-            int32_t end = blank ? line.width : i + 1;
-            while (end < line.width && line.pixels[static_cast<size_t>(end)] == colour) ++end;
-            int left = pic.minX + i, right = pic.minX + (stretchX ? end : end - 1);
-            int bottom = static_cast<int>(y), top = stretchY ? bottom + 1 : bottom;
-            if (left == right && bottom == top) {
-                pc::setPixel(left, bottom, colour);
-            } else {
-                pc::drawFilledBox(left, bottom, right, top, colour);
-            }
-            i = end;
-        }
+        // stays.
+        pc::drawLogicalRow(pic.minX, static_cast<int>(y), stretchY ? static_cast<int>(y) + 1 : static_cast<int>(y),
+                           line.pixels.data(), line.width, stretchX);
     }
 }
 

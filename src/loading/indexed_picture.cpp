@@ -209,7 +209,7 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
             width = columns, height = rows;
         }
         picture = IndexedPicture{width, height, {}, {}};
-        if (!Quantised(width, height, opaque, picture)) {
+        if (!QuantisedRgba(width, height, opaque, picture)) {
             ReportUnreadablePicture("ERROR: Colours could not be reduced to 256");
             return false;
         }
@@ -270,14 +270,7 @@ void ShowIndexedPicture(const IndexedPicture& original) {
         if (!pc::inkeyWhileWorking().empty()) break;
         const uint8_t* pixels = picture.pixels.data() + static_cast<size_t>(row) * w;
         int y = pic.maxY - row;
-        for (int x = 0; x < w; ++x) {
-            int logicalX = pic.minX + x;
-            if (stretched) {
-                pc::drawFilledBox(logicalX, y, logicalX + 1, y - 1, pixels[x]);
-            } else {
-                pc::setPixel(logicalX, y, pixels[x]);
-            }
-        }
+        pc::drawLogicalRow(pic.minX, y, stretched ? y - 1 : y, pixels, w, stretched);
     }
     pc::clearWindow();
 }

@@ -2,6 +2,7 @@
 #include "loading/quantiser.h"
 
 #include <libimagequant.h>
+#include <omp.h>
 
 #include <cstdlib>
 #include <memory>
@@ -66,7 +67,7 @@ struct LiqDeleter {
 
 }  // namespace
 
-bool Quantised(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
+bool QuantisedRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
     LiqLeftovers leftovers;
     std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create_with_allocator(LiqAllocate, LiqFree));
     if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK) return false;
@@ -90,3 +91,5 @@ bool Quantised(int width, int height, const std::vector<uint8_t>& rgba, IndexedP
     }
     return !picture.palette.empty();
 }
+
+void SetQuantiserThreads(int threads) { omp_set_num_threads(threads); }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The reduction of an opaque RGBA picture of more than 256 colours to a palette of at most
-// 256, dithered: the one step of the modern readers that a build may provide its own way.
+// The dithering quantiser that brings a picture of more than 256 colours down to 256: the
+// one step of the modern readers that a build may provide its own way.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "loading/indexed_picture_type.h"
 
-// Pixels and palette of `picture` from rgba (width * height * 4 bytes, alpha 255). False
-// when the reduction fails.
-bool Quantised(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture);
+// An opaque RGBA picture (8 bits a component, top row first) reduced to at most 256
+// colours: the palette and the pixels. False when the quantiser fails.
+bool QuantisedRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture);
+// The threads the quantiser works with, from now on.
+void SetQuantiserThreads(int threads);

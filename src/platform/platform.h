@@ -54,6 +54,10 @@ int pixel(int x, int y);                  // colour index, -1 outside the screen
 void drawLine(int x1, int y1, int x2, int y2, int colour);
 void drawBox(int x1, int y1, int x2, int y2, int colour);        // outline
 void drawFilledBox(int x1, int y1, int x2, int y2, int colour);
+// The points (x + i, y) in turn, each the box from itself to (x + i + 1, yTo) when
+// toNext, else to (x + i, yTo): the same pixels as those calls one at a time, with the
+// window's places worked out once a row.
+void drawLogicalRow(int x, int y, int yTo, const uint8_t* colours, int count, bool toNext);
 
 // A rectangle of pixels copied out of the screen; put back with its top left at (x, y).
 struct PixelBlock {

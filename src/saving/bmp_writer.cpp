@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/bit_rows.h"
 #include "loading/bmp_fields.h"
 #include "loading/palette_tables.h"
 #include "platform/platform.h"
@@ -80,7 +81,13 @@ void WritePalette(pc::FileNumber file, int entries) {
 // One screen row packed at the depth given, leftmost pixel in the highest bits.
 void PackRow(const std::vector<uint8_t>& pixels, int16_t bits, std::vector<uint8_t>& row) {
     row.assign(pixels.size() * bits / 8, 0);
-    for (size_t x = 0; x < pixels.size(); ++x) {
+    size_t x = 0;
+    if (bits == 1) {  // eight pixels at once
+        for (; x + 8 <= pixels.size(); x += 8) row[x / 8] = base::litBits(pixels.data() + x);
+    } else if (bits == 4) {
+        for (; x + 8 <= pixels.size(); x += 8) base::packNibbles(pixels.data() + x, row.data() + x / 2);
+    }
+    for (; x < pixels.size(); ++x) {
         switch (bits) {
             case 8: row[x] = pixels[x]; break;
             case 4: row[x / 2] |= static_cast<uint8_t>((pixels[x] & 15) << (x % 2 == 0 ? 4 : 0)); break;

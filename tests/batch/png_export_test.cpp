@@ -3,6 +3,8 @@
 // and the report's fields.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "batch/png_export.h"
 #include "batch/report.h"
 
@@ -33,6 +35,27 @@ TEST(PngExport, RectangleIsClippedToTheScreen) {
     EXPECT_EQ(image.aspectHeight, 6u);
     EXPECT_FALSE(batch::pictureImage(frame, 320, 0, 400, 10, image));
     EXPECT_FALSE(batch::pictureImage(frame, 10, 10, 5, 20, image));
+}
+
+// The palette has the mode's colours, or as many as the highest pixel needs beyond them.
+TEST(PngExport, PaletteCoversTheHighestPixel) {
+    const struct {
+        int mode;
+        std::vector<uint8_t> pixels;
+        size_t entries;
+    } cases[] = {{11, {0, 1, 1, 0}, 2}, {11, {0, 1, 3, 0}, 4}, {11, {0, 1, 2, 0}, 3},
+                 {12, {15, 0, 7, 8}, 16}, {12, {15, 16, 0, 17}, 18}, {1, {3, 0, 0, 6}, 7}};
+    for (const auto& c : cases) {
+        pc::Frame frame;
+        frame.mode = c.mode;
+        frame.text = false;
+        frame.width = 2;
+        frame.height = 2;
+        frame.pixels = c.pixels;
+        batch::IndexedImage image;
+        ASSERT_TRUE(batch::pictureImage(frame, 0, 0, 1, 1, image));
+        EXPECT_EQ(image.palette.size(), c.entries * 3) << "mode " << c.mode << ", highest " << int(c.pixels[2]);
+    }
 }
 
 TEST(PngExport, StretchRepeatsRowsInProportion) {

@@ -18,7 +18,7 @@ EM_JS(int, qel_web_quantise, (const uint8_t* rgba, int width, int height, uint8_
     return result.palette.length / 3;
 });
 
-bool Quantised(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
+bool QuantisedRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
     picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     uint8_t palette[256 * 3];
     int count = qel_web_quantise(rgba.data(), width, height, picture.pixels.data(), palette);
@@ -27,3 +27,6 @@ bool Quantised(int width, int height, const std::vector<uint8_t>& rgba, IndexedP
     for (int i = 0; i < count; ++i) picture.palette.push_back({palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]});
     return true;
 }
+
+// The page quantises on the main thread of its worker.
+void SetQuantiserThreads(int) {}

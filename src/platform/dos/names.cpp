@@ -2,12 +2,14 @@
 #include "platform/dos/names.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/pc/machine_state.h"
 
@@ -188,6 +190,47 @@ bool nameEntries(const std::string& hostDir, std::vector<Entry>& entries, const 
     return true;
 }
 
+// Whether no entry of the folder but `host` keeps the DOS name `dos`; false when the
+// folder cannot be read.
+bool aloneInItsName(const std::string& hostDir, const std::string& host, const std::string& dos) {
+    // Only a variant of the name's case, or one with a last dot, could: for a short name
+    // those few are looked up one by one rather than the folder read (/tmp has hundreds).
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < host.size(); ++i) {
+        if ((host[i] >= 'a' && host[i] <= 'z') || (host[i] >= 'A' && host[i] <= 'Z')) letters.push_back(i);
+    }
+    if (letters.size() <= 5) {
+        const bool dotted = dos.find('.') != std::string::npos;
+        for (unsigned variant = 0; variant < (1u << letters.size()); ++variant) {
+            std::string name = host;
+            for (size_t k = 0; k < letters.size(); ++k) {
+                char& c = name[letters[k]];
+                c = static_cast<char>((variant >> k) & 1 ? (c & ~0x20) : (c | 0x20));
+            }
+            for (int dot = 0; dot < (dotted ? 1 : 2); ++dot) {
+                const std::string other = dot ? name + "." : name;
+                if (other == host) continue;
+                struct stat st;
+                if (lstat((hostDir + "/" + other).c_str(), &st) == 0 || errno != ENOENT) return false;
+            }
+        }
+        return true;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
+    if (!dir) return false;
+    for (;;) {
+        errno = 0;
+        dirent* d = readdir(dir.get());
+        if (d == nullptr) break;
+        std::string_view name = d->d_name;
+        // Only the case and a last dot fold away.
+        if ((name.size() != dos.size() && name.size() != dos.size() + 1) || name == host) continue;
+        std::string other;
+        if (keepsItsName(name, other) && other == dos) return false;
+    }
+    return errno == 0;
+}
+
 }  // namespace
 
 bool listDirectory(const std::string& hostDir, std::vector<Entry>& entries) {
@@ -209,6 +252,14 @@ std::string nameOfHost(const std::string& hostDir, const std::string& host) {
     // folder of thousands, or every folder above the current one, for it.
     std::string dos;
     if (keepsItsName(host, dos) && dos == host && !given.hostOf.contains(dos)) {
+        give(given, host, dos);
+        return dos;
+    }
+    // So does a name that is its DOS name upper-cased, when no other entry of the folder
+    // folds to that name (only such a one could take it first): one pass over the
+    // folder's names, none of them named.
+    if (keepsItsName(host, dos) && dos == upperCase(host) && !given.hostOf.contains(dos) &&
+        aloneInItsName(hostDir, host, dos)) {
         give(given, host, dos);
         return dos;
     }

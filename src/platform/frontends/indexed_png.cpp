@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
 
+#include "base/bit_rows.h"
 #include "platform/dos/staging.h"
 #include "platform/frontends/indexed_png_encode.h"
 
@@ -28,6 +30,16 @@ void packRow(const uint8_t* in, int width, int depth, std::vector<uint8_t>& out)
     out.assign((static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8, 0);
     uint8_t* to = out.data();
     int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // One bit a pixel, eight at once: each byte's low bit multiplied into the top
+        // byte, the first pixel highest.
+        for (; depth == 1 && x + 8 <= width; x += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, in + x, 8);
+            *to++ = static_cast<uint8_t>(((eight & 0x0101010101010101u) * 0x8040201008040201u) >> 56);
+        }
+    }
+    for (; depth == 4 && x + 8 <= width; x += 8, to += 4) base::packNibbles(in + x, to);
     for (; x + perByte <= width; x += perByte) {
         unsigned byte = 0;
         for (int k = 0; k < perByte; ++k) byte = (byte << depth) | (in[x + k] & mask);

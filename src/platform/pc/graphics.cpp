@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "base/bit_rows.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/mode_table.h"
 #include "platform/pc/video_memory.h"
@@ -130,6 +133,44 @@ void line(int x1, int y1, int x2, int y2, int colour) {
     }
 }
 
+// Eight colours of 0-15 as the plane word of their byte: each plane's bits gathered at
+// once, the first pixel highest. False for a colour above 15, left to the caller.
+bool planeBytes(const uint8_t* colours, uint32_t& word) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    uint64_t eight;
+    std::memcpy(&eight, colours, 8);
+    if (eight & 0xF0F0F0F0F0F0F0F0u) return false;
+    word = 0;
+    for (int p = 0; p < 4; ++p) {
+        word |= static_cast<uint32_t>((((eight >> p) & 0x0101010101010101u) * 0x8040201008040201u) >> 56) << (8 * p);
+    }
+    return true;
+}
+
+// A row on a layout of 1 or 2 bits a pixel in one byte: the whole bytes built from their
+// pixels and stored at once, the partial ones at the ends merged a pixel at a time.
+void plotPackedRow(const ModeInfo& m, int x, int y, const uint8_t* colours, int count, int highest) {
+    VideoMemory& video = machineState().video;
+    const int bits = m.layout == Layout::Cga2 ? 2 : 1, perByte = 8 / bits;
+    const int end = x + count;
+    for (; x < end && x % perByte != 0; ++x, ++colours) plotPixel(x, y, std::min<int>(*colours, highest));
+    for (; end - x >= perByte; x += perByte, colours += perByte) {
+        unsigned byte = 0;
+        if (bits == 1) {
+            byte = base::litBits(colours);  // any colour but 0 is the highest, 1
+        } else {
+            for (int k = 0; k < perByte; ++k) byte = (byte << bits) | static_cast<unsigned>(std::min<int>(colours[k], highest));
+        }
+        if (m.layout == Layout::Linear1) {
+            uint32_t& word = video.planes[static_cast<size_t>(y) * m.rowBytes + static_cast<size_t>(x >> 3)];
+            word = (word & ~0xFFu) | byte;
+        } else {
+            video.cga[cgaOffset(x, y, perByte)] = static_cast<uint8_t>(byte);
+        }
+    }
+    for (; x < end; ++x, ++colours) plotPixel(x, y, std::min<int>(*colours, highest));
+}
+
 }  // namespace
 
 int clampColour(int colour) { return std::min(colour, highestColour()); }
@@ -186,7 +227,14 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
             const int end = x + count;
             while (x < end) {
                 const int byte = x >> 3;
-                if ((x & 7) == 0 && end - x >= 8) {  // a whole byte of each plane
+                if ((x & 7) == 0 && end - x >= 8 && highest == 15) {  // a whole byte of each plane
+                    if (uint32_t gathered = 0; planeBytes(colours, gathered)) {
+                        row[byte] = gathered;
+                        x += 8, colours += 8;
+                        continue;
+                    }
+                }
+                if ((x & 7) == 0 && end - x >= 8) {
                     uint32_t value = 0;
                     for (int k = 0; k < 8; ++k) {
                         value |= kColourPlanes[std::min<int>(colours[k], highest)] & spreadByte(static_cast<uint8_t>(0x80 >> k));
@@ -210,6 +258,9 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
             for (int i = 0; i < count; ++i) row[i] = (row[i] & ~0xFFu) | colours[i];
             break;
         }
+        case Layout::Linear1:
+        case Layout::Cga1:
+        case Layout::Cga2: plotPackedRow(m, x, y, colours, count, highest); break;
         default:
             for (int i = 0; i < count; ++i) plotPixel(x + i, y, std::min<int>(colours[i], highest));
             break;
@@ -246,6 +297,17 @@ void readRow(int x, int y, uint8_t* colours, int count) {
         }
         case Layout::Planar16: {
             const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            // Whole bytes: the eight pixels of each plane's byte, shifted to the plane's bit.
+            for (; count >= 8 && (x & 7) == 0; count -= 8, x += 8, colours += 8) {
+                const uint32_t word = row[x >> 3];
+                uint64_t eight = 0;
+                for (int p = 0; p < 4; ++p) {
+                    uint64_t plane;
+                    std::memcpy(&plane, base::kBitPixels[(word >> (8 * p)) & 0xFF].data(), 8);
+                    eight |= plane << p;
+                }
+                std::memcpy(colours, &eight, 8);
+            }
             for (int i = 0; i < count; ++i, ++x) {
                 uint32_t bits = (row[x >> 3] >> (7 - (x & 7))) & 0x01010101u;
                 colours[i] = static_cast<uint8_t>(((bits * 0x01020408u) >> 24) & 0x0F);
@@ -254,7 +316,14 @@ void readRow(int x, int y, uint8_t* colours, int count) {
         }
         case Layout::Linear1: {
             const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
-            for (int i = 0; i < count; ++i, ++x) colours[i] = static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+            int i = 0;
+            for (; i < count; ++i, ++x) {
+                if ((x & 7) == 0 && count - i >= 8) {  // whole bytes from here
+                    for (; count - i >= 8; i += 8, x += 8) std::memcpy(colours + i, base::kBitPixels[row[x >> 3] & 0xFF].data(), 8);
+                    if (i == count) break;
+                }
+                colours[i] = static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+            }
             break;
         }
         default:
@@ -355,6 +424,95 @@ void drawBox(int x1, int y1, int x2, int y2, int colour) {
 void drawFilledBox(int x1, int y1, int x2, int y2, int colour) {
     if (!colourReady(colour)) return;
     fillPixels(screenX(x1), screenY(y1), screenX(x2), screenY(y2), clampColour(colour));
+}
+
+void drawLogicalRow(int x, int y, int yTo, const uint8_t* colours, int count, bool toNext) {
+    if (count <= 0) return;
+    if (textMode()) {  // each call refuses itself
+        for (int i = 0; i < count; ++i) drawFilledBox(x + i, y, toNext ? x + i + 1 : x + i, yTo, colours[i]);
+        return;
+    }
+    const ModeInfo& m = mode();
+    const Window& window = machineState().window;
+    int top = screenY(y), bottom = screenY(yTo);
+    if (top > bottom) std::swap(top, bottom);
+    top = std::max(top, 0), bottom = std::min(bottom, m.height - 1);
+    if (top > bottom) return;
+    // The row's boxes share their screen rows: painted in order into one screen row, the
+    // pixels between them left as they are, then that row onto each of the screen rows.
+    // A picture's rows are all alike, so their screen columns are worked out once: the
+    // places of the points, and of single points the one drawn last on each column.
+    struct Plan {
+        Window window;
+        int screenWidth = -1, screenHeight = -1, x = 0, count = -1;
+        bool toNext = false;
+        int left = 0, width = 0;
+        std::vector<int> places;  // of the points x .. x + count, from left
+        std::vector<std::pair<int, int>> last;  // single points: the point last on a column, the column
+        std::vector<uint8_t> painted;
+        bool whole = false;
+    };
+    thread_local Plan plan;
+    if (plan.count != count || plan.x != x || plan.toNext != toNext || plan.screenWidth != m.width ||
+        plan.screenHeight != m.height || plan.window.on != window.on || plan.window.left != window.left ||
+        plan.window.right != window.right || plan.window.bottom != window.bottom || plan.window.top != window.top) {
+        plan.window = window, plan.screenWidth = m.width, plan.screenHeight = m.height;
+        plan.x = x, plan.count = count, plan.toNext = toNext;
+        // The window's places rise or fall steadily, so the row's ends bound all of them.
+        const int first = screenX(x), end = screenX(toNext ? x + count : x + count - 1);
+        plan.left = std::max(std::min(first, end), 0);
+        plan.width = std::min(std::max(first, end), m.width - 1) - plan.left + 1;
+        plan.places.resize(static_cast<size_t>(count) + 1);
+        for (int i = 0; i <= count; ++i) plan.places[static_cast<size_t>(i)] = screenX(x + i) - plan.left;
+        plan.painted.assign(static_cast<size_t>(std::max(plan.width, 0)), 0);
+        plan.last.clear();
+        if (!toNext && plan.width > 0) {
+            std::vector<int> lastOn(static_cast<size_t>(plan.width), -1);
+            for (int i = 0; i < count; ++i) {
+                const unsigned at = static_cast<unsigned>(plan.places[static_cast<size_t>(i)]);
+                if (at < static_cast<unsigned>(plan.width)) lastOn[at] = i;
+            }
+            for (int at = 0; at < plan.width; ++at) {
+                if (lastOn[static_cast<size_t>(at)] >= 0) plan.last.emplace_back(lastOn[static_cast<size_t>(at)], at);
+            }
+            for (auto [i, at] : plan.last) plan.painted[static_cast<size_t>(at)] = 1;
+            plan.whole = plan.last.size() == static_cast<size_t>(plan.width);
+        }
+    }
+    if (plan.width <= 0) return;
+    const int left = plan.left, width = plan.width;
+    thread_local std::vector<uint8_t> row;
+    row.assign(static_cast<size_t>(width), 0);
+    if (toNext) {  // a run of one colour is one box
+        std::fill(plan.painted.begin(), plan.painted.end(), 0);
+        for (int i = 0; i < count;) {
+            int end = i + 1;
+            while (end < count && colours[end] == colours[i]) ++end;
+            int from = plan.places[static_cast<size_t>(i)], to = plan.places[static_cast<size_t>(end)];
+            if (from > to) std::swap(from, to);
+            from = std::max(from, 0), to = std::min(to, width - 1);
+            for (int k = from; k <= to; ++k) row[static_cast<size_t>(k)] = colours[i], plan.painted[static_cast<size_t>(k)] = 1;
+            i = end;
+        }
+        plan.whole = std::find(plan.painted.begin(), plan.painted.end(), uint8_t{0}) == plan.painted.end();
+    } else {
+        for (auto [i, at] : plan.last) row[static_cast<size_t>(at)] = colours[i];
+    }
+    const bool whole = plan.whole;
+    const std::vector<uint8_t>& painted = plan.painted;
+    thread_local std::vector<uint8_t> screen;
+    for (int sy = top; sy <= bottom; ++sy) {
+        if (whole) {
+            plotRow(left, sy, row.data(), width);
+            continue;
+        }
+        screen.resize(static_cast<size_t>(width));
+        readRow(left, sy, screen.data(), width);
+        for (int i = 0; i < width; ++i) {
+            if (painted[static_cast<size_t>(i)]) screen[static_cast<size_t>(i)] = row[static_cast<size_t>(i)];
+        }
+        plotRow(left, sy, screen.data(), width);
+    }
 }
 
 PixelBlock copyRect(int x1, int y1, int x2, int y2) {

@@ -223,7 +223,8 @@ TEST_F(DosDirectoryNames, ManyCollidingNamesCountOn) {
 TEST_F(DosDirectoryNames, NamingOneEntryGivesTheNameTheWholeListingGives) {
     std::vector<std::string> hosts = {"cat.pcx", "CAT.PCX", "Cat.Pcx", "cat~1.pcx", "CAT~2.PCX", "x.p c x",
                                       "pcx", ".pcx", ".cat.pcx", "a.", "A", "cat.bmp", "cat.pcxx",
-                                      "catalogue.jpeg", "pictu~10.pcx", "PICTUR~1.PCX"};
+                                      "catalogue.jpeg", "pictu~10.pcx", "PICTUR~1.PCX", "b", "B.", "dog.bmp",
+                                      "Dog.gif", "dog.GIF"};
     for (int i = 0; i < 12; ++i) hosts.push_back("picture number " + std::to_string(i) + ".pcx");
     for (const std::string& name : hosts) makeFile("d/" + name, name);
     const std::string dir = host("d");
@@ -243,12 +244,33 @@ TEST_F(DosDirectoryNames, NamingOneEntryGivesTheNameTheWholeListingGives) {
     EXPECT_EQ(expected.at("x.p c x"), "X~1.PCX");
     EXPECT_EQ(expected.at(".cat.pcx"), "CAT~6.PCX");
     EXPECT_EQ(expected.at("picture number 9.pcx"), "PICTU~14.PCX");
+    EXPECT_EQ(expected.at("b"), "B~1");
+    EXPECT_EQ(expected.at("dog.GIF"), "DOG~1.GIF");
     for (const std::string& name : hosts) {
         pc::Machine fresh;  // nothing given yet
         pc::MachineScope onFresh(fresh);
         EXPECT_EQ(pc::dos::nameOfHost(dir, name), expected.at(name)) << name;
         EXPECT_EQ(wholeListing(), expected) << "after naming " << name;
     }
+}
+
+// A name that is its own DOS name once upper-cased, with nothing in its folder that
+// folds to the same name, is named without naming the others of its folder.
+TEST_F(DosDirectoryNames, ALowerCaseNameAloneInItsFolderNamesNoOther) {
+    for (const char* name : {"cat.bmp", "dog.bmp", "Dog.BMP", "b", "B.", "pics", "ab.c", "Ab.C", "catalogs"})
+        makeFile(std::string("d/") + name, name);
+    const std::string dir = host("d");
+    pc::Machine fresh;  // nothing given yet
+    pc::MachineScope onFresh(fresh);
+    EXPECT_EQ(pc::dos::nameOfHost(dir, "cat.bmp"), "CAT.BMP");
+    EXPECT_EQ(pc::dos::nameOfHost(dir, "pics"), "PICS");
+    EXPECT_EQ(pc::dos::nameOfHost(dir, "catalogs"), "CATALOGS");
+    EXPECT_EQ(pc::dos::hostOfName(dir, "DOG.BMP"), nullptr);
+    EXPECT_EQ(pc::dos::hostOfName(dir, "B"), nullptr);
+    // A name another entry folds to is given as the listing gives it.
+    EXPECT_EQ(pc::dos::nameOfHost(dir, "dog.bmp"), "DOG~1.BMP");
+    EXPECT_EQ(pc::dos::nameOfHost(dir, "b"), "B~1");
+    EXPECT_EQ(pc::dos::nameOfHost(dir, "ab.c"), "AB~1.C");
 }
 
 }  // namespace

@@ -25,6 +25,35 @@ TEST(IndexedPng, PixelAspectOfEachScreen) {
     }
 }
 
+// Rows of every width up to a few bytes, at 1, 2 and 4 bits a pixel, read back as the
+// colours of their indices: the packing of whole bytes and of the last part byte.
+TEST(IndexedPng, PackedRowsReadBackAsTheirColours) {
+    testing_support::TempDir dir;
+    for (int colours : {2, 4, 16}) {
+        for (int width = 1; width <= 21; ++width) {
+            SCOPED_TRACE(testing::Message() << colours << " colours, " << width << " wide");
+            pc::IndexedImage image;
+            image.width = width;
+            image.height = 3;
+            for (int i = 0; i < colours; ++i)
+                image.palette.insert(image.palette.end(), {uint8_t(i * 15), uint8_t(255 - i), uint8_t(i * 7)});
+            // Indices past the depth's mask as well: only their low bits are the pixel.
+            for (int i = 0; i < width * 3; ++i)
+                image.pixels.push_back(static_cast<uint8_t>((i * 7 + i / 3) % colours + (i % 5 == 0 ? colours : 0)));
+            const std::string path = dir.path() + "/rows.png";
+            ASSERT_EQ(pc::writeIndexedPng(image, path), "");
+            testing_support::Image back = testing_support::ReadPng(path);
+            ASSERT_EQ(back.width, width);
+            ASSERT_EQ(back.height, 3);
+            for (size_t p = 0; p < image.pixels.size(); ++p) {
+                const size_t index = image.pixels[p] % colours;
+                ASSERT_EQ(back.rgb[p * 3], image.palette[index * 3]) << "pixel " << p;
+                ASSERT_EQ(back.rgb[p * 3 + 1], image.palette[index * 3 + 1]) << "pixel " << p;
+            }
+        }
+    }
+}
+
 TEST(IndexedPng, AFailedWriteLeavesNoFile) {
     testing_support::TempDir dir;
     pc::IndexedImage image;

@@ -240,6 +240,101 @@ TEST_F(PcTest, PutRectangleIsTheSameMemoryAsItsPoints) {
     EXPECT_TRUE(takeErrors().empty());
 }
 
+// Short rows put over a busy screen, starting at every place within a byte and ending at
+// every other: the pixels around them, in the same bytes, stay as they were.
+TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
+    auto memory = [] {
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
+        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
+        return bytes;
+    };
+    auto background = [] {
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x) setPixel(x, y, (x * 7 + y * 3) % 5);
+    };
+    for (int mode : {1, 2, 11, 12}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        std::vector<PixelBlock> rows;
+        for (int start = 0; start < 9; ++start) {
+            for (int length = 1; length <= 19; ++length) {
+                PixelBlock row;
+                row.width = length;
+                row.height = 1;
+                // Every colour of 16, and one above them now and then.
+                for (int i = 0; i < length; ++i) row.pixels.push_back(static_cast<uint8_t>((i * 7 + start * 3) % 17));
+                rows.push_back(row);
+            }
+        }
+        setScreenMode(mode);
+        background();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const int y = static_cast<int>(r % 40), x = static_cast<int>(r / 19 % 9 + 40 * (r & 1));
+            for (int i = 0; i < rows[r].width; ++i) setPixel(x + i, y, rows[r].pixels[static_cast<size_t>(i)]);
+        }
+        std::vector<uint8_t> points = memory();
+        setScreenMode(mode);
+        background();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            putRect(static_cast<int>(r / 19 % 9 + 40 * (r & 1)), static_cast<int>(r % 40), rows[r]);
+        }
+        EXPECT_TRUE(memory() == points);
+        // Read back the same way: rows from every place within a byte, of every length.
+        for (int start = 0; start < 9; ++start) {
+            for (int length = 1; length <= 19; ++length) {
+                PixelBlock read = copyRect(start, start + length, start + length - 1, start + length);
+                for (int i = 0; i < length; ++i) ASSERT_EQ(read.pixels[static_cast<size_t>(i)], pixel(start + i, start + length));
+            }
+        }
+    }
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+// A row of logical points through windows that stretch, squeeze, turn over and reach
+// past the screen leaves the video memory as its boxes drawn one at a time would.
+TEST_F(PcTest, LogicalRowsAreTheSameMemoryAsTheirBoxes) {
+    auto memory = [] {
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
+        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
+        return bytes;
+    };
+    struct Window {
+        double left, bottom, right, top;
+    };
+    const Window windows[] = {{0, 0, 639, 479}, {0, 0, 99, 59}, {-20, 10, 700, 300}, {300, 0, 0, 150}, {0, 90, 40, 0}};
+    std::vector<uint8_t> colours(700);
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint8_t>(i / 3 % 7 == 0 ? 300 % 256 : (i * i / 5) % 19);
+    for (int mode : {1, 11, 12, 13}) {
+        for (const Window& w : windows) {
+            for (int dy : {0, 1, -1}) {
+                for (bool toNext : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << " window " << w.left << "," << w.bottom << ","
+                                                    << w.right << "," << w.top << " dy " << dy << " to next " << toNext);
+                    auto draw = [&](bool byRows) {
+                        setScreenMode(mode);
+                        for (int x = 0; x < 640; ++x) setPixel(x, x % 400, x % 5 + 1);  // kept between the boxes
+                        setWindow(w.left, w.bottom, w.right, w.top);
+                        for (int y = -3; y < 130; y += 3) {
+                            const int x = y % 11 - 25, count = 40 + y * 5;
+                            if (byRows) {
+                                drawLogicalRow(x, y, y + dy, colours.data() + y % 7 + 3, count, toNext);
+                                continue;
+                            }
+                            for (int i = 0; i < count; ++i)
+                                drawFilledBox(x + i, y, toNext ? x + i + 1 : x + i, y + dy, colours[static_cast<size_t>(y % 7 + 3 + i)]);
+                        }
+                        clearWindow();
+                        return memory();
+                    };
+                    EXPECT_TRUE(draw(true) == draw(false));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(takeErrors().empty());
+}
+
 // A filled box leaves the video memory as its points set one at a time would: boxes
 // within one byte, across bytes, over the edges and beyond them, in every graphics mode.
 TEST_F(PcTest, FilledBoxIsTheSameMemoryAsItsPoints) {
