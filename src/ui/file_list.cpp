@@ -15,9 +15,7 @@ constexpr int kPanelColumn = kFileListColumn;
 }  // namespace
 
 // AND on two's complement wraps negative positions too, and leaves no sign.
-size_t FileListSlot(int position) {
-    return static_cast<size_t>(position & state.fileList.slotMask & (kFileSlots - 1));
-}
+size_t FileListSlot(int position) { return static_cast<size_t>(position & state.fileList.slotMask & (kFileSlots - 1)); }
 
 void DrawFileList(int16_t offset) {
     const FileList& list = state.fileList;

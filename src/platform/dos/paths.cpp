@@ -353,8 +353,7 @@ bool dosNameOfHostPath(const std::string& host, std::string& dos) {
     DosPath path;
     path.drive = best;
     path.dirs = stepsBelow(driveOf(state, best).root,
-                           std::vector<std::string>(parts.begin() + static_cast<long>(bestDepth),
-                                                    parts.end()));
+                           std::vector<std::string>(parts.begin() + static_cast<long>(bestDepth), parts.end()));
     dos = directoryText(path);
     return true;
 }

@@ -80,7 +80,7 @@ void setPaletteEntry(int index, long value) {
     long red = value & 0xFF, green = (value >> 8) & 0xFF, blue = value >> 16;
     if (red > 63 || green > 63 || blue > 63) return raiseError(DosError::IllegalFunctionCall);
     shownPalette[static_cast<size_t>(index)] = {static_cast<uint8_t>(red), static_cast<uint8_t>(green),
-                           static_cast<uint8_t>(blue)};
+                                                static_cast<uint8_t>(blue)};
 }
 
 long paletteEntry(int index) {
