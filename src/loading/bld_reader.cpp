@@ -30,10 +30,11 @@ void ReadPalette(const std::string& paletteName) {
     int entries = got == static_cast<int32_t>(triples.size()) ? kPltEntries : got / 3 + 1;
 
     for (int i = 0; i < entries; ++i) {
-        int16_t red = triples[3 * i], green = triples[3 * i + 1], blue = triples[3 * i + 2];
-        pic.paletteRed[i] = red;
-        pic.paletteGreen[i] = green;
-        pic.paletteBlue[i] = blue;
+        const auto at = static_cast<size_t>(i);
+        int16_t red = triples[3 * at], green = triples[3 * at + 1], blue = triples[3 * at + 2];
+        pic.paletteRed[at] = red;
+        pic.paletteGreen[at] = green;
+        pic.paletteBlue[at] = blue;
         pic.paletteScale = std::max({pic.paletteScale, red, green, blue});
         pc::setPaletteEntry(i, blue * 65536L + green * 256L + red);  // above 63: error 5
     }

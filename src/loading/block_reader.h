@@ -22,14 +22,15 @@ public:
 
     // count bytes into out; those past the end are zeros.
     void read(uint8_t* out, int32_t count) {
-        while (count > 0) {
+        size_t left = count > 0 ? static_cast<size_t>(count) : 0;
+        while (left > 0) {
             if (next_ == size_ && !refill()) {
-                std::memset(out, 0, static_cast<size_t>(count));
+                std::memset(out, 0, left);
                 return;
             }
-            int32_t n = std::min(count, size_ - next_);
-            std::memcpy(out, buffer_.data() + next_, static_cast<size_t>(n));
-            next_ += n, out += n, count -= n;
+            size_t n = std::min(left, size_ - next_);
+            std::memcpy(out, buffer_.data() + next_, n);
+            next_ += n, out += n, left -= n;
         }
     }
 
@@ -39,17 +40,15 @@ public:
 private:
     bool refill() {
         next_ = 0;
-        size_ = ended_ ? 0 : pc::readBytes(file_, buffer_.data(), static_cast<int32_t>(buffer_.size()));
-        if (size_ <= 0) {
-            size_ = 0;
-            ended_ = true;
-        }
+        int32_t got = ended_ ? 0 : pc::readBytes(file_, buffer_.data(), static_cast<int32_t>(buffer_.size()));
+        size_ = got > 0 ? static_cast<size_t>(got) : 0;
+        if (size_ == 0) ended_ = true;
         return size_ > 0;
     }
 
     pc::FileNumber file_;
     std::array<uint8_t, 16384> buffer_{};
-    int32_t next_ = 0;
-    int32_t size_ = 0;
+    size_t next_ = 0;
+    size_t size_ = 0;
     bool ended_ = false;
 };

@@ -80,7 +80,7 @@ bool DecodeRle(const std::vector<uint8_t>& b, size_t at, bool four, Canvas& canv
         } else {
             size_t bytes = four ? (value + 1u) / 2 : value;
             if (at + bytes > b.size()) return false;
-            for (int i = 0; i < value; ++i, ++x) {
+            for (size_t i = 0; i < value; ++i, ++x) {
                 uint8_t byte = b[at + (four ? i / 2 : i)];
                 canvas.put(x, y, four ? ((i & 1) ? byte & 0x0F : byte >> 4) : byte);
             }
@@ -200,8 +200,8 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     if (fields) {
         // The masks are in the longer headers, or follow the 40-byte one.
         size_t at = headerSize >= 52 ? BmpField::Masks : headerEnd;
-        int count = l.compression == kAlphaBitFields || headerSize >= 56 ? 4 : 3;
-        for (int i = 0; i < count; ++i) l.masks[i] = bmp.at<uint32_t>(at + 4 * i);
+        size_t count = l.compression == kAlphaBitFields || headerSize >= 56 ? 4 : 3;
+        for (size_t i = 0; i < count; ++i) l.masks[i] = bmp.at<uint32_t>(at + 4 * i);
         if (headerSize < 52) paletteAt = headerEnd + 4 * count;
     }
     l.hasAlpha = fields && l.masks[3] != 0;

@@ -135,10 +135,11 @@ void ReadGifPicture(const std::string& fileName) {
         }
     }
     if (transparent >= 0 && static_cast<size_t>(transparent) < picture.palette.size()) {
-        picture.palette[transparent] = {};
+        picture.palette[static_cast<size_t>(transparent)] = {};
     }
     uint8_t uncovered = UncoveredIndex(picture.palette, transparent, gif->SBackGroundColor);
-    picture.pixels.assign(static_cast<size_t>(width) * height, uncovered);
+    const auto canvasWidth = static_cast<size_t>(width);
+    picture.pixels.assign(canvasWidth * static_cast<size_t>(height), uncovered);
 
     // Rows in file order; an interlaced frame sends every 8th row from 0, every 8th from 4,
     // every 4th from 2, then every 2nd from 1.
@@ -154,10 +155,11 @@ void ReadGifPicture(const std::string& fileName) {
             if (!complete) break;
             int y = frame.Top + row;
             if (y < 0 || y >= height) continue;
-            for (int x = 0; x < frame.Width; ++x) {
-                int canvasX = frame.Left + x;
-                if (canvasX >= width) break;
-                picture.pixels[static_cast<size_t>(y) * width + canvasX] = line[x];
+            uint8_t* canvasRow = picture.pixels.data() + static_cast<size_t>(y) * canvasWidth;
+            // giflib reads the frame's offsets as unsigned 16-bit words.
+            for (size_t x = 0, canvasX = static_cast<size_t>(frame.Left); x < line.size(); ++x, ++canvasX) {
+                if (canvasX >= canvasWidth) break;
+                canvasRow[canvasX] = line[x];
             }
         }
     }

@@ -84,7 +84,7 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std::ve
     if (cinfo.output_components != 4) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
 
     size_t rowBytes = static_cast<size_t>(d.width) * 4;
-    d.rgba.assign(rowBytes * d.height, 0);
+    d.rgba.assign(rowBytes * static_cast<size_t>(d.height), 0);
     d.started = true;
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = d.rgba.data() + rowBytes * cinfo.output_scanline;

@@ -13,9 +13,9 @@ constexpr std::array<PaletteColour, 256> BuildDefaultPalette() {
         {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
         {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
         {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-    for (int i = 0; i < 16; ++i) p[i] = {ega[i][0], ega[i][1], ega[i][2]};
+    for (size_t i = 0; i < 16; ++i) p[i] = {ega[i][0], ega[i][1], ega[i][2]};
     constexpr int16_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-    for (int i = 0; i < 16; ++i) p[16 + i] = {greys[i], greys[i], greys[i]};
+    for (size_t i = 0; i < 16; ++i) p[16 + i] = {greys[i], greys[i], greys[i]};
     constexpr int16_t levels[9][5] = {
         {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
         {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
@@ -25,13 +25,13 @@ constexpr std::array<PaletteColour, 256> BuildDefaultPalette() {
         {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
         {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
         {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
-    for (int block = 0; block < 9; ++block) {
-        for (int k = 0; k < 24; ++k) {
+    for (size_t block = 0; block < 9; ++block) {
+        for (size_t k = 0; k < 24; ++k) {
             const int16_t* l = levels[block];
             p[32 + block * 24 + k] = {l[circle[k][0]], l[circle[k][1]], l[circle[k][2]]};
         }
     }
-    for (int i = 248; i < 256; ++i) p[i] = {0, 0, 0};
+    for (size_t i = 248; i < 256; ++i) p[i] = {0, 0, 0};
     return p;
 }
 

@@ -43,7 +43,7 @@ void ReadPcsPicture(const std::string& fileName) {
     }
     pc::closeFile(file);
     pc::restorePalette();
-    for (int i = 0; i < 16; ++i) {
+    for (size_t i = 0; i < 16; ++i) {
         pic.paletteRed[i] = DefaultVgaPalette[i].red;
         pic.paletteGreen[i] = DefaultVgaPalette[i].green;
         pic.paletteBlue[i] = DefaultVgaPalette[i].blue;

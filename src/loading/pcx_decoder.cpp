@@ -67,8 +67,8 @@ std::vector<Rgb8> Greys(int count) {
 // half of the first byte, the palette and its intensity in the fourth.
 std::vector<Rgb8> CgaPalette(const uint8_t* header) {
     uint8_t setting = header[kHeaderPaletteAt + 3];
-    int first = (setting & 0x40) != 0 ? 3 : 2;  // cyan-magenta-white, else green-red-brown
-    int bright = (setting & 0x20) != 0 ? 8 : 0;
+    size_t first = (setting & 0x40) != 0 ? 3 : 2;  // cyan-magenta-white, else green-red-brown
+    size_t bright = (setting & 0x20) != 0 ? 8 : 0;
     return {kCgaColours[header[kHeaderPaletteAt] >> 4], kCgaColours[first + bright], kCgaColours[first + 2 + bright],
             kCgaColours[first + 4 + bright]};
 }
@@ -151,10 +151,10 @@ private:
 // One line of planes into pixels.
 void LineToPixels(const Layout& l, const uint8_t* line, uint8_t* out) {
     const size_t stride = static_cast<size_t>(l.bytesPerLine);
-    const int w = l.width;
+    const auto w = static_cast<size_t>(l.width);  // a layout's width is at least 1
     if (!Indexed(l)) {
         // Planes of red, green, blue and perhaps alpha, to RGBA.
-        for (int x = 0; x < w; ++x) {
+        for (size_t x = 0; x < w; ++x) {
             out[4 * x] = line[x];
             out[4 * x + 1] = line[stride + x];
             out[4 * x + 2] = line[2 * stride + x];
@@ -165,9 +165,11 @@ void LineToPixels(const Layout& l, const uint8_t* line, uint8_t* out) {
             std::copy(line, line + w, out);
             return;
         }
-        const int perByte = 8 / l.bits, mask = (1 << l.bits) - 1;
-        for (int x = 0; x < w; ++x) {
-            int shift = 8 - l.bits * (x % perByte + 1);
+        const auto bits = static_cast<size_t>(l.bits);
+        const size_t perByte = 8 / bits;
+        const int mask = (1 << l.bits) - 1;
+        for (size_t x = 0; x < w; ++x) {
+            size_t shift = 8 - bits * (x % perByte + 1);
             out[x] = static_cast<uint8_t>((line[x / perByte] >> shift) & mask);
         }
     } else {
@@ -180,12 +182,12 @@ void LineToPixels(const Layout& l, const uint8_t* line, uint8_t* out) {
                     if (b & (0x80 >> i)) t[static_cast<size_t>(b)] |= uint64_t{1} << (8 * i);
             return t;
         }();
-        for (int x = 0; x < w; x += 8) {
+        for (size_t x = 0; x < w; x += 8) {
             uint64_t eight = 0;
             for (int p = 0; p < l.planes; ++p) eight |= spread[line[stride * static_cast<size_t>(p) + (x >> 3)]] << p;
             uint8_t bytes[8];
             for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(eight >> (8 * i));
-            std::copy(bytes, bytes + std::min(8, w - x), out + x);
+            std::copy(bytes, bytes + std::min<size_t>(8, w - x), out + x);
         }
     }
 }

@@ -16,7 +16,8 @@ void PlacePictureOnScreen(int16_t w, int16_t h) {
         state.readerReport = ReaderReport::Note;
     }
     for (int i = 0; i <= pic.maxColour; ++i) {
-        pc::setPaletteEntry(i, pic.paletteBlue[i] * 65536L + pic.paletteGreen[i] * 256L + pic.paletteRed[i]);
+        const auto at = static_cast<size_t>(i);
+        pc::setPaletteEntry(i, pic.paletteBlue[at] * 65536L + pic.paletteGreen[at] * 256L + pic.paletteRed[at]);
     }
 
     pic.minX = Cint((pic.maxX - w) / 2.0);

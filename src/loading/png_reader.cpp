@@ -92,10 +92,11 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
     size_t rowBytes = static_cast<size_t>(d.width) * (d.indexed ? 1 : 4);
     if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "unexpected row layout");
 
-    d.pixels.assign(rowBytes * d.height, 0);
+    const auto height = static_cast<size_t>(d.height);
+    d.pixels.assign(rowBytes * height, 0);
     d.started = true;
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < d.height; ++y) png_read_row(png, d.pixels.data() + rowBytes * y, nullptr);
+        for (size_t y = 0; y < height; ++y) png_read_row(png, d.pixels.data() + rowBytes * y, nullptr);
     }
     return true;
 }

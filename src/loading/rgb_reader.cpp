@@ -107,7 +107,7 @@ void DrawRows(pc::FileNumber file, int32_t visibleColumns, int32_t visibleRows, 
 // bit; the map mask (sequencer register 2) picks the planes a byte goes to. A row is
 // written from column 0 as whole bytes: the cleared screen right of it stays 0.
 void PutPlanarRow(int32_t y, const std::vector<uint8_t>& colours) {
-    constexpr int kRowBytes = 80;
+    constexpr size_t kRowBytes = 80;
     // Bit p of a colour moved to bit 8p, for plane p's byte.
     static constexpr std::array<uint32_t, 16> kSpread = [] {
         std::array<uint32_t, 16> t{};
@@ -115,19 +115,20 @@ void PutPlanarRow(int32_t y, const std::vector<uint8_t>& colours) {
         return t;
     }();
     std::array<std::array<uint8_t, kRowBytes>, 4> planes{};
-    int32_t count = std::min<int32_t>(kRowBytes * 8, static_cast<int32_t>(colours.size()));
-    int32_t bytes = (count + 7) / 8;
-    for (int32_t i = 0; i < bytes; ++i) {
+    size_t count = std::min(kRowBytes * 8, colours.size());
+    size_t bytes = (count + 7) / 8;
+    for (size_t i = 0; i < bytes; ++i) {
         // Eight pixels shifted in: byte p then holds plane p's bits, the first the highest.
         uint32_t bits = 0;
-        for (int32_t x = i * 8; x < i * 8 + 8; ++x) bits = (bits << 1) | (x < count ? kSpread[colours[x] & 15] : 0);
-        for (int p = 0; p < 4; ++p) planes[p][i] = static_cast<uint8_t>(bits >> (8 * p));
+        for (size_t x = i * 8; x < i * 8 + 8; ++x) bits = (bits << 1) | (x < count ? kSpread[colours[x] & 15] : 0);
+        for (size_t p = 0; p < 4; ++p) planes[p][i] = static_cast<uint8_t>(bits >> (8 * p));
     }
-    for (int p = 0; p < 4; ++p) {
+    const size_t rowStart = static_cast<size_t>(y) * kRowBytes;  // rows count from 0
+    for (size_t p = 0; p < 4; ++p) {
         pc::outPort(0x3C4, 2);
         pc::outPort(0x3C5, static_cast<uint8_t>(1 << p));
-        for (int32_t i = 0; i < bytes; ++i) {
-            pc::poke(pc::kVgaSegment, static_cast<uint32_t>(y * kRowBytes + i), planes[p][i]);
+        for (size_t i = 0; i < bytes; ++i) {
+            pc::poke(pc::kVgaSegment, static_cast<uint32_t>(rowStart + i), planes[p][i]);
         }
     }
     pc::outPort(0x3C4, 2);
@@ -151,13 +152,14 @@ void DrawGreys(pc::FileNumber file) {
     int16_t divisor = std::max<int16_t>(1, pic.paletteScale / 16);
     for (int i = 0; i < 16; ++i) {
         int16_t v = static_cast<int16_t>(4 * i);
-        pic.paletteRed[i] = pic.paletteGreen[i] = pic.paletteBlue[i] = v;
+        const auto at = static_cast<size_t>(i);
+        pic.paletteRed[at] = pic.paletteGreen[at] = pic.paletteBlue[at] = v;
         pc::setPaletteEntry(i, v * 65536L + v * 256L + v);
     }
     // GreyLevel's three weighted terms of each scaled component value, ready to add.
     std::array<double, 256> redTerm{}, greenTerm{}, blueTerm{};
-    for (int c = 0; c < 256; ++c) {
-        double scaled = RoundHalfEven(c / static_cast<double>(divisor));
+    for (size_t c = 0; c < 256; ++c) {
+        double scaled = RoundHalfEven(static_cast<double>(c) / divisor);
         redTerm[c] = kRedWeight * scaled;
         greenTerm[c] = kGreenWeight * scaled;
         blueTerm[c] = kBlueWeight * scaled;
@@ -181,10 +183,12 @@ void DrawColours(pc::FileNumber file) {
     int16_t divisor = static_cast<int16_t>(pic.paletteScale / 4 + 1);
     // After ESC in the analysis a later component may exceed the largest found; it
     // counts as the brightest level rather than reaching past the map.
-    std::array<int, 256> level{};
-    for (int c = 0; c < 256; ++c) level[c] = std::min(3, c / divisor);
+    // paletteScale is never negative, so the divisor is at least 1.
+    const auto levelWidth = static_cast<size_t>(divisor);
+    std::array<size_t, 256> level{};
+    for (size_t c = 0; c < 256; ++c) level[c] = std::min<size_t>(3, c / levelWidth);
     std::array<uint8_t, 64> map{};
-    for (int i = 0; i < 64; ++i) map[i] = static_cast<uint8_t>(std::clamp<int16_t>(state.EgaToVgaMap[i], 0, 255));
+    for (size_t i = 0; i < 64; ++i) map[i] = static_cast<uint8_t>(std::clamp<int16_t>(state.EgaToVgaMap[i], 0, 255));
     auto colour = [&](uint8_t r, uint8_t g, uint8_t b) { return map[level[r] + 4 * level[g] + 16 * level[b]]; };
     DrawRows(file, 320, 200, colour, PutRow);
 }

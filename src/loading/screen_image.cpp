@@ -25,7 +25,7 @@ TypeRow RowOf(ScreenImageType type) {
     return {};
 }
 
-void SetWorkingEntry(int index, int16_t red, int16_t green, int16_t blue) {
+void SetWorkingEntry(size_t index, int16_t red, int16_t green, int16_t blue) {
     state.picture.paletteRed[index] = red;
     state.picture.paletteGreen[index] = green;
     state.picture.paletteBlue[index] = blue;
@@ -43,7 +43,10 @@ void LoadScreenImage(const std::string& fileName, uint16_t segment) {
         uint16_t length = LittleEndianBytes(header)[ScreenImageField::Length];
         std::vector<uint8_t> data(length);
         int32_t copied = pc::readBytes(file, data.data(), length);
-        for (int32_t i = 0; i < copied; ++i) pc::poke(segment, static_cast<uint32_t>(i), data[i]);
+        for (int32_t i = 0; i < copied; ++i) {
+            const auto at = static_cast<uint32_t>(i);
+            pc::poke(segment, at, data[at]);
+        }
         complete = copied == length;
     }
     pc::closeFile(file);

@@ -32,14 +32,14 @@ void ReadPicture(const std::string& fileName) {
     pic.minX = 0;
     pic.minY = 0;
     pc::clearScreen();
-    for (int i = 0; i < 256; ++i) {
+    for (size_t i = 0; i < 256; ++i) {
         pic.paletteRed[i] = DefaultVgaPalette[i].red;
         pic.paletteGreen[i] = DefaultVgaPalette[i].green;
         pic.paletteBlue[i] = DefaultVgaPalette[i].blue;
     }
 
     int16_t p = LastDotPosition(fileName);
-    std::string extension = p > 0 ? TrimRight(UpperCase(fileName.substr(p - 1))) : "";
+    std::string extension = p > 0 ? TrimRight(UpperCase(fileName.substr(static_cast<size_t>(p - 1)))) : "";
     std::string name = UpperCase(fileName);
 
     if (extension == ".V00") {
@@ -87,7 +87,8 @@ void ReadPicture(const std::string& fileName) {
     // Every colour in use a grey: the picture is monochrome.
     int coloured = 0;
     for (int i = 0; i <= pic.maxColour && i < 256; ++i) {
-        if (pic.paletteRed[i] != pic.paletteGreen[i] || pic.paletteGreen[i] != pic.paletteBlue[i]) {
+        const auto at = static_cast<size_t>(i);
+        if (pic.paletteRed[at] != pic.paletteGreen[at] || pic.paletteGreen[at] != pic.paletteBlue[at]) {
             ++coloured;
         }
     }

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kHeaderSize = 32;
-constexpr int kScreenRowBytes = 80;
+constexpr uint32_t kScreenRowBytes = 80;
 // Mode 12 has four bit planes and sixteen palette entries: deeper files show their four
 // most significant planes, the rest are read and reach no plane.
 constexpr int kShownPlanes = 4;
@@ -22,9 +22,9 @@ constexpr int kShownPlanes = 4;
 // pixel of a byte, which is how a row is halved.
 constexpr std::array<uint8_t, 256> BuildEvenBitsMap() {
     std::array<uint8_t, 256> map{};
-    for (int i = 0; i < 256; ++i) {
-        int packed = 0;
-        for (int k = 0; k < 4; ++k) packed |= ((i >> (2 * k)) & 1) << k;
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned packed = 0;
+        for (unsigned k = 0; k < 4; ++k) packed |= ((i >> (2 * k)) & 1) << k;
         map[i] = static_cast<uint8_t>(packed);
     }
     return map;
@@ -78,7 +78,8 @@ void ReadVidPicture(const std::string& fileName) {
     pc::setScreenMode(12);
     for (int i = 0; i <= pic.maxColour; ++i) {
         int16_t v = static_cast<int16_t>(4 * i);
-        pic.paletteRed[i] = pic.paletteGreen[i] = pic.paletteBlue[i] = v;
+        const auto at = static_cast<size_t>(i);
+        pic.paletteRed[at] = pic.paletteGreen[at] = pic.paletteBlue[at] = v;
         pc::setPaletteEntry(i, v * 65536L + v * 256L + v);
     }
 
@@ -108,12 +109,12 @@ void ReadVidPicture(const std::string& fileName) {
         for (int y = 0; y <= yMax && !ended; ++y) {
             ended = pc::readBytes(file, row.data(), rowBytes) < rowBytes;
             if (y >= pic.maxY) continue;
-            for (int i = 0; i < bytesShown; ++i) {
+            for (size_t i = 0; i < shown.size(); ++i) {
                 shown[i] = halved ? static_cast<uint8_t>(EvenBitsMap[row[2 * i]] * 16 + EvenBitsMap[row[2 * i + 1]])
                                   : row[i];
             }
             for (uint8_t byte : shown) pc::poke(pc::kVgaSegment, position++, byte);
-            position += kScreenRowBytes - bytesShown;
+            position += kScreenRowBytes - static_cast<uint32_t>(shown.size());
         }
     }
     pc::closeFile(file);

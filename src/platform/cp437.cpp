@@ -94,7 +94,7 @@ std::string cp437ToUtf8(std::string_view text) {
 int unicodeToCp437(char32_t c) {
     static const std::unordered_map<char32_t, int> reverse = [] {
         std::unordered_map<char32_t, int> map;
-        for (int i = 255; i >= 1; --i) map[kUnicode[i]] = i;
+        for (int i = 255; i >= 1; --i) map[kUnicode[static_cast<size_t>(i)]] = i;
         return map;
     }();
     if (c == 0) return 0;

@@ -26,7 +26,7 @@ const std::string& FlagText(int index) {
         pc::raiseError(pc::DosError::SubscriptOutOfRange);
         return none;
     }
-    return state.flagText[index];
+    return state.flagText[static_cast<size_t>(index)];
 }
 
 void Line(const std::string& text) {
@@ -128,14 +128,11 @@ void ChangeDirectory() {
     std::string& path = state.currentPath;
     if (state.selectedName == "..") {
         // The last backslash, searched from the next-to-last character back to the first.
-        for (int i = static_cast<int>(path.size()) - 1; i >= 1; --i) {
-            if (path[i - 1] == '\\') {
-                if (i - 1 > 0) {
-                    path = path.substr(0, i - 1);
-                    LoadDirectory(path);
-                }
-                return;
-            }
+        if (path.size() < 2) return;
+        size_t slash = path.rfind('\\', path.size() - 2);
+        if (slash != std::string::npos && slash > 0) {
+            path = path.substr(0, slash);
+            LoadDirectory(path);
         }
         return;
     }
@@ -149,11 +146,12 @@ void DriveMenu() {
     history[2] = history[1];
     history[1] = history[0];
     history[0] = state.currentPath;
-    for (int i = 0; i < 3; ++i) state.menuText[n + 1 + i] = " " + history[i];
+    const auto first = static_cast<size_t>(n) + 1;  // below the menu's own items
+    for (size_t i = 0; i < 3; ++i) state.menuText[first + i] = " " + history[i];
     n = static_cast<int16_t>(n + 3);
     int16_t choice = ChooseFromMenu(n);
     if (choice > 0) {
-        state.currentPath = NormalisePath(TrimLeft(state.menuText[choice]));
+        state.currentPath = NormalisePath(TrimLeft(state.menuText[static_cast<size_t>(choice)]));
         LoadDirectory(state.currentPath);
     }
     pc::clearScreen();
@@ -201,7 +199,7 @@ void Delete() {
     if (!state.selectedName.empty() && state.selectedType == "F") {
         std::string answer = InputBox("CONFIRM: DELETE FILE " + state.selectedName, pc::TextColour::Red);
         if (UpperCase(answer) == "Y") {
-            int s = (list.highlightRow + list.listOffset) & list.slotMask;
+            size_t s = FileListSlot(list.highlightRow + list.listOffset);
             try {
                 UserFileWork work;
                 if (pc::deleteFile(SelectedFullName())) {
@@ -284,7 +282,7 @@ void KeyTask() {
         key = GetKey();
         DrawFileList(state.fileList.listOffset);
         const FileList& list = state.fileList;
-        int s = (list.highlightRow + list.listOffset) & list.slotMask;
+        size_t s = FileListSlot(list.highlightRow + list.listOffset);
         state.selectedName = TrimRight(list.entryName[s]);
         state.selectedType = std::string(1, list.entryType[s]);
     }

@@ -101,7 +101,7 @@ void ViewInTurn(const std::vector<std::string>& names) {
 void InitialiseState() {
     state.titleLine = TitleText();
     // The first number of each row is only the row's label; the position decides.
-    for (int i = 0; i < 64; ++i) state.EgaToVgaMap[i] = static_cast<int16_t>(kEgaToVgaRows[i].value);
+    for (size_t i = 0; i < 64; ++i) state.EgaToVgaMap[i] = static_cast<int16_t>(kEgaToVgaRows[i].value);
 
     state.fileList.highlightRow = 9;
     state.fileList.listOffset = 0;

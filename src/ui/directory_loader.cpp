@@ -128,8 +128,9 @@ void ReadDirectoryListing(const std::string& listing, std::string& p) {
             std::string extension = TrimRight(Columns(line, 10, 3));
             std::string entry = extension.empty() ? name : name + "." + extension;
             entry.resize(kEntryNameLength, ' ');
-            list.entryName[n] = entry;
-            list.entryType[n] = kind > 0 ? 'F' : 'D';
+            const auto slot = static_cast<size_t>(n);
+            list.entryName[slot] = entry;
+            list.entryType[slot] = kind > 0 ? 'F' : 'D';
             ++n;
         }
     }

@@ -12,12 +12,10 @@ namespace {
 constexpr int kVisibleRows = 20;
 constexpr int kPanelColumn = kFileListColumn;
 
-// The slot a list position shows; AND on two's complement wraps negative positions too.
-int Slot(int position) {
-    return position & state.fileList.slotMask & (kFileSlots - 1);
-}
-
 }  // namespace
+
+// AND on two's complement wraps negative positions too, and leaves no sign.
+size_t FileListSlot(int position) { return static_cast<size_t>(position & state.fileList.slotMask & (kFileSlots - 1)); }
 
 void DrawFileList(int16_t offset) {
     const FileList& list = state.fileList;
@@ -26,7 +24,7 @@ void DrawFileList(int16_t offset) {
     pc::print(" FILE LIST");
     pc::newLine();
     for (int i = 0; i < kVisibleRows; ++i) {
-        int s = Slot(offset + i);
+        size_t s = FileListSlot(offset + i);
         pc::locate(i + 4, kPanelColumn);
         int colour = list.entryType[s] == 'D' ? pc::TextColour::Yellow : pc::TextColour::LightRed;
         if (i == list.highlightRow) {
@@ -52,6 +50,6 @@ bool MoveFileList(int16_t keyCode) {
     }
     // Kept inside 0..slotMask, so that holding a cursor key never runs it out of range;
     // the slots it selects are the same.
-    list.listOffset = static_cast<int16_t>(Slot(offset));
+    list.listOffset = static_cast<int16_t>(FileListSlot(offset));
     return true;
 }

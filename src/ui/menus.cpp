@@ -47,9 +47,9 @@ int MenuLength(const std::string& text) { return static_cast<int>(text.size()); 
 }  // namespace
 
 int16_t ReadDataMenu(DataMenu menu) {
-    int i = 0;
+    size_t i = 0;
     for (const char* text : MenuData(menu)) {
-        if (i >= static_cast<int>(state.menuText.size())) {
+        if (i >= state.menuText.size()) {
             pc::raiseError(pc::DosError::SubscriptOutOfRange);
             break;
         }
@@ -57,7 +57,7 @@ int16_t ReadDataMenu(DataMenu menu) {
         ++i;
         if (std::string(text) == kMenuEnd) break;
     }
-    return static_cast<int16_t>(i - 2);
+    return static_cast<int16_t>(static_cast<int>(i) - 2);
 }
 
 int16_t ChooseFromMenu(int16_t n) {
@@ -66,8 +66,9 @@ int16_t ChooseFromMenu(int16_t n) {
         return 0;
     }
     const auto& text = state.menuText;
+    const auto lines = static_cast<size_t>(n) + 1;  // the title and its n items
     int w = 0;
-    for (int i = 0; i <= n; ++i) w = std::max(w, MenuLength(text[i]));
+    for (size_t i = 0; i < lines; ++i) w = std::max(w, MenuLength(text[i]));
     int h = Cint(w / 2.0);
     int top = Cint(11 - n / 2.0);
     int bottom = Cint(n / 2.0 + 14);
@@ -90,8 +91,8 @@ int16_t ChooseFromMenu(int16_t n) {
             } else {
                 pc::setColour(pc::TextColour::Black, pc::TextColour::Green);
             }
-            std::string item = text[i];
-            if (MenuLength(item) < w) item.resize(w, ' ');
+            std::string item = text[static_cast<size_t>(i)];
+            if (MenuLength(item) < w) item.resize(static_cast<size_t>(w), ' ');
             PrintInBox(box, top + 1 + i, column, item);
             pc::newLine();
         }
@@ -109,7 +110,7 @@ int16_t ChooseFromMenu(int16_t n) {
             break;
         } else if (key == KeyCode::Enter) {
             // An item that is only blanks (an unused history slot) chooses nothing.
-            bool chosen = highlighted <= n && !TrimLeft(text[highlighted]).empty();
+            bool chosen = highlighted <= n && !TrimLeft(text[static_cast<size_t>(highlighted)]).empty();
             result = chosen ? static_cast<int16_t>(highlighted) : 0;
             break;
         }

@@ -37,7 +37,7 @@ void PrintClipped(int row, int column, const std::string& text, int first, int l
 // The box's own lines: a corner, a run of one character, another corner.
 std::string FrameLine(char left, char fill, char right, int inside) {
     std::string line(1, left);
-    line.append(std::max(inside, 0), fill);
+    if (inside > 0) line.append(static_cast<size_t>(inside), fill);
     line += right;
     return line;
 }

@@ -51,15 +51,15 @@ struct Indexed {
 // 3-3-2 bits rather than lost.
 Indexed indexColours(const pc::RgbImage& picture) {
     Indexed out;
-    size_t count = static_cast<size_t>(picture.width) * picture.height;
+    size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
     out.pixels.resize(count);
-    std::unordered_map<uint32_t, int> index;
+    std::unordered_map<uint32_t, size_t> index;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = &picture.rgb[i * 3];
         uint32_t key = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-        auto [at, added] = index.try_emplace(key, static_cast<int>(index.size()));
+        auto [at, added] = index.try_emplace(key, index.size());
         if (index.size() > 256) {
-            for (int c = 0; c < 256; ++c) {
+            for (unsigned c = 0; c < 256; ++c) {
                 out.palette[c] = {static_cast<uint8_t>((c >> 5) * 255 / 7), static_cast<uint8_t>(((c >> 2) & 7) * 255 / 7),
                                   static_cast<uint8_t>((c & 3) * 255 / 3)};
             }
@@ -98,14 +98,16 @@ void appendColour(std::string& out, Rgb8 c, ColourDepth depth, bool background) 
 
 void appendHalfBlocks(std::string& out, const Indexed& picture, int width, int height, const Terminal& terminal,
                       int rows) {
-    int columns = terminal.columns;
     std::vector<Rgb8> points =
-        pc::term::averageScale(picture.pixels, width, height, picture.palette, columns, rows * 2);
-    for (int row = 0; row < rows; ++row) {
+        pc::term::averageScale(picture.pixels, width, height, picture.palette, terminal.columns, rows * 2);
+    // The caller has made sure of at least one column and one row.
+    const auto columns = static_cast<size_t>(terminal.columns);
+    const auto rowCount = static_cast<size_t>(rows);
+    for (size_t row = 0; row < rowCount; ++row) {
         std::optional<Rgb8> pen, paper;
-        for (int column = 0; column < columns; ++column) {
-            Rgb8 top = points[static_cast<size_t>(row * 2) * columns + column];
-            Rgb8 bottom = points[static_cast<size_t>(row * 2 + 1) * columns + column];
+        for (size_t column = 0; column < columns; ++column) {
+            Rgb8 top = points[row * 2 * columns + column];
+            Rgb8 bottom = points[(row * 2 + 1) * columns + column];
             if (pen != top) appendColour(out, top, terminal.depth, false);
             if (paper != bottom) appendColour(out, bottom, terminal.depth, true);
             pen = top;

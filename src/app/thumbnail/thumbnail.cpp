@@ -112,22 +112,25 @@ pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
     pc::RgbImage out;
     out.width = std::max(1, static_cast<int>((int64_t{image.width} * size + longSide / 2) / longSide));
     out.height = std::max(1, static_cast<int>((int64_t{image.height} * size + longSide / 2) / longSide));
-    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-    for (int y = 0; y < out.height; ++y) {
-        int y0 = static_cast<int>(int64_t{y} * image.height / out.height);
-        int y1 = std::max(y0 + 1, static_cast<int>(int64_t{y + 1} * image.height / out.height));
-        for (int x = 0; x < out.width; ++x) {
-            int x0 = static_cast<int>(int64_t{x} * image.width / out.width);
-            int x1 = std::max(x0 + 1, static_cast<int>(int64_t{x + 1} * image.width / out.width));
+    // Both sizes are at least 1 here.
+    const auto inWidth = static_cast<size_t>(image.width), inHeight = static_cast<size_t>(image.height);
+    const auto outWidth = static_cast<size_t>(out.width), outHeight = static_cast<size_t>(out.height);
+    out.rgb.resize(outWidth * outHeight * 3);
+    for (size_t y = 0; y < outHeight; ++y) {
+        size_t y0 = y * inHeight / outHeight;
+        size_t y1 = std::max(y0 + 1, (y + 1) * inHeight / outHeight);
+        for (size_t x = 0; x < outWidth; ++x) {
+            size_t x0 = x * inWidth / outWidth;
+            size_t x1 = std::max(x0 + 1, (x + 1) * inWidth / outWidth);
             uint32_t sum[3] = {0, 0, 0};
-            for (int sy = y0; sy < y1; ++sy) {
-                const uint8_t* row = &image.rgb[(static_cast<size_t>(sy) * image.width + x0) * 3];
-                for (int sx = x0; sx < x1; ++sx, row += 3) {
+            for (size_t sy = y0; sy < y1; ++sy) {
+                const uint8_t* row = &image.rgb[(sy * inWidth + x0) * 3];
+                for (size_t sx = x0; sx < x1; ++sx, row += 3) {
                     for (int c = 0; c < 3; ++c) sum[c] += row[c];
                 }
             }
             uint32_t count = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
-            uint8_t* px = &out.rgb[(static_cast<size_t>(y) * out.width + x) * 3];
+            uint8_t* px = &out.rgb[(y * outWidth + x) * 3];
             for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
         }
     }

@@ -19,6 +19,9 @@
 namespace pc::dos {
 namespace {
 
+// A path's drive is never negative: the current drive or a letter already checked.
+const Drive& driveOf(const Drives& state, int drive) { return state.drive[static_cast<size_t>(drive)]; }
+
 std::vector<std::string> hostComponents(std::string_view path) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -177,7 +180,7 @@ int parsePath(std::string_view text, bool wildcards, DosPath& path) {
         path.drive = letter - 'A';
         text.remove_prefix(2);
     }
-    const Drive& drive = state.drive[path.drive];
+    const Drive& drive = driveOf(state, path.drive);
     if (!drive.mounted) return DosError::DiskNotReady;
     if (text.empty() || (text.front() != '\\' && text.front() != '/')) path.dirs = drive.cwd;
 
@@ -224,7 +227,7 @@ bool isTemporaryFile(const DosPath& path) {
 
 int locate(DosPath& path, HostPlace& place) {
     place = HostPlace{};
-    place.dir = ready().drive[path.drive].root;
+    place.dir = driveOf(ready(), path.drive).root;
     for (Step& step : path.dirs) {
         if (step.host.empty()) {
             Entry entry;
@@ -336,7 +339,7 @@ bool dosNameOfHostPath(const std::string& host, std::string& dos) {
     int best = -1;
     size_t bestDepth = 0;
     for (int d = 0; d < 26; ++d) {
-        const Drive& drive = state.drive[d];
+        const Drive& drive = driveOf(state, d);
         if (!drive.mounted) continue;
         std::vector<std::string> root = hostComponents(drive.root);
         bool inside = root.size() <= parts.size() &&
@@ -349,9 +352,8 @@ bool dosNameOfHostPath(const std::string& host, std::string& dos) {
     if (best < 0) return false;
     DosPath path;
     path.drive = best;
-    path.dirs = stepsBelow(state.drive[best].root,
-                           std::vector<std::string>(parts.begin() + static_cast<long>(bestDepth),
-                                                    parts.end()));
+    path.dirs = stepsBelow(driveOf(state, best).root,
+                           std::vector<std::string>(parts.begin() + static_cast<long>(bestDepth), parts.end()));
     dos = directoryText(path);
     return true;
 }
@@ -366,7 +368,7 @@ bool mountDrive(char letter, const std::string& hostDir) {
     std::string root = dos::canonical(hostDir);
     if (root.empty() || !dos::isDirectory(root)) return false;
     dos::Drives& state = dos::ready();
-    state.drive[upper - 'A'] = {true, root, {}};
+    state.drive[static_cast<size_t>(upper - 'A')] = {true, root, {}};
     return true;
 }
 

@@ -62,7 +62,7 @@ std::optional<Key> biosCharacterKey(int character, Modifiers mods) {
     bool letter = character < 128 && std::isalpha(character);
     int upper = letter ? std::toupper(character) : character;
     if (mods.alt) {
-        if (letter) return ext(kLetterScan[upper - 'A']);
+        if (letter) return ext(kLetterScan[static_cast<size_t>(upper - 'A')]);
         if (character >= '1' && character <= '9') return ext(120 + character - '1');
         if (character == '0') return ext(129);
         if (character == '-') return ext(130);

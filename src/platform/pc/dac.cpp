@@ -15,9 +15,9 @@ constexpr Palette buildVgaPalette() {
         {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
         {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
     };
-    for (int i = 0; i < 16; ++i) p[i] = {ega[i][0], ega[i][1], ega[i][2]};
+    for (size_t i = 0; i < 16; ++i) p[i] = {ega[i][0], ega[i][1], ega[i][2]};
     constexpr uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-    for (int i = 0; i < 16; ++i) p[16 + i] = {greys[i], greys[i], greys[i]};
+    for (size_t i = 0; i < 16; ++i) p[16 + i] = {greys[i], greys[i], greys[i]};
     // Nine blocks of 24 hues: three saturations at each of three brightnesses. Each block
     // walks the colour circle blue, magenta, red, yellow, green, cyan and back to blue,
     // one component moving between the block's low and high level at a time.
@@ -26,10 +26,10 @@ constexpr Palette buildVgaPalette() {
         {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
         {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
     };
-    for (int block = 0; block < 9; ++block) {
+    for (size_t block = 0; block < 9; ++block) {
         const uint8_t* l = levels[block];
-        for (int k = 0; k < 24; ++k) {
-            int step = k % 4;  // position within one sixth of the circle
+        for (size_t k = 0; k < 24; ++k) {
+            size_t step = k % 4;  // position within one sixth of the circle
             uint8_t rising = l[step], falling = l[4 - step];
             uint8_t r = 0, g = 0, b = 0;
             switch (k / 4) {
@@ -48,10 +48,10 @@ constexpr Palette buildVgaPalette() {
 
 constexpr Palette kVga = buildVgaPalette();
 
-constexpr Palette firstEntries(std::initializer_list<int> indices) {
+constexpr Palette firstEntries(std::initializer_list<size_t> indices) {
     Palette p{};
-    int i = 0;
-    for (int index : indices) p[i++] = kVga[index];
+    size_t i = 0;
+    for (size_t index : indices) p[i++] = kVga[index];
     return p;
 }
 
@@ -79,8 +79,8 @@ void setPaletteEntry(int index, long value) {
     if (index < 0 || index >= mode().colours || value < 0) return raiseError(DosError::IllegalFunctionCall);
     long red = value & 0xFF, green = (value >> 8) & 0xFF, blue = value >> 16;
     if (red > 63 || green > 63 || blue > 63) return raiseError(DosError::IllegalFunctionCall);
-    shownPalette[index] = {static_cast<uint8_t>(red), static_cast<uint8_t>(green),
-                           static_cast<uint8_t>(blue)};
+    shownPalette[static_cast<size_t>(index)] = {static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                                                static_cast<uint8_t>(blue)};
 }
 
 long paletteEntry(int index) {

@@ -17,9 +17,9 @@ namespace {
 // The eight pixels of a 1-bit byte, leftmost first, as bytes 0 or 1 in memory order.
 constexpr std::array<uint64_t, 256> kBits = [] {
     std::array<uint64_t, 256> t{};
-    for (int v = 0; v < 256; ++v) {
+    for (unsigned v = 0; v < 256; ++v) {
         std::array<uint8_t, 8> pixels{};
-        for (int i = 0; i < 8; ++i) pixels[i] = (v >> (7 - i)) & 1;
+        for (unsigned i = 0; i < 8; ++i) pixels[i] = (v >> (7 - i)) & 1;
         t[v] = std::bit_cast<uint64_t>(pixels);
     }
     return t;
@@ -28,9 +28,9 @@ constexpr std::array<uint64_t, 256> kBits = [] {
 // The four pixels of a 2-bit byte, leftmost first, in memory order.
 constexpr std::array<uint32_t, 256> kPairs = [] {
     std::array<uint32_t, 256> t{};
-    for (int v = 0; v < 256; ++v) {
+    for (unsigned v = 0; v < 256; ++v) {
         std::array<uint8_t, 4> pixels{};
-        for (int i = 0; i < 4; ++i) pixels[i] = (v >> (6 - 2 * i)) & 3;
+        for (unsigned i = 0; i < 4; ++i) pixels[i] = (v >> (6 - 2 * i)) & 3;
         t[v] = std::bit_cast<uint32_t>(pixels);
     }
     return t;
@@ -38,10 +38,11 @@ constexpr std::array<uint32_t, 256> kPairs = [] {
 
 void decodeCga(const ModeInfo& m, uint8_t* out) {
     const VideoMemory& video = machineState().video;
-    for (int y = 0; y < m.height; ++y) {
+    const auto width = static_cast<size_t>(m.width);
+    for (size_t y = 0; y < static_cast<size_t>(m.height); ++y) {
         const uint8_t* row = &video.cga[(y & 1) * kCgaOddRows + (y >> 1) * 80];
-        uint8_t* to = out + static_cast<size_t>(y) * m.width;
-        for (int b = 0; b < 80; ++b) {
+        uint8_t* to = out + y * width;
+        for (size_t b = 0; b < 80; ++b) {
             if (m.layout == Layout::Cga2) {
                 std::memcpy(to + 4 * b, &kPairs[row[b]], 4);
             } else {
@@ -53,7 +54,7 @@ void decodeCga(const ModeInfo& m, uint8_t* out) {
 
 void decodePlanes(const ModeInfo& m, uint8_t* out) {
     const VideoMemory& video = machineState().video;
-    size_t bytes = static_cast<size_t>(m.rowBytes) * m.height;
+    size_t bytes = static_cast<size_t>(m.rowBytes) * static_cast<size_t>(m.height);
     const uint32_t* words = video.planes.data();
     for (size_t i = 0; i < bytes; ++i) {
         uint32_t w = words[i];
@@ -86,7 +87,7 @@ void captureFrame(Frame& frame) {
         frame.pixels.clear();
         frame.characters.resize(80 * 25);
         frame.attributes.resize(80 * 25);
-        for (int i = 0; i < 80 * 25; ++i) {
+        for (size_t i = 0; i < 80 * 25; ++i) {
             frame.characters[i] = video.cga[2 * i];
             frame.attributes[i] = video.cga[2 * i + 1];
         }
@@ -94,7 +95,7 @@ void captureFrame(Frame& frame) {
     }
     frame.characters.clear();
     frame.attributes.clear();
-    frame.pixels.resize(static_cast<size_t>(m.width) * m.height);
+    frame.pixels.resize(static_cast<size_t>(m.width) * static_cast<size_t>(m.height));
     uint8_t* out = frame.pixels.data();
     switch (m.layout) {
         case Layout::Cga2:

@@ -28,9 +28,9 @@ uint8_t attribute() {
     return static_cast<uint8_t>(a);
 }
 
-void blankTextMemory(int fromRow, uint8_t attr) {
+void blankTextMemory(size_t fromRow, uint8_t attr) {
     VideoMemory& video = machineState().video;
-    for (int i = fromRow * 80; i < 80 * 25; ++i) {
+    for (size_t i = fromRow * 80; i < 80 * 25; ++i) {
         video.cga[2 * i] = ' ';
         video.cga[2 * i + 1] = attr;
     }
@@ -93,12 +93,12 @@ void writeCell(int row, int column, uint8_t character) {
     const ModeInfo& m = mode();
     if (row < 1 || column < 1 || row > m.textRows || column > m.textColumns) return;
     if (m.layout == Layout::Text) {
-        int cell = (row - 1) * 80 + column - 1;
+        const auto cell = static_cast<size_t>((row - 1) * 80 + column - 1);
         video.cga[2 * cell] = character;
         video.cga[2 * cell + 1] = attribute();
         return;
     }
-    grid.cells[(row - 1) * m.textColumns + column - 1] = character;
+    grid.cells[static_cast<size_t>((row - 1) * m.textColumns + column - 1)] = character;
     drawGlyph(row, column, character);
 }
 
@@ -201,11 +201,13 @@ std::vector<std::string> textGrid() {
     VideoMemory& video = machine.video;
     TextGrid& grid = machine.grid;
     const ModeInfo& m = mode();
-    std::vector<std::string> rows(m.textRows, std::string(m.textColumns, ' '));
-    for (int r = 0; r < m.textRows; ++r) {
-        for (int c = 0; c < m.textColumns; ++c) {
+    const auto rowCount = static_cast<size_t>(m.textRows);
+    const auto columnCount = static_cast<size_t>(m.textColumns);
+    std::vector<std::string> rows(rowCount, std::string(columnCount, ' '));
+    for (size_t r = 0; r < rowCount; ++r) {
+        for (size_t c = 0; c < columnCount; ++c) {
             rows[r][c] = static_cast<char>(m.layout == Layout::Text ? video.cga[2 * (r * 80 + c)]
-                                                                    : grid.cells[r * m.textColumns + c]);
+                                                                    : grid.cells[r * columnCount + c]);
         }
     }
     return rows;

@@ -121,8 +121,8 @@ size_t decodePlain(std::string_view s, bool final, Modifiers mods, std::vector<K
 // first ':' (sub-parameters), an empty one as 0.
 struct Params {
     std::array<long, 4> value{};
-    int count = 0;
-    long at(int i, long fallback) const { return i < count && value[i] != 0 ? value[i] : fallback; }
+    size_t count = 0;
+    long at(size_t i, long fallback) const { return i < count && value[i] != 0 ? value[i] : fallback; }
 };
 
 Params parseParams(std::string_view text) {
@@ -132,7 +132,7 @@ Params parseParams(std::string_view text) {
     bool sub = false;
     for (char c : text) {
         if (c == ';') {
-            if (p.count == static_cast<int>(p.value.size())) break;
+            if (p.count == p.value.size()) break;
             ++p.count;
             sub = false;
         } else if (c == ':') {
