@@ -32,7 +32,7 @@ void textImage(const pc::Frame& frame, IndexedImage& image) {
     pc::RgbImage rgb = pc::renderFrame(frame);
     image.width = rgb.width;
     image.height = rgb.height;
-    for (int i = 0; i < 16; ++i) appendColour(image.palette, frame.palette[i]);
+    for (size_t i = 0; i < 16; ++i) appendColour(image.palette, frame.palette[i]);
     image.pixels.resize(static_cast<size_t>(rgb.width) * static_cast<size_t>(rgb.height));
     uint8_t last = 0;
     for (size_t p = 0; p < image.pixels.size(); ++p) {
@@ -72,8 +72,8 @@ bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY
     // together are, and only then is the highest worth finding.
     unsigned bits = 0;
     for (int y = 0; y < image.height; ++y) {
-        const uint8_t* in = frame.pixels.data() + static_cast<size_t>(y0 + y) * width + x0;
-        uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * image.width;
+        const uint8_t* in = frame.pixels.data() + static_cast<size_t>((y0 + y) * width + x0);
+        uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
         std::memcpy(out, in, static_cast<size_t>(image.width));
         bits |= std::accumulate(out, out + image.width, 0u, [](unsigned a, uint8_t b) { return a | b; });
     }

@@ -37,25 +37,25 @@ int32_t RowLength(int16_t b, int16_t w) {
 // The screen colours of one row, from minX on: a 4-bit or 1-bit row's last byte is
 // unpacked whole, padding bits included.
 int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::vector<uint8_t>& colours) {
-    int32_t bytes = 0, count = 0;
+    const size_t width = w > 0 ? static_cast<size_t>(w) : 0;
+    size_t bytes = 0, count = 0;
     switch (b) {
         case 1:
-            bytes = (w + 7) / 8;
-            for (int32_t i = 0; i < bytes; ++i, count += 8)
-                std::memcpy(&colours[static_cast<size_t>(count)], base::kBitPixels[row[static_cast<size_t>(i)]].data(), 8);
+            bytes = (width + 7) / 8;
+            for (size_t i = 0; i < bytes; ++i, count += 8) std::memcpy(&colours[count], base::kBitPixels[row[i]].data(), 8);
             break;
         case 4:
-            bytes = (w + 1) / 2;
-            for (int32_t i = 0; i < bytes; ++i) {
+            bytes = (width + 1) / 2;
+            for (size_t i = 0; i < bytes; ++i) {
                 colours[count++] = row[i] >> 4;
                 colours[count++] = row[i] & 0x0F;
             }
             break;
         default:
-            for (; count < w; ++count) colours[count] = row[count];
+            for (; count < width; ++count) colours[count] = row[count];
             break;
     }
-    return count;
+    return static_cast<int32_t>(count);
 }
 
 // The count UnpackRow gives for a row of w pixels.
@@ -183,7 +183,7 @@ void ReadBmpPicture(const std::string& fileName) {
     int entries = coloursUsed >= 1 && coloursUsed <= colours ? coloursUsed : colours;
     std::vector<uint8_t> palette(static_cast<size_t>(colours) * 4, 0);
     pc::readBytes(file, palette.data(), entries * 4);
-    for (int i = 0; i < colours; ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(colours); ++i) {
         int16_t blue = palette[i * 4] / 4, green = palette[i * 4 + 1] / 4, red = palette[i * 4 + 2] / 4;
         pic.paletteRed[i] = red;
         pic.paletteGreen[i] = green;

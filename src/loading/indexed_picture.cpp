@@ -54,7 +54,7 @@ void SortDarkestFirst(IndexedPicture& picture) {
 bool ExactPalette(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
     std::unordered_map<uint32_t, uint8_t> index;
     index.reserve(512);
-    size_t count = static_cast<size_t>(width) * height;
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     picture.pixels.assign(count, 0);
     uint32_t last = 0xFFFFFFFF;
     uint8_t lastIndex = 0;
@@ -87,18 +87,19 @@ std::pair<int, int> FittedSize(int width, int height, int screenWidth, int scree
 // The first source pixel of each of n cells over length pixels, and the end.
 std::vector<int> CellEdges(int length, int n) {
     std::vector<int> edges(static_cast<size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) edges[i] = static_cast<int>(int64_t(i) * length / n);
+    for (size_t i = 0; i < edges.size(); ++i) edges[i] = static_cast<int>(int64_t(i) * length / n);
     return edges;
 }
 
 // Each pixel of the smaller picture the one at its cell's centre: indices cannot be mixed.
 IndexedPicture ShrunkIndexed(const IndexedPicture& p, int columns, int rows) {
-    IndexedPicture out{columns, rows, p.palette, std::vector<uint8_t>(size_t(columns) * rows)};
+    const auto across = static_cast<size_t>(columns), from = static_cast<size_t>(p.width);
+    IndexedPicture out{columns, rows, p.palette, std::vector<uint8_t>(across * static_cast<size_t>(rows))};
     for (int y = 0; y < rows; ++y) {
         size_t sy = static_cast<size_t>((int64_t(2 * y + 1) * p.height) / (2 * rows));
         for (int x = 0; x < columns; ++x) {
             size_t sx = static_cast<size_t>((int64_t(2 * x + 1) * p.width) / (2 * columns));
-            out.pixels[size_t(y) * columns + x] = p.pixels[sy * p.width + sx];
+            out.pixels[static_cast<size_t>(y) * across + static_cast<size_t>(x)] = p.pixels[sy * from + sx];
         }
     }
     return out;
@@ -108,23 +109,26 @@ IndexedPicture ShrunkIndexed(const IndexedPicture& p, int columns, int rows) {
 // from what the screen will show, at its size.
 std::vector<uint8_t> ShrunkRgba(int width, int height, const std::vector<uint8_t>& rgba, int columns, int rows) {
     std::vector<int> xs = CellEdges(width, columns), ys = CellEdges(height, rows);
-    std::vector<uint8_t> out(size_t(columns) * rows * 4);
-    std::vector<uint32_t> sums(size_t(columns) * 4);
-    for (int y = 0; y < rows; ++y) {
+    // The cells' edges and counts are never negative.
+    const auto across = static_cast<size_t>(columns), down = static_cast<size_t>(rows);
+    const auto from = static_cast<size_t>(width);
+    std::vector<uint8_t> out(across * down * 4);
+    std::vector<uint32_t> sums(across * 4);
+    for (size_t y = 0; y < down; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int sy = ys[y]; sy < ys[y + 1]; ++sy) {
-            const uint8_t* row = rgba.data() + size_t(sy) * width * 4;
-            for (int x = 0; x < columns; ++x) {
-                uint32_t* s = &sums[size_t(x) * 4];
+            const uint8_t* row = rgba.data() + static_cast<size_t>(sy) * from * 4;
+            for (size_t x = 0; x < across; ++x) {
+                uint32_t* s = &sums[x * 4];
                 for (int sx = xs[x]; sx < xs[x + 1]; ++sx) {
-                    const uint8_t* q = row + size_t(sx) * 4;
+                    const uint8_t* q = row + static_cast<size_t>(sx) * 4;
                     s[0] += q[0], s[1] += q[1], s[2] += q[2], s[3] += q[3];
                 }
             }
         }
-        for (int x = 0; x < columns; ++x) {
+        for (size_t x = 0; x < across; ++x) {
             uint32_t n = uint32_t(xs[x + 1] - xs[x]) * uint32_t(ys[y + 1] - ys[y]);
-            for (int k = 0; k < 4; ++k) out[(size_t(y) * columns + x) * 4 + k] = uint8_t((sums[size_t(x) * 4 + k] + n / 2) / n);
+            for (size_t k = 0; k < 4; ++k) out[(y * across + x) * 4 + k] = uint8_t((sums[x * 4 + k] + n / 2) / n);
         }
     }
     return out;
@@ -247,8 +251,8 @@ void ShowIndexedPicture(const IndexedPicture& original) {
     pic.maxColour = static_cast<int16_t>(mode == 11 || mode == 2 ? 1 : mode == 12 || mode == 9 ? 15 : 255);
     pic.paletteScale = 0;
     // Entries the picture does not define are black, so that a grey picture stays grey.
-    for (int i = 0; i <= pic.maxColour; ++i) {
-        Rgb8 c = static_cast<size_t>(i) < picture.palette.size() ? picture.palette[i] : Rgb8{};
+    for (size_t i = 0; i <= static_cast<size_t>(pic.maxColour); ++i) {
+        Rgb8 c = i < picture.palette.size() ? picture.palette[i] : Rgb8{};
         pic.paletteRed[i] = static_cast<int16_t>(c.red / 4);
         pic.paletteGreen[i] = static_cast<int16_t>(c.green / 4);
         pic.paletteBlue[i] = static_cast<int16_t>(c.blue / 4);
@@ -268,7 +272,7 @@ void ShowIndexedPicture(const IndexedPicture& original) {
     // The y axis points up: the top row of the picture goes to y = maxY.
     for (int row = 0; row < h; ++row) {
         if (!pc::inkeyWhileWorking().empty()) break;
-        const uint8_t* pixels = picture.pixels.data() + static_cast<size_t>(row) * w;
+        const uint8_t* pixels = picture.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
         int y = pic.maxY - row;
         pc::drawLogicalRow(pic.minX, y, stretched ? y - 1 : y, pixels, w, stretched);
     }

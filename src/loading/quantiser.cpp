@@ -80,7 +80,7 @@ bool QuantisedRgba(int width, int height, const std::vector<uint8_t>& rgba, Inde
     if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) return false;
     std::unique_ptr<liq_result, LiqDeleter> result(raw);
     liq_set_dithering_level(result.get(), 1.0f);
-    picture.pixels.assign(static_cast<size_t>(width) * height, 0);
+    picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     if (liq_write_remapped_image(result.get(), image.get(), picture.pixels.data(), picture.pixels.size()) != LIQ_OK) {
         return false;
     }

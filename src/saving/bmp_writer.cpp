@@ -80,7 +80,7 @@ void WritePalette(pc::FileNumber file, int entries) {
 
 // One screen row packed at the depth given, leftmost pixel in the highest bits.
 void PackRow(const std::vector<uint8_t>& pixels, int16_t bits, std::vector<uint8_t>& row) {
-    row.assign(pixels.size() * bits / 8, 0);
+    row.assign(pixels.size() * static_cast<size_t>(bits) / 8, 0);
     size_t x = 0;
     if (bits == 1) {  // eight pixels at once
         for (; x + 8 <= pixels.size(); x += 8) row[x / 8] = base::litBits(pixels.data() + x);

@@ -57,7 +57,7 @@ void renderText(const Frame& frame, const Palette8& colours, RgbImage& image) {
             uint8_t code = cell < frame.characters.size() ? frame.characters[cell] : 0;
             uint8_t attribute = cell < frame.attributes.size() ? frame.attributes[cell] : 0;
             // Attribute: bits 0-3 foreground, 4-6 background, 7 blink or bright background.
-            int background = frame.blinkEnabled ? (attribute >> 4) & 7 : attribute >> 4;
+            unsigned background = frame.blinkEnabled ? (attribute >> 4) & 7u : attribute >> 4u;
             const uint8_t* fg = colours[attribute & 15].data();
             const uint8_t* bg = colours[background].data();
             uint8_t* top = image.rgb.data() + static_cast<size_t>(row) * kTextCellHeight * stride +

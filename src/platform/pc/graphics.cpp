@@ -59,9 +59,14 @@ inline int screenY(int y) {
 
 bool onScreen(int x, int y) { return x >= 0 && y >= 0 && x < mode().width && y < mode().height; }
 
+// Callers pass points on the screen only, so the coordinates are never negative.
 uint32_t cgaOffset(int x, int y, int pixelsPerByte) {
-    return (y & 1) * kCgaOddRows + (y >> 1) * 80 + x / pixelsPerByte;
+    const auto column = static_cast<uint32_t>(x), row = static_cast<uint32_t>(y);
+    return (row & 1) * kCgaOddRows + (row >> 1) * 80 + column / static_cast<uint32_t>(pixelsPerByte);
 }
+
+// The plane word of a point, or of a byte's eight points (x >> 3), on the screen.
+size_t planeIndex(const ModeInfo& m, int x, int y) { return static_cast<size_t>(y * m.rowBytes + x); }
 
 // Graphics calls in text mode, and negative colours, are refused with 5.
 bool graphicsReady() {
@@ -162,7 +167,7 @@ void plotPackedRow(const ModeInfo& m, int x, int y, const uint8_t* colours, int 
             for (int k = 0; k < perByte; ++k) byte = (byte << bits) | static_cast<unsigned>(std::min<int>(colours[k], highest));
         }
         if (m.layout == Layout::Linear1) {
-            uint32_t& word = video.planes[static_cast<size_t>(y) * m.rowBytes + static_cast<size_t>(x >> 3)];
+            uint32_t& word = video.planes[planeIndex(m, x >> 3, y)];
             word = (word & ~0xFFu) | byte;
         } else {
             video.cga[cgaOffset(x, y, perByte)] = static_cast<uint8_t>(byte);
@@ -194,19 +199,19 @@ void plotPixel(int x, int y, int colour) {
             break;
         }
         case Layout::Planar16: {
-            uint32_t& word = video.planes[y * m.rowBytes + (x >> 3)];
+            uint32_t& word = video.planes[planeIndex(m, x >> 3, y)];
             uint32_t bits = spreadByte(static_cast<uint8_t>(0x80 >> (x & 7)));
-            word = (word & ~bits) | (kColourPlanes[colour] & bits);
+            word = (word & ~bits) | (kColourPlanes[static_cast<size_t>(colour)] & bits);
             break;
         }
         case Layout::Linear1: {
-            uint32_t& word = video.planes[y * m.rowBytes + (x >> 3)];
+            uint32_t& word = video.planes[planeIndex(m, x >> 3, y)];
             uint32_t bit = 0x80u >> (x & 7);
             word = colour ? word | bit : word & ~bit;
             break;
         }
         case Layout::Linear256: {
-            uint32_t& word = video.planes[y * m.rowBytes + x];
+            uint32_t& word = video.planes[planeIndex(m, x, y)];
             word = (word & ~0xFFu) | static_cast<uint32_t>(colour);
             break;
         }
@@ -223,7 +228,7 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
     switch (m.layout) {
         case Layout::Planar16: {
             // The pixels of one byte of each plane gathered, then merged at once.
-            uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            uint32_t* row = video.planes.data() + planeIndex(m, 0, y);
             const int end = x + count;
             while (x < end) {
                 const int byte = x >> 3;
@@ -237,7 +242,7 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
                 if ((x & 7) == 0 && end - x >= 8) {
                     uint32_t value = 0;
                     for (int k = 0; k < 8; ++k) {
-                        value |= kColourPlanes[std::min<int>(colours[k], highest)] & spreadByte(static_cast<uint8_t>(0x80 >> k));
+                        value |= kColourPlanes[std::min<size_t>(colours[k], static_cast<size_t>(highest))] & spreadByte(static_cast<uint8_t>(0x80 >> k));
                     }
                     row[byte] = value;
                     x += 8, colours += 8;
@@ -247,14 +252,14 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
                 for (; x < end && (x >> 3) == byte; ++x, ++colours) {
                     uint32_t bit = spreadByte(static_cast<uint8_t>(0x80 >> (x & 7)));
                     bits |= bit;
-                    value |= kColourPlanes[std::min<int>(*colours, highest)] & bit;
+                    value |= kColourPlanes[std::min<size_t>(*colours, static_cast<size_t>(highest))] & bit;
                 }
                 row[byte] = (row[byte] & ~bits) | value;
             }
             break;
         }
         case Layout::Linear256: {
-            uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes + x;
+            uint32_t* row = video.planes.data() + planeIndex(m, x, y);
             for (int i = 0; i < count; ++i) row[i] = (row[i] & ~0xFFu) | colours[i];
             break;
         }
@@ -274,12 +279,12 @@ int readPixel(int x, int y) {
         case Layout::Cga2: return (video.cga[cgaOffset(x, y, 4)] >> ((3 - (x & 3)) * 2)) & 3;
         case Layout::Cga1: return (video.cga[cgaOffset(x, y, 8)] >> (7 - (x & 7))) & 1;
         case Layout::Planar16: {
-            uint32_t bits = (video.planes[y * m.rowBytes + (x >> 3)] >> (7 - (x & 7))) & 0x01010101u;
+            uint32_t bits = (video.planes[planeIndex(m, x >> 3, y)] >> (7 - (x & 7))) & 0x01010101u;
             // Gathers the planes' bits 0, 8, 16 and 24 into bits 24-27.
             return static_cast<int>(((bits * 0x01020408u) >> 24) & 0x0F);
         }
-        case Layout::Linear1: return (video.planes[y * m.rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1;
-        case Layout::Linear256: return video.planes[y * m.rowBytes + x] & 0xFF;
+        case Layout::Linear1: return (video.planes[planeIndex(m, x >> 3, y)] >> (7 - (x & 7))) & 1;
+        case Layout::Linear256: return video.planes[planeIndex(m, x, y)] & 0xFF;
         case Layout::Text: break;
     }
     return 0;
@@ -291,12 +296,12 @@ void readRow(int x, int y, uint8_t* colours, int count) {
     const ModeInfo& m = mode();
     switch (m.layout) {
         case Layout::Linear256: {
-            const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes + x;
+            const uint32_t* row = video.planes.data() + planeIndex(m, x, y);
             for (int i = 0; i < count; ++i) colours[i] = static_cast<uint8_t>(row[i]);
             break;
         }
         case Layout::Planar16: {
-            const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            const uint32_t* row = video.planes.data() + planeIndex(m, 0, y);
             // Whole bytes: the eight pixels of each plane's byte, shifted to the plane's bit.
             for (; count >= 8 && (x & 7) == 0; count -= 8, x += 8, colours += 8) {
                 const uint32_t word = row[x >> 3];
@@ -315,7 +320,7 @@ void readRow(int x, int y, uint8_t* colours, int count) {
             break;
         }
         case Layout::Linear1: {
-            const uint32_t* row = video.planes.data() + static_cast<size_t>(y) * m.rowBytes;
+            const uint32_t* row = video.planes.data() + planeIndex(m, 0, y);
             int i = 0;
             for (; i < count; ++i, ++x) {
                 if ((x & 7) == 0 && count - i >= 8) {  // whole bytes from here
@@ -346,10 +351,10 @@ void fillPixels(int x1, int y1, int x2, int y2, int colour) {
     const uint32_t lit = m.layout == Layout::Planar16 ? kColourPlanes[static_cast<size_t>(colour)] : colour ? 0xFFu : 0u;
     for (int y = y1; y <= y2; ++y) {
         if (m.layout == Layout::Linear256) {
-            uint32_t* row = &video.planes[y * m.rowBytes];
+            uint32_t* row = &video.planes[planeIndex(m, 0, y)];
             for (int x = x1; x <= x2; ++x) row[x] = (row[x] & ~0xFFu) | static_cast<uint32_t>(colour);
         } else if (bytewise) {
-            uint32_t* row = &video.planes[y * m.rowBytes];
+            uint32_t* row = &video.planes[planeIndex(m, 0, y)];
             for (int byte = x1 >> 3; byte <= x2 >> 3; ++byte) {
                 int from = std::max(x1, byte * 8) - byte * 8, to = std::min(x2, byte * 8 + 7) - byte * 8;
                 uint8_t pixels = static_cast<uint8_t>((0xFFu >> from) & (0xFFu << (7 - to)));
@@ -368,7 +373,7 @@ void clearPixels() {
     if (m.layout == Layout::Cga2 || m.layout == Layout::Cga1) {
         video.cga.fill(0);
     } else {
-        std::fill_n(video.planes.begin(), static_cast<size_t>(m.rowBytes) * m.height, 0u);
+        std::fill_n(video.planes.begin(), static_cast<size_t>(m.rowBytes * m.height), 0u);
     }
 }
 
@@ -387,8 +392,8 @@ void scrollPixels(int rows) {
         }
         return;
     }
-    size_t words = static_cast<size_t>(m.rowBytes) * m.height;
-    size_t moved = static_cast<size_t>(m.rowBytes) * rows;
+    size_t words = static_cast<size_t>(m.rowBytes * m.height);
+    size_t moved = static_cast<size_t>(m.rowBytes * rows);
     uint32_t* base = video.planes.data();
     std::copy(base + moved, base + words, base);
     std::fill(base + words - moved, base + words, 0u);
@@ -534,7 +539,7 @@ PixelBlock copyRect(int x1, int y1, int x2, int y2) {
     const ModeInfo& m = mode();
     const int left = std::max(ax, 0), right = std::min(bx, m.width - 1);
     for (int y = std::max(ay, 0); y <= std::min(by, m.height - 1) && left <= right; ++y) {
-        readRow(left, y, block.pixels.data() + static_cast<size_t>(y - ay) * block.width + (left - ax),
+        readRow(left, y, block.pixels.data() + static_cast<size_t>((y - ay) * block.width + (left - ax)),
                 right - left + 1);
     }
     return block;
