@@ -71,7 +71,7 @@ bool takeUtf8(std::string_view& text, char32_t& out) {
     auto lead = static_cast<unsigned char>(text[0]);
     int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
     if (extra < 0 || text.size() < static_cast<size_t>(extra) + 1) return false;
-    char32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
+    char32_t value = extra == 0 ? lead : lead & (0x3Fu >> extra);
     for (int i = 1; i <= extra; ++i) {
         auto next = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
         if ((next & 0xC0) != 0x80) return false;
