@@ -38,7 +38,7 @@ foreach(converter convert png_export report batch_frontend workers work_folder)
   list(APPEND qel_web_sources ${PROJECT_SOURCE_DIR}/src/batch/${converter}.cpp)
 endforeach()
 # The front-ends' shared pieces that need no host library.
-foreach(shared bios_keys idle_wait host_clock picture_scaler screenshot indexed_png window/window_layout)
+foreach(shared bios_keys idle_wait host_clock picture_scaler program_run screenshot indexed_png window/window_layout)
   list(APPEND qel_web_sources ${PROJECT_SOURCE_DIR}/src/platform/frontends/${shared}.cpp)
 endforeach()
 

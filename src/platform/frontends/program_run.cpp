@@ -31,7 +31,7 @@ Outcome run(ProgramEntry entry) {
 
 }  // namespace
 
-int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screenshot) {
+ProgramOutcome runProgramToEnd(Frontend& frontend, ProgramEntry entry, const std::string& screenshot) {
     setFrontend(&frontend);
     auto [status, message, cutShort] = run(entry);
     try {
@@ -44,14 +44,21 @@ int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screen
     } catch (const ProgramEnd&) {
         // Closing is best effort at the end; the program's status stands.
     }
-    bool shotFailed = !screenshot.empty() && !writeScreenPng(screenshot);
-    if (shotFailed && status == 0) status = 1;
+    if (!screenshot.empty() && !writeScreenPng(screenshot)) {
+        if (status == 0) status = 1;
+        if (!message.empty()) message += "\nqel: ";
+        message += "cannot write the screenshot " + screenshot;
+    }
     frontend.finish(status);
     setFrontend(nullptr);
-    // After finish, so that a terminal shows them below the last screen.
-    if (!message.empty()) std::cerr << "qel: " << message << '\n';
-    if (shotFailed) std::cerr << "qel: cannot write the screenshot " << screenshot << '\n';
-    return status;
+    return {status, message};
+}
+
+int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screenshot) {
+    ProgramOutcome outcome = runProgramToEnd(frontend, entry, screenshot);
+    // After finish, so that a terminal shows it below the last screen.
+    if (!outcome.message.empty()) std::cerr << "qel: " << outcome.message << '\n';
+    return outcome.status;
 }
 
 }  // namespace pc

@@ -12,10 +12,18 @@ namespace pc {
 // the program.
 using ProgramEntry = void (*)();
 
+// How a run of the program ended: its exit status, and what to tell the user of it (empty
+// for a normal end).
+struct ProgramOutcome {
+    int status = 0;
+    std::string message;
+};
+
 // Runs the entry on the front-end until the program ends, then closes its files (those
 // still being written when it was cut short are abandoned), writes the final screen to
-// screenshot when one is named, lets the front-end go and tells standard error what
-// ended the program. The exit status.
+// screenshot when one is named and lets the front-end go.
+ProgramOutcome runProgramToEnd(Frontend& frontend, ProgramEntry entry, const std::string& screenshot);
+// The same, then standard error is told what ended the program. The exit status.
 int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screenshot);
 
 }  // namespace pc
