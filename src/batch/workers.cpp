@@ -422,16 +422,18 @@ bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, i
     sigemptyset(&alarmAction.sa_mask);
     sigaction(SIGALRM, &alarmAction, &oldAlarm);
     BatchFrontend::stopReason = stopReasonHere;
+    // From here the next file is in hand, as a worker's is once it starts: a signal that
+    // comes now ends its conversion, which reports it, rather than skipping it.
+    convertingSince = std::chrono::steady_clock::now();
+    convertingHere = 1;
     std::string problem = prepareConverter();
-    for (; next < jobs.size() && !stopping(); ++next) {
+    do {
         convertingSince = std::chrono::steady_clock::now();
-        convertingHere = 1;
-        Result result = problem.empty() ? convertFile(jobs[next], settings) : Result{Status::Failed, {}, problem};
-        convertingHere = 0;
-        done(next, result);
-    }
-    finishConverter();
+        done(next, problem.empty() ? convertFile(jobs[next], settings) : Result{Status::Failed, {}, problem});
+    } while (++next < jobs.size() && !stopping());
+    convertingHere = 0;
     alarm(0);
+    finishConverter();
     sigaction(SIGALRM, &oldAlarm, nullptr);
     BatchFrontend::stopReason = nullptr;
     return next == jobs.size() && !stopping();
