@@ -6,6 +6,9 @@
 namespace batch {
 
 void BatchFrontend::poll(pc::PollKind kind) {
+    if (stopReason != nullptr) {
+        if (const char* why = stopReason()) pc::endProgram(1, why);
+    }
     if (kind == pc::PollKind::Busy || pc::keyWaiting()) {
         idlePolls_ = 0;
         return;

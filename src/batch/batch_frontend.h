@@ -15,6 +15,10 @@ class BatchFrontend final : public pc::HeadlessFrontend {
 public:
     void poll(pc::PollKind kind) override;
 
+    // Set by a run that converts in its own process: why the conversion must end now
+    // (a signal that stops the run at once, or the time limit), or null.
+    static inline const char* (*stopReason)() = nullptr;
+
     static constexpr int kIdlePollsOfAWait = 100000;
     static constexpr int kMostKeys = 1000;
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch/batch_frontend.h"
 #include "batch/work_folder.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
@@ -39,21 +40,33 @@ volatile std::sig_atomic_t interrupts = 0;
 volatile std::sig_atomic_t ending = 0;  // TERM or HUP
 int wakeUp[2] = {-1, -1};
 
+bool stopAtOnce() { return interrupts > 1 || ending != 0; }
+bool stopping() { return interrupts > 0 || ending != 0; }
+
+// A file converted in this process has no worker to be stopped: its drawing asks
+// stopReason() as it goes, and a conversion that does not ask in time is ended by the
+// alarm, as a worker that does not stop is killed.
+volatile std::sig_atomic_t convertingHere = 0;
+std::chrono::steady_clock::time_point convertingSince{};
+
+void onAlarm(int) {
+    int signal = ending != 0 ? static_cast<int>(ending) : SIGINT;
+    pc::endBySignal(signal);
+}
+
 void onSignal(int signal) {
     if (signal == SIGINT) {
         interrupts = interrupts + 1;
     } else if (ending == 0) {
         ending = signal;
     }
+    if (convertingHere != 0 && stopAtOnce()) alarm(static_cast<unsigned>(kGrace.count()));
     int savedErrno = errno;
     if (wakeUp[1] >= 0) {
         [[maybe_unused]] ssize_t n = write(wakeUp[1], "!", 1);
     }
     errno = savedErrno;
 }
-
-bool stopAtOnce() { return interrupts > 1 || ending != 0; }
-bool stopping() { return interrupts > 0 || ending != 0; }
 
 // A task is the job's index (4 bytes). A result is the index, the status byte, then the
 // output and the message, each a 4-byte length and its bytes.
@@ -350,6 +363,18 @@ private:
     int lastStatus_ = 0;
 };
 
+const char* stopReasonHere() {
+    if (convertingHere == 0) return nullptr;
+    if (stopAtOnce()) return "interrupted";
+    // The clock is read now and then: the drawing asks often.
+    static unsigned asked = 0;
+    if (++asked % 4096 == 0 && std::chrono::steady_clock::now() - convertingSince > kLongest) {
+        static const std::string givenUp = "given up after " + std::to_string(kLongest.count()) + " seconds";
+        return givenUp.c_str();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 EndSignals::EndSignals() {
@@ -382,21 +407,36 @@ int EndSignals::received() const { return ending != 0 ? ending : interrupts > 0 
 bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, int processes, const ResultSink& done) {
     if (jobs.empty()) return true;
     size_t next = 0;
-    // Every file, a single one too, in a worker: the time limit and the signals then
-    // work alike for all.
-    {
+    // A single file here: a worker costs more than most conversions, and a crash of the
+    // one file is the run's either way. More files each go to a worker, so that one
+    // picture that crashes costs only itself.
+    if (jobs.size() > 1) {
         Pool pool(jobs, settings, done);
         if (pool.run(processes)) next = pool.next();
     }
     if (stopping()) return false;
     if (next >= jobs.size()) return true;
-    // Workers could not start, or all of them were lost: the rest here.
+    // A single file, or workers could not start, or all of them were lost: the rest here.
+    struct sigaction alarmAction {}, oldAlarm {};
+    alarmAction.sa_handler = onAlarm;
+    sigemptyset(&alarmAction.sa_mask);
+    sigaction(SIGALRM, &alarmAction, &oldAlarm);
+    BatchFrontend::stopReason = stopReasonHere;
+    // From here the next file is in hand, as a worker's is once it starts: a signal that
+    // comes now ends its conversion, which reports it, rather than skipping it.
+    convertingSince = std::chrono::steady_clock::now();
+    convertingHere = 1;
     std::string problem = prepareConverter();
-    for (; next < jobs.size() && !stopping(); ++next) {
+    do {
+        convertingSince = std::chrono::steady_clock::now();
         done(next, problem.empty() ? convertFile(jobs[next], settings) : Result{Status::Failed, {}, problem});
-    }
+    } while (++next < jobs.size() && !stopping());
+    convertingHere = 0;
+    alarm(0);
     finishConverter();
-    return next == jobs.size();
+    sigaction(SIGALRM, &oldAlarm, nullptr);
+    BatchFrontend::stopReason = nullptr;
+    return next == jobs.size() && !stopping();
 }
 
 }  // namespace batch

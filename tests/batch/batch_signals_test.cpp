@@ -201,6 +201,25 @@ TEST_F(BatchSignals, OneFileStopsLikeMany) {
     }
 }
 
+// A single file is converted by the run's own process, not by a worker it starts: the
+// work folder carries the run's own number. The signal still stops it as above.
+TEST_F(BatchSignals, OneFileIsConvertedWithoutAWorker) {
+    std::string drawing = "0,0,0,0,0\r\n";
+    for (int i = 0; i < 400000; ++i) drawing += "-320,-240,319,239,-8\r\n";
+    WriteHostFile(dir / "pics/BIG.ALB", drawing);
+    Started qel = StartQel({"--save", "png", "--out", dir / "out", dir / "pics/BIG.ALB"}, dir / "tmp", dir / "io");
+    std::vector<std::string> work;
+    for (int i = 0; i < 5000 && (work = HostFolderEntries(dir / "tmp")).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(-qel.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(qel), 143) << ReadHostFile(dir / "io/err");
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_EQ(work[0].rfind("qel-batch-" + std::to_string(qel.pid) + "-", 0), 0u) << work[0];
+    EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty());
+    EXPECT_TRUE(HostFolderEntries(dir / "out").empty());
+}
+
 // The names on standard output and the report are results too: a write that fails
 // is status 1 with one line, and the old report stays whole.
 TEST_F(BatchSignals, UnwrittenNamesOrReportFailTheRun) {

@@ -195,11 +195,15 @@ bool nameEntries(const std::string& hostDir, std::vector<Entry>& entries, const 
 bool aloneInItsName(const std::string& hostDir, const std::string& host, const std::string& dos) {
     // Only a variant of the name's case, or one with a last dot, could: for a short name
     // those few are looked up one by one rather than the folder read (/tmp has hundreds).
+    // A folder of one block is read at once, which costs less than more than a few looks
+    // (every folder above the picture's is named this way).
     std::vector<size_t> letters;
     for (size_t i = 0; i < host.size(); ++i) {
         if ((host[i] >= 'a' && host[i] <= 'z') || (host[i] >= 'A' && host[i] <= 'Z')) letters.push_back(i);
     }
-    if (letters.size() <= 5) {
+    struct stat folder;
+    const bool small = letters.size() >= 2 && stat(hostDir.c_str(), &folder) == 0 && folder.st_size <= 4096;
+    if (letters.size() <= 5 && !small) {
         const bool dotted = dos.find('.') != std::string::npos;
         for (unsigned variant = 0; variant < (1u << letters.size()); ++variant) {
             std::string name = host;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dos/names.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -256,21 +257,31 @@ TEST_F(DosDirectoryNames, NamingOneEntryGivesTheNameTheWholeListingGives) {
 
 // A name that is its own DOS name once upper-cased, with nothing in its folder that
 // folds to the same name, is named without naming the others of its folder.
+// The same in a folder of a few entries, which is read, and in one of hundreds, whose
+// few possible rivals are looked up one by one.
 TEST_F(DosDirectoryNames, ALowerCaseNameAloneInItsFolderNamesNoOther) {
-    for (const char* name : {"cat.bmp", "dog.bmp", "Dog.BMP", "b", "B.", "pics", "ab.c", "Ab.C", "catalogs"})
-        makeFile(std::string("d/") + name, name);
-    const std::string dir = host("d");
-    pc::Machine fresh;  // nothing given yet
-    pc::MachineScope onFresh(fresh);
-    EXPECT_EQ(pc::dos::nameOfHost(dir, "cat.bmp"), "CAT.BMP");
-    EXPECT_EQ(pc::dos::nameOfHost(dir, "pics"), "PICS");
-    EXPECT_EQ(pc::dos::nameOfHost(dir, "catalogs"), "CATALOGS");
-    EXPECT_EQ(pc::dos::hostOfName(dir, "DOG.BMP"), nullptr);
-    EXPECT_EQ(pc::dos::hostOfName(dir, "B"), nullptr);
-    // A name another entry folds to is given as the listing gives it.
-    EXPECT_EQ(pc::dos::nameOfHost(dir, "dog.bmp"), "DOG~1.BMP");
-    EXPECT_EQ(pc::dos::nameOfHost(dir, "b"), "B~1");
-    EXPECT_EQ(pc::dos::nameOfHost(dir, "ab.c"), "AB~1.C");
+    for (int crowd : {0, 400}) {
+        SCOPED_TRACE(crowd);
+        const std::string sub = crowd == 0 ? "d" : "d/crowd";
+        if (crowd > 0) {
+            ASSERT_EQ(mkdir(host(sub).c_str(), 0700), 0);
+        }
+        for (const char* name : {"cat.bmp", "dog.bmp", "Dog.BMP", "b", "B.", "pics", "ab.c", "Ab.C", "catalogs"})
+            makeFile(sub + "/" + name, name);
+        for (int i = 0; i < crowd; ++i) makeFile(sub + "/a picture of the crowd, number " + std::to_string(i), "");
+        const std::string dir = host(sub);
+        pc::Machine fresh;  // nothing given yet
+        pc::MachineScope onFresh(fresh);
+        EXPECT_EQ(pc::dos::nameOfHost(dir, "cat.bmp"), "CAT.BMP");
+        EXPECT_EQ(pc::dos::nameOfHost(dir, "pics"), "PICS");
+        EXPECT_EQ(pc::dos::nameOfHost(dir, "catalogs"), "CATALOGS");
+        EXPECT_EQ(pc::dos::hostOfName(dir, "DOG.BMP"), nullptr);
+        EXPECT_EQ(pc::dos::hostOfName(dir, "B"), nullptr);
+        // A name another entry folds to is given as the listing gives it.
+        EXPECT_EQ(pc::dos::nameOfHost(dir, "dog.bmp"), "DOG~1.BMP");
+        EXPECT_EQ(pc::dos::nameOfHost(dir, "b"), "B~1");
+        EXPECT_EQ(pc::dos::nameOfHost(dir, "ab.c"), "AB~1.C");
+    }
 }
 
 }  // namespace
