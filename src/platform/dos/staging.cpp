@@ -171,11 +171,12 @@ int createStaged(const std::string& target, mode_t mode, StagedFile& file) {
 
 namespace {
 
-std::atomic<unsigned long> syncs{0};
-
-int syncData(int fd) {
-    syncs.fetch_add(1);
-    return ::fdatasync(fd) != 0 ? errno : 0;
+// The bytes on the disk and the descriptor closed: 0, or the first errno.
+int syncAndClose(StagedFile& file) {
+    int err = ::fdatasync(file.fd) != 0 ? errno : 0;
+    if (::close(file.fd) != 0 && err == 0) err = errno;
+    file.fd = -1;
+    return err;
 }
 
 // The last step of a commit, once the file is closed: the target's name when all went
@@ -189,41 +190,17 @@ int renameOverTarget(StagedFile& file, int err) {
     return err;
 }
 
-// The written file (open on fd, closed by closeFile, which gives 0 or the errno) under
-// the target's name: 0, or the first errno. Only a file that replaces another is put on
-// the disk first, so that a crash cannot lose the old one for an empty new one; one that
-// takes a free name risks only itself, and a flush costs more than the rest of a save.
-template <typename Close>
-int moveIntoPlace(StagedFile& file, int fd, Close closeFile) {
-    if (::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(), RENAME_NOREPLACE) == 0) {
-        int err = closeFile();
-        if (err != 0) ::unlink(file.target.c_str());
-        forgetRemoval(file.slot);
-        file = StagedFile{};
-        return err;
-    }
-    int err = errno == EEXIST || errno == EINVAL || errno == ENOSYS ? 0 : errno;
-    if (err == 0) err = syncData(fd);
-    int closeErr = closeFile();
-    return renameOverTarget(file, err != 0 ? err : closeErr);
-}
-
 }  // namespace
-
-unsigned long stagedSyncs() { return syncs.load(); }
 
 int commitStaged(StagedFile& file) {
     if (file.fd < 0) return EBADF;
-    int fd = file.fd;
-    return moveIntoPlace(file, fd, [fd] { return ::close(fd) != 0 ? errno : 0; });
+    return renameOverTarget(file, syncAndClose(file));
 }
 
 int commitStagedUnder(StagedFile& file, const std::vector<std::string>& names, std::string& chosen) {
     chosen.clear();
     if (file.fd < 0) return EBADF;
-    // Taking a free name replaces nothing: no flush (see moveIntoPlace).
-    int err = ::close(file.fd) != 0 ? errno : 0;
-    file.fd = -1;
+    int err = syncAndClose(file);
     for (size_t i = 0; err == 0 && i < names.size(); ++i) {
         // Taking a name that exists fails instead of replacing it: no look first, which
         // another process could beat.
@@ -260,11 +237,9 @@ int commitStagedStream(StagedFile& file, FILE* stream) {
     } else if (std::ferror(stream) != 0) {
         err = EIO;
     }
-    if (err != 0) {
-        std::fclose(stream);
-        return renameOverTarget(file, err);
-    }
-    return moveIntoPlace(file, fileno(stream), [stream] { return std::fclose(stream) != 0 ? errno : 0; });
+    if (err == 0 && ::fdatasync(fileno(stream)) != 0) err = errno;
+    if (std::fclose(stream) != 0 && err == 0) err = errno;
+    return renameOverTarget(file, err);
 }
 
 void abandonStagedStream(StagedFile& file, FILE* stream) {

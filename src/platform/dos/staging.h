@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Files written whole or not at all: each is made under a temporary name in its target's
-// folder and renamed over the target once complete (and on the disk, when it replaces a
-// file). Every temporary name (and every work folder of the process) is kept in one
-// process-wide list, so that a signal that ends the run can remove them all without
-// leaving a cut file behind.
+// folder and renamed over the target once complete and on the disk. Every temporary
+// name (and every work folder of the process) is kept in one process-wide list, so that
+// a signal that ends the run can remove them all without leaving a cut file behind.
 #pragma once
 
 #include <sys/types.h>
@@ -51,16 +50,12 @@ struct StagedFile {
 // Makes an empty temporary file beside `target` (O_CREAT | O_EXCL | O_NOFOLLOW, with
 // `mode` as the final file should have it) and lists it. 0, or the errno.
 int createStaged(const std::string& target, mode_t mode, StagedFile& file);
-// Closes and renames over the target, the bytes put on the disk first when it replaces a
-// file. On a failure the temporary file is removed and the target is as it was. 0, or
-// the errno.
+// Puts the written bytes on the disk, closes and renames over the target. On a failure
+// the temporary file is removed and the target is as it was. 0, or the errno.
 int commitStaged(StagedFile& file);
 // The same, under the first of `names` (paths in the temporary file's folder) that no
 // file has yet, never replacing one; `chosen` is that name. EEXIST when all are taken.
 int commitStagedUnder(StagedFile& file, const std::vector<std::string>& names, std::string& chosen);
-// How many staged files have been flushed to the disk before replacing another: only
-// those that replace one are.
-unsigned long stagedSyncs();
 // Closes and removes the temporary file; the target stays as it was.
 void abandonStaged(StagedFile& file);
 

@@ -99,48 +99,6 @@ TEST_F(DosStaged, TheOldFileStaysWholeUntilTheNewOneIsClosed) {
     EXPECT_EQ(namesIn("d"), (std::vector<std::string>{"NEW.TXT", "PIC.BMP"}));
 }
 
-// Only a file that replaces another is flushed to the disk before its rename: the old
-// one must survive a crash, a new one risks only itself. Each way ends whole, in every
-// kind of commit.
-TEST_F(DosStaged, OnlyAReplacementIsFlushedBeforeItsRename) {
-    makeFile("d/OLD.BIN", "old");
-    const std::string folder = host("d") + "/";
-    const struct {
-        std::string name;
-        bool replaces;
-        bool stream;
-    } cases[] = {{"NEW.BIN", false, false}, {"OLD.BIN", true, false}, {"NEW2.BIN", false, true},
-                 {"OLD.BIN", true, true}};
-    for (const auto& c : cases) {
-        mode_t mode = 0;
-        pc::StagedFile file;
-        ASSERT_EQ(pc::replaceable(folder + c.name, mode), 0);
-        ASSERT_EQ(pc::createStaged(folder + c.name, mode, file), 0);
-        unsigned long before = pc::stagedSyncs();
-        if (c.stream) {
-            FILE* stream = fdopen(file.fd, "wb");
-            ASSERT_NE(stream, nullptr);
-            std::fputs("new", stream);
-            EXPECT_EQ(pc::commitStagedStream(file, stream), 0);
-        } else {
-            ASSERT_EQ(pc::writeStaged(file, "new", 3), 0);
-            EXPECT_EQ(pc::commitStaged(file), 0);
-        }
-        EXPECT_EQ(pc::stagedSyncs() - before, c.replaces ? 1u : 0u) << c.name;
-        EXPECT_EQ(readHost("d/" + c.name), "new");
-    }
-    // A free name of several is never a replacement.
-    pc::StagedFile file;
-    ASSERT_EQ(pc::createStaged(folder + "SHOT.PNG", pc::newFileMode(), file), 0);
-    ASSERT_EQ(pc::writeStaged(file, "png", 3), 0);
-    unsigned long before = pc::stagedSyncs();
-    std::string chosen;
-    EXPECT_EQ(pc::commitStagedUnder(file, {folder + "OLD.BIN", folder + "SHOT.PNG"}, chosen), 0);
-    EXPECT_EQ(chosen, folder + "SHOT.PNG");
-    EXPECT_EQ(pc::stagedSyncs(), before);
-    EXPECT_EQ(namesIn("d"), (std::vector<std::string>{"NEW.BIN", "NEW2.BIN", "OLD.BIN", "SHOT.PNG"}));
-}
-
 TEST_F(DosStaged, AFailedRunDropsWhatItWasWriting) {
     makeFile("d/PIC.BMP", "old picture");
     pc::FileNumber f = pc::openBinary("D:\\PIC.BMP");
