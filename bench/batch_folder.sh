@@ -8,10 +8,12 @@
 #
 # Needs hyperfine.
 set -eu
+# The samples lie beside the name given (build/qel), not beside the binary it links to.
+samples=$(realpath "$(dirname "${1:-build/qel}")")/samples
 qel=$(realpath "${1:-build/qel}")
 [ $# -gt 0 ] && shift
 types=${*:-png v13 bmp}
-samples=$(dirname "$qel")/samples
+[ -d "$samples" ] || { echo "batch_folder: no samples at $samples" >&2; exit 2; }
 command -v hyperfine >/dev/null || { echo "batch_folder: hyperfine is missing" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
