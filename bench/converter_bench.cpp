@@ -34,8 +34,9 @@ struct Folders {
         pc::setTempFolder(temp);
     }
     ~Folders() {
-        nftw(root.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
-             FTW_DEPTH | FTW_PHYS);
+        nftw(
+            root.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
 };
 

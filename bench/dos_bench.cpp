@@ -35,8 +35,9 @@ public:
     }
     ~Folder() {
         bench::SwitchOnAnew();
-        nftw(root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); },
-             16, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            root_.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
 
 private:

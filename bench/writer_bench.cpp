@@ -73,7 +73,13 @@ void SaveScreen(benchmark::State& run) {
     run.SetItemsProcessed(run.iterations() * picture.width * picture.height);
 }
 BENCHMARK_TEMPLATE(SaveScreen, WriteBmpPicture)
-    ->Arg(1)->Arg(2)->Arg(9)->Arg(11)->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(9)
+    ->Arg(11)
+    ->Arg(12)
+    ->Arg(13)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(SaveScreen, WriteRgbPicture)->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond);
 
 // The longest search: a blank screen, every edge walking in until they cross.

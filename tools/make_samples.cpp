@@ -36,8 +36,8 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
 // A screen image: FDh, segment, offset 0, length, then the video memory bytes.
 std::vector<uint8_t> screenImage(uint16_t segment, const std::vector<uint8_t>& memory) {
     std::vector<uint8_t> file(7 + memory.size());
-    const uint8_t header[7] = {0xFD, uint8_t(segment & 0xFF), uint8_t(segment >> 8), 0, 0,
-                               uint8_t(memory.size() & 0xFF), uint8_t(memory.size() >> 8)};
+    const uint8_t header[7] = {0xFD, uint8_t(segment & 0xFF),       uint8_t(segment >> 8),      0,
+                               0,    uint8_t(memory.size() & 0xFF), uint8_t(memory.size() >> 8)};
     std::copy(header, header + 7, file.begin());
     std::copy(memory.begin(), memory.end(), file.begin() + 7);
     return file;
@@ -50,7 +50,6 @@ int rings(int x, int y, int w, int h, int levels) {
     int v = int(std::floor((std::sin(a * 40) + std::sin(b * 30) + 2.0) / 4.0 * levels));
     return v < 0 ? 0 : (v >= levels ? levels - 1 : v);
 }
-
 
 std::vector<uint8_t> mode13() {
     std::vector<uint8_t> m(64000);
@@ -96,7 +95,6 @@ std::vector<uint8_t> textScreen() {
     }
     return m;
 }
-
 
 // ---- drawing: an indexed canvas with the PC's own glyphs ----------------------------------
 
@@ -257,7 +255,9 @@ struct TextScreen {
                 bool edgeRow = r == top || r == bottom, edgeColumn = col == left || col == right;
                 uint8_t ch = edgeRow && edgeColumn
                                  ? uint8_t(r == top ? (col == left ? 0xC9 : 0xBB) : (col == left ? 0xC8 : 0xBC))
-                                 : edgeRow ? 0xCD : edgeColumn ? 0xBA : ' ';
+                             : edgeRow    ? 0xCD
+                             : edgeColumn ? 0xBA
+                                          : ' ';
                 put(r, col, ch, attribute);
             }
     }
@@ -314,7 +314,8 @@ std::vector<uint8_t> colourChart() {
 // ---- PCS: four EGA bit planes, 640 x 350 ----------------------------------------------------
 
 std::vector<uint8_t> pcsPicture() {
-    Canvas card = testCard(640, 350, Colours::Ega16, 350.0 / 640 * 4 / 3, kFont14, "qel sample: .PCS", "EGA 640 x 350, 16 colours, four bit planes");
+    Canvas card = testCard(640, 350, Colours::Ega16, 350.0 / 640 * 4 / 3, kFont14, "qel sample: .PCS",
+                           "EGA 640 x 350, 16 colours, four bit planes");
     std::vector<uint8_t> file;
     for (int bit = 3; bit >= 0; --bit) {
         std::vector<uint8_t> plane = bitPlane(card, bit, 80);
@@ -328,8 +329,8 @@ std::vector<uint8_t> pcsPicture() {
 std::string albDrawing() {
     std::string out = "0,0,0,0,0\r\n";  // the first record is not drawn
     auto rect = [&out](int x1, int y1, int x2, int y2, int c) {
-        out += std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
-               std::to_string(y2) + "," + std::to_string(c) + "\r\n";
+        out += std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2) +
+               "," + std::to_string(c) + "\r\n";
     };
     auto line = [&rect](int x1, int y1, int x2, int y2, int c) { rect(x1, y1, x2, y2, -c); };
     // A grid in dark grey, a frame in light blue.
@@ -340,11 +341,17 @@ std::string albDrawing() {
     rect(-320, -240, -315, 239, 9);
     rect(314, -240, 319, 239, 9);
     // Blocky letters Q E L, each stroke a filled rectangle.
-    rect(-150, -210, -90, -200, 14); rect(-150, -140, -90, -130, 14);
-    rect(-150, -210, -140, -130, 14); rect(-100, -210, -90, -130, 14); rect(-105, -135, -80, -120, 14);
-    rect(-30, -210, -20, -130, 10); rect(-30, -210, 30, -200, 10);
-    rect(-30, -175, 20, -165, 10); rect(-30, -140, 30, -130, 10);
-    rect(90, -210, 100, -130, 12); rect(90, -140, 150, -130, 12);
+    rect(-150, -210, -90, -200, 14);
+    rect(-150, -140, -90, -130, 14);
+    rect(-150, -210, -140, -130, 14);
+    rect(-100, -210, -90, -130, 14);
+    rect(-105, -135, -80, -120, 14);
+    rect(-30, -210, -20, -130, 10);
+    rect(-30, -210, 30, -200, 10);
+    rect(-30, -175, 20, -165, 10);
+    rect(-30, -140, 30, -130, 10);
+    rect(90, -210, 100, -130, 12);
+    rect(90, -140, 150, -130, 12);
     // A sunburst of lines in the bright colours about a white square.
     for (int i = 0; i < 72; ++i) {
         double a = i * 3.14159265358979 / 36;
@@ -391,7 +398,8 @@ Canvas rampPicture() {
 }
 
 std::vector<uint8_t> pltFile(const std::vector<std::array<uint8_t, 3>>& palette) {
-    std::vector<uint8_t> file = {0xFD, 0, 0, 0, 0, uint8_t(palette.size() * 3 & 0xFF), uint8_t(palette.size() * 3 >> 8)};
+    std::vector<uint8_t> file = {
+        0xFD, 0, 0, 0, 0, uint8_t(palette.size() * 3 & 0xFF), uint8_t(palette.size() * 3 >> 8)};
     for (const auto& entry : palette) file.insert(file.end(), entry.begin(), entry.end());
     return file;
 }
@@ -399,7 +407,8 @@ std::vector<uint8_t> pltFile(const std::vector<std::array<uint8_t, 3>>& palette)
 // ---- VID: four bit planes of 512 x 480, shown in 16 greys -----------------------------------
 
 std::vector<uint8_t> vidPicture() {
-    Canvas card = testCard(512, 480, Colours::Grey16, 1.0, kFont16, "qel sample: .VID", "512 x 480, four bit planes, 16 greys");
+    Canvas card =
+        testCard(512, 480, Colours::Grey16, 1.0, kFont16, "qel sample: .VID", "512 x 480, four bit planes, 16 greys");
     std::vector<uint8_t> file(32, 0);
     putWord(file, 8, 512);
     putWord(file, 10, 480);
@@ -417,8 +426,22 @@ std::vector<uint8_t> vidPicture() {
 uint8_t eightBit(int v) { return uint8_t(v << 2 | v >> 4); }
 
 const std::array<std::array<uint8_t, 3>, 16> kEgaColours = {{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 // An uncompressed BMP, bottom row first, rows padded to 4 bytes; palette of 6-bit colours.
@@ -456,7 +479,8 @@ std::vector<uint8_t> bmpFile(const Canvas& c, int bits, const std::vector<std::a
 }
 
 std::vector<uint8_t> bmp1() {
-    Canvas card = testCard(640, 480, Colours::Two, 1.0, kFont16, "qel sample: 1-bit .BMP", "640 x 480, black and white");
+    Canvas card =
+        testCard(640, 480, Colours::Two, 1.0, kFont16, "qel sample: 1-bit .BMP", "640 x 480, black and white");
     return bmpFile(card, 1, {{0, 0, 0}, {63, 63, 63}});
 }
 
@@ -488,7 +512,8 @@ std::vector<uint8_t> bmp8() {
     Canvas c(320, 200);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            double p = std::sin(x / 23.0) + std::sin(y / 17.0) + std::sin((x + y) / 31.0) + std::sin(std::hypot(x - 160, y - 100) / 13.0);
+            double p = std::sin(x / 23.0) + std::sin(y / 17.0) + std::sin((x + y) / 31.0) +
+                       std::sin(std::hypot(x - 160, y - 100) / 13.0);
             c.set(x, y, int((p + 4) / 8 * 240) % 240);
         }
     c.fill(0, 0, 319, 19, 240);
@@ -505,7 +530,8 @@ std::vector<uint8_t> bmp8() {
 // fields (52 bytes and more).
 std::vector<uint8_t> bmpVariantFile(int headerSize, int width, int height, int bits, uint32_t compression,
                                     const std::vector<uint32_t>& masks,
-                                    const std::vector<std::array<uint8_t, 3>>& palette, const std::vector<uint8_t>& data) {
+                                    const std::vector<std::array<uint8_t, 3>>& palette,
+                                    const std::vector<uint8_t>& data) {
     std::vector<uint8_t> info(size_t(headerSize), 0);
     putLong(info, 0, uint32_t(headerSize));
     if (headerSize == 12) {
@@ -577,17 +603,20 @@ std::vector<uint8_t> bmpRle8() {
         for (int x = 0; x < 320; ++x) c.set(x, y, plain[54 + 1024 + size_t(199 - y) * 320 + x]);
     std::vector<std::array<uint8_t, 3>> palette(256);
     for (int i = 0; i < 256; ++i)
-        palette[i] = {uint8_t(plain[56 + 4 * i] >> 2), uint8_t(plain[55 + 4 * i] >> 2), uint8_t(plain[54 + 4 * i] >> 2)};
+        palette[i] = {uint8_t(plain[56 + 4 * i] >> 2), uint8_t(plain[55 + 4 * i] >> 2),
+                      uint8_t(plain[54 + 4 * i] >> 2)};
     return bmpVariantFile(40, 320, 200, 8, 1, {}, palette, rleRows(c, false));
 }
 
 std::vector<uint8_t> bmpRle4() {
-    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: RLE4 .BMP", "640 x 480, 16 colours, run-length coded");
+    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: RLE4 .BMP",
+                           "640 x 480, 16 colours, run-length coded");
     return bmpVariantFile(40, 640, 480, 4, 2, {}, {kEgaColours.begin(), kEgaColours.end()}, rleRows(card, true));
 }
 
 std::vector<uint8_t> bmpOs2() {
-    Canvas card = testCard(640, 350, Colours::Ega16, 1.0, kFont14, "qel sample: OS/2 .BMP", "640 x 350, 16 colours, 8 bits a pixel");
+    Canvas card = testCard(640, 350, Colours::Ega16, 1.0, kFont14, "qel sample: OS/2 .BMP",
+                           "640 x 350, 16 colours, 8 bits a pixel");
     return bmpVariantFile(12, 640, 350, 8, 0, {}, {kEgaColours.begin(), kEgaColours.end()}, rows8(card));
 }
 
@@ -630,7 +659,8 @@ std::vector<uint8_t> bmp32() {
 
 // A one-plane PCX, 640 x 480, each row run-length coded on its own.
 std::vector<uint8_t> pcxPicture() {
-    Canvas card = testCard(640, 480, Colours::Two, 1.0, kFont16, "qel sample: .PCX", "640 x 480, one plane, run-length coded");
+    Canvas card =
+        testCard(640, 480, Colours::Two, 1.0, kFont16, "qel sample: .PCX", "640 x 480, one plane, run-length coded");
     std::vector<uint8_t> file(128, 0);
     file[0] = 10;  // manufacturer
     file[1] = 5;   // version
@@ -641,7 +671,7 @@ std::vector<uint8_t> pcxPicture() {
     putWord(file, 12, 96);
     putWord(file, 14, 96);
     file[16 + 3] = file[16 + 4] = file[16 + 5] = 255;  // colour 1 white
-    file[65] = 1;  // planes
+    file[65] = 1;                                      // planes
     putWord(file, 66, 80);
     putWord(file, 68, 1);
     std::vector<uint8_t> plane = bitPlane(card, 0, 80);
@@ -755,13 +785,15 @@ std::vector<uint8_t> pcxPlanes(int planes) {
     std::vector<std::vector<uint8_t>> bitPlanes;
     for (int p = 0; p < planes; ++p) bitPlanes.push_back(bitPlane(card, p, 80));
     for (int y = 0; y < 480; ++y)
-        for (int p = 0; p < planes; ++p) lines.insert(lines.end(), &bitPlanes[p][size_t(y) * 80], &bitPlanes[p][size_t(y) * 80] + 80);
+        for (int p = 0; p < planes; ++p)
+            lines.insert(lines.end(), &bitPlanes[p][size_t(y) * 80], &bitPlanes[p][size_t(y) * 80] + 80);
     return pcxFile(640, 480, 1, planes, 80, lines, colourMap8(palette));
 }
 
 // The 16-colour card packed two pixels a byte in one plane.
 std::vector<uint8_t> pcxPacked16() {
-    Canvas card = testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: 4-bit .PCX", "640 x 480, one plane of 4 bits");
+    Canvas card =
+        testCard(640, 480, Colours::Ega16, 1.0, kFont16, "qel sample: 4-bit .PCX", "640 x 480, one plane of 4 bits");
     std::vector<uint8_t> lines;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; x += 2) lines.push_back(uint8_t(card.at(x, y) << 4 | card.at(x + 1, y)));
@@ -868,7 +900,8 @@ std::vector<uint8_t> gifFile(const Canvas& c, const std::vector<std::array<uint8
 }
 
 std::vector<uint8_t> gifCard() {
-    Canvas card = testCard(320, 200, Colours::Ega16, 200.0 / 320 * 4 / 3, kFont8, "qel sample: .GIF", "320 x 200, 16 colours");
+    Canvas card =
+        testCard(320, 200, Colours::Ega16, 200.0 / 320 * 4 / 3, kFont8, "qel sample: .GIF", "320 x 200, 16 colours");
     return gifFile(card, {kEgaColours.begin(), kEgaColours.end()});
 }
 
@@ -885,10 +918,11 @@ std::vector<uint8_t> jpegMosaic() {
     std::vector<uint8_t> quantiser(65, 8);
     quantiser[0] = 0;  // 8-bit table 0
     marker(0xDB, quantiser);
-    marker(0xC0, {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 3,
-                  1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+    marker(0xC0, {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 3, 1, 0x11, 0, 2, 0x11,
+                  0, 3, 0x11, 0});
     // The usual DC table (categories 0 to 11), and an AC table that holds only EOB.
-    std::vector<uint8_t> dc = {0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    std::vector<uint8_t> dc = {0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0,  0, 0,
+                               0,    0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     marker(0xC4, dc);
     marker(0xC4, {0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
     marker(0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});

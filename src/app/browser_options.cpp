@@ -10,9 +10,9 @@ namespace app {
 namespace {
 
 constexpr pc::KnownOption kOptions[] = {
-    {"help", 'h', false},       {"version", 0, false}, {"fullscreen", 0, false}, {"frontend", 0, true},
-    {"scale", 0, true},         {"keys", 0, true},     {"keys-file", 0, true},   {"clock", 0, true},
-    {"screenshot", 0, true},    {"drive", 0, true},    {"tmp", 0, true},
+    {"help", 'h', false},    {"version", 0, false}, {"fullscreen", 0, false}, {"frontend", 0, true},
+    {"scale", 0, true},      {"keys", 0, true},     {"keys-file", 0, true},   {"clock", 0, true},
+    {"screenshot", 0, true}, {"drive", 0, true},    {"tmp", 0, true},
 };
 
 }  // namespace
@@ -97,17 +97,11 @@ Options parseOptions(int argc, char** argv) {
     for (const pc::CommandLineItem& item : pc::readCommandLine(argc, argv, kOptions)) {
         const std::string& name = item.text;
         switch (item.kind) {
-        case Kind::Argument:
-            options.arguments.push_back(item.text);
-            continue;
-        case Kind::Unknown:
-            throw UsageError{"unknown option " + name};
-        case Kind::NeedsValue:
-            throw UsageError{name + " needs a value"};
-        case Kind::TakesNoValue:
-            throw UsageError{name + " takes no value"};
-        case Kind::Option:
-            break;
+            case Kind::Argument: options.arguments.push_back(item.text); continue;
+            case Kind::Unknown: throw UsageError{"unknown option " + name};
+            case Kind::NeedsValue: throw UsageError{name + " needs a value"};
+            case Kind::TakesNoValue: throw UsageError{name + " takes no value"};
+            case Kind::Option: break;
         }
         if (name == "-h" || name == "--help") {
             options.help = true;

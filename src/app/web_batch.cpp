@@ -61,7 +61,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_convert(const char* name, int type
     settings.aspect = aspect != 0;
     if (type == batch::kPngType) {
         size_t dot = leaf.rfind('.');
-        job.output = std::string(kOut) + "/" + (dot != std::string::npos && dot > 0 ? leaf.substr(0, dot) : leaf) + ".png";
+        job.output =
+            std::string(kOut) + "/" + (dot != std::string::npos && dot > 0 ? leaf.substr(0, dot) : leaf) + ".png";
     } else {
         job.output = std::string(kOut) + "/";
         settings.outDos = "D:\\";

@@ -115,9 +115,9 @@ int processCount(const std::string& text) {
 }
 
 constexpr pc::KnownOption kOptions[] = {
-    {"help", 0, false},     {"aspect", 0, false},   {"null", '0', false},  {"unique", 0, false},
-    {"quiet", 'q', false},  {"verbose", 'v', false}, {"save", 0, true},    {"out", 0, true},
-    {"jobs", 'j', true},    {"tmp", 0, true},       {"files-from", 0, true}, {"report", 0, true},
+    {"help", 0, false},    {"aspect", 0, false},    {"null", '0', false},    {"unique", 0, false},
+    {"quiet", 'q', false}, {"verbose", 'v', false}, {"save", 0, true},       {"out", 0, true},
+    {"jobs", 'j', true},   {"tmp", 0, true},        {"files-from", 0, true}, {"report", 0, true},
 };
 
 Options parseOptions(int argc, char** argv) {
@@ -126,17 +126,11 @@ Options parseOptions(int argc, char** argv) {
     for (const pc::CommandLineItem& item : pc::readCommandLine(argc, argv, kOptions)) {
         const std::string& name = item.text;
         switch (item.kind) {
-        case Kind::Argument:
-            options.files.push_back(item.text);
-            continue;
-        case Kind::Unknown:
-            throw UsageError{"unknown option " + name + " (with --save)"};
-        case Kind::NeedsValue:
-            throw UsageError{name + " needs a value"};
-        case Kind::TakesNoValue:
-            throw UsageError{name + " takes no value"};
-        case Kind::Option:
-            break;
+            case Kind::Argument: options.files.push_back(item.text); continue;
+            case Kind::Unknown: throw UsageError{"unknown option " + name + " (with --save)"};
+            case Kind::NeedsValue: throw UsageError{name + " needs a value"};
+            case Kind::TakesNoValue: throw UsageError{name + " takes no value"};
+            case Kind::Option: break;
         }
         if (!item.value) {
             if (name == "--help") options.help = true;
@@ -201,8 +195,8 @@ std::string leafOf(const std::string& path, char separator) {
 
 struct Plan {
     Options options;
-    std::string outDos;    // the DOS form of --out, ending in "\"
-    std::string outShown;  // --out as given, ending in "/"
+    std::string outDos;                               // the DOS form of --out, ending in "\"
+    std::string outShown;                             // --out as given, ending in "/"
     std::map<std::string, std::string> absoluteDirs;  // realpath of each directory seen
     // The DOS names of the files of each directory of the list, by host name.
     std::map<std::string, std::map<std::string, std::string>> dosNames;
@@ -490,9 +484,9 @@ int runBatch(int argc, char** argv) {
     ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
     Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0 && options.verbosity != Verbosity::Quiet,
                       options.verbosity);
-    bool complete = signals.received() == 0 &&
-                    runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
-                               [&](size_t index, const Result& result) { reporter.add(index, result); });
+    bool complete =
+        signals.received() == 0 && runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
+                                              [&](size_t index, const Result& result) { reporter.add(index, result); });
     bool allSaved = reporter.finish();
     if (!complete) {
         std::fprintf(stderr, "qel: interrupted; %zu of %zu files were not converted\n", jobs.size() - reporter.told(),

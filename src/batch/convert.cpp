@@ -72,8 +72,8 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
 
 // The browser hands SavePicture the picture's own name; with --out the same file name
 // in the other directory.
-void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings,
-                        time_t started, Result& result) {
+void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings, time_t started,
+                        Result& result) {
     std::string name = settings.outDos.empty() ? dosSource : settings.outDos + leafOf(dosSource, '\\');
     if (!job.dosLeaf.empty()) name = name.substr(0, name.rfind('\\') + 1) + job.dosLeaf;
     // A DOS name that reaches a file of another host name (a made-up short name, or a

@@ -21,7 +21,7 @@ inline const char* outputExtension(int16_t type) {
 }
 
 struct Job {
-    std::string source;   // the host name as given
+    std::string source;  // the host name as given
     // PNG: the host name of the result, as shown to the user. The six types: the
     // directory part of it, with its "/" (the writer makes the file name).
     std::string output;

@@ -98,8 +98,8 @@ IndexedImage stretchToFourThirds(const IndexedImage& image, int screenWidth, int
     for (int y = 0; y < out.height; ++y) {
         // The source row under the middle of the output row.
         int from = static_cast<int>((2LL * y + 1) * image.height / (2LL * out.height));
-        std::memcpy(out.pixels.data() + static_cast<size_t>(y) * stride, image.pixels.data() + static_cast<size_t>(from) * stride,
-                    stride);
+        std::memcpy(out.pixels.data() + static_cast<size_t>(y) * stride,
+                    image.pixels.data() + static_cast<size_t>(from) * stride, stride);
     }
     return out;
 }

@@ -35,7 +35,11 @@ std::string reportLine(const std::string& source, const Result& result) {
 }
 
 Reporter::Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity)
-    : jobs_(jobs), report_(report), progress_(progress), verbosity_(verbosity), namesOnTerminal_(isatty(STDOUT_FILENO) != 0),
+    : jobs_(jobs),
+      report_(report),
+      progress_(progress),
+      verbosity_(verbosity),
+      namesOnTerminal_(isatty(STDOUT_FILENO) != 0),
       waiting_(jobs.size()) {}
 
 void Reporter::add(size_t index, const Result& result) {

@@ -50,8 +50,8 @@ private:
     bool namesOnTerminal_;
     bool barShown_ = false;
     std::vector<std::optional<Result>> waiting_;
-    size_t next_ = 0;   // the first result not yet told
-    size_t done_ = 0;   // results in, told or not
+    size_t next_ = 0;  // the first result not yet told
+    size_t done_ = 0;  // results in, told or not
     size_t failed_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};
 };

@@ -417,7 +417,8 @@ bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, i
     if (stopping()) return false;
     if (next >= jobs.size()) return true;
     // A single file, or workers could not start, or all of them were lost: the rest here.
-    struct sigaction alarmAction {}, oldAlarm {};
+    struct sigaction alarmAction {
+    }, oldAlarm{};
     alarmAction.sa_handler = onAlarm;
     sigemptyset(&alarmAction.sa_mask);
     sigaction(SIGALRM, &alarmAction, &oldAlarm);

@@ -63,9 +63,7 @@ void PutRegion(const Region& region, int dx, int dy) {
 }
 
 // A colour for the flickering frame: any of the picture's colours.
-int RandomColour() {
-    return std::max<int>(0, Cint(pc::randomFraction() * state.picture.maxColour));
-}
+int RandomColour() { return std::max<int>(0, Cint(pc::randomFraction() * state.picture.maxColour)); }
 
 }  // namespace
 
@@ -127,10 +125,26 @@ void EnlargeRegion() {
     do {
         key = GetKey();
         switch (key) {
-            case KeyCode::Up: dx = 0; dy = Checked16(-step); movementPending = true; break;
-            case KeyCode::Left: dx = Checked16(-step); dy = 0; movementPending = true; break;
-            case KeyCode::Right: dx = step; dy = 0; movementPending = true; break;
-            case KeyCode::Down: dx = 0; dy = step; movementPending = true; break;
+            case KeyCode::Up:
+                dx = 0;
+                dy = Checked16(-step);
+                movementPending = true;
+                break;
+            case KeyCode::Left:
+                dx = Checked16(-step);
+                dy = 0;
+                movementPending = true;
+                break;
+            case KeyCode::Right:
+                dx = step;
+                dy = 0;
+                movementPending = true;
+                break;
+            case KeyCode::Down:
+                dx = 0;
+                dy = step;
+                movementPending = true;
+                break;
             case KeyCode::Enter: movementPending = true; break;
             default:
                 if (key >= '1' && key <= '9') step = static_cast<int16_t>(key - '0');

@@ -12,8 +12,8 @@ namespace {
 
 // One boundary test: a rise marks the pixel itself, a fall the one before it, so the
 // mark always lands on the side of the higher colour index.
-void Mark(pc::FileNumber file, PixelRecord& record, int16_t& along, int position, int colour,
-          int& previous, int32_t& count) {
+void Mark(pc::FileNumber file, PixelRecord& record, int16_t& along, int position, int colour, int& previous,
+          int32_t& count) {
     if (previous < colour) {
         along = Checked16(position);
         WritePixelRecord(file, record);

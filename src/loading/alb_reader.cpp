@@ -22,9 +22,7 @@ AlbRecord ReadAlbRecord(pc::FileNumber file) {
 }
 
 // A file coordinate as a screen pixel about the centre, s x v + centre in 16 bits.
-int16_t Scaled(int16_t v, int16_t centre) {
-    return Checked16(Checked16(state.drawScale * v) + centre);
-}
+int16_t Scaled(int16_t v, int16_t centre) { return Checked16(Checked16(state.drawScale * v) + centre); }
 
 void DrawElement(const AlbRecord& r) {
     int16_t s = state.drawScale;
@@ -49,7 +47,7 @@ void ReadAlbPicture(const std::string& fileName) {
     pic.screenMode = 12;
     pc::FileNumber file = pc::openInput(fileName);
     if (file == 0) return;  // the open failed and was reported
-    ReadAlbRecord(file);     // the first record is not drawn
+    ReadAlbRecord(file);    // the first record is not drawn
     // The records have no limit and each can cover the screen, so ESC between them ends
     // the drawing, as it ends the passes of an RGB file. Any other key is left waiting: it
     // is the one that ends the view once the drawing is done.

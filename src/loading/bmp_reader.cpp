@@ -42,7 +42,8 @@ int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::ve
     switch (b) {
         case 1:
             bytes = (width + 7) / 8;
-            for (size_t i = 0; i < bytes; ++i, count += 8) std::memcpy(&colours[count], base::kBitPixels[row[i]].data(), 8);
+            for (size_t i = 0; i < bytes; ++i, count += 8)
+                std::memcpy(&colours[count], base::kBitPixels[row[i]].data(), 8);
             break;
         case 4:
             bytes = (width + 1) / 2;
@@ -142,7 +143,8 @@ void ReadBmpPicture(const std::string& fileName) {
         return;
     }
     LittleEndianBytes fields(header);
-    if (fields[BmpField::Magic0] != 'B' || fields[BmpField::Magic1] != 'M') Warn("WARNING: First 2 bytes in header <> 'BM'");
+    if (fields[BmpField::Magic0] != 'B' || fields[BmpField::Magic1] != 'M')
+        Warn("WARNING: First 2 bytes in header <> 'BM'");
 
     int16_t b = static_cast<int16_t>(fields[BmpField::BitsPerPixel]);
     int16_t mode = b == 1 ? 11 : b == 4 ? 12 : 13;

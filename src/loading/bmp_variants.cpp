@@ -13,7 +13,6 @@ constexpr size_t kFileHeader = BmpField::FileHeaderSize;
 // Compression codes of the Windows headers; OS/2 2.x gives 3 and 4 other meanings.
 enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJpeg = 4, kPng = 5, kAlphaBitFields = 6 };
 
-
 // One component of a bit-field pixel, widened to 8 bits.
 struct Field {
     uint32_t mask = 0;

@@ -19,9 +19,9 @@ struct BmpDecoded {
     BmpOutcome outcome = BmpOutcome::NotBmp;
     std::string what;  // what is not supported, for Unsupported
     int width = 0, height = 0;
-    bool indexed = false;        // pixels are palette indices, else RGBA
-    std::vector<Rgb8> palette;   // of an indexed picture
-    std::vector<uint8_t> pixels; // top row first
+    bool indexed = false;         // pixels are palette indices, else RGBA
+    std::vector<Rgb8> palette;    // of an indexed picture
+    std::vector<uint8_t> pixels;  // top row first
 };
 
 // Decodes the whole file in memory; every size and offset is checked before use. Rows the

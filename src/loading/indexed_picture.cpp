@@ -23,9 +23,7 @@ namespace {
 constexpr int32_t kReadBlock = 64 * 1024;
 constexpr int kMode13Width = 320, kMode13Height = 200;
 
-uint8_t OverBlack(uint8_t component, uint8_t alpha) {
-    return static_cast<uint8_t>((component * alpha + 127) / 255);
-}
+uint8_t OverBlack(uint8_t component, uint8_t alpha) { return static_cast<uint8_t>((component * alpha + 127) / 255); }
 
 uint32_t Packed(const Rgb8& c) { return (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue; }
 

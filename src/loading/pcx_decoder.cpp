@@ -11,7 +11,7 @@ constexpr uint8_t kVgaPaletteMarker = 0x0C;
 constexpr int kHeaderPaletteAt = 16;
 
 struct Layout {
-    int bits = 0;    // a pixel in one plane
+    int bits = 0;  // a pixel in one plane
     int planes = 0;
     int width = 0;
     int height = 0;
@@ -82,7 +82,8 @@ bool CgaSetting(const Layout& l, const uint8_t* header) {
 }
 
 bool HasVgaPalette(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= kPcxHeaderSize + kVgaPaletteBytes && bytes[bytes.size() - kVgaPaletteBytes] == kVgaPaletteMarker;
+    return bytes.size() >= kPcxHeaderSize + kVgaPaletteBytes &&
+           bytes[bytes.size() - kVgaPaletteBytes] == kVgaPaletteMarker;
 }
 
 std::vector<Rgb8> PaletteOf(const Layout& l, const std::vector<uint8_t>& bytes) {

@@ -19,11 +19,11 @@ struct PngDecode {
     size_t position = 0;
     bool endReached = false;
     std::string message;
-    bool refused = false;   // a size beyond the bounds, reported
-    bool started = false;   // the rows are being decoded into pixels
+    bool refused = false;  // a size beyond the bounds, reported
+    bool started = false;  // the rows are being decoded into pixels
     int width = 0;
     int height = 0;
-    bool indexed = false;   // pixels are palette indices, else RGBA
+    bool indexed = false;  // pixels are palette indices, else RGBA
     std::vector<Rgb8> palette;
     std::vector<uint8_t> pixels;
 };

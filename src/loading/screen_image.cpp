@@ -63,8 +63,7 @@ void ShowScreenImage(const std::string& fileName, ScreenImageType type) {
     pic.maxColour = row.maxColour;
     LoadScreenImage(fileName, row.segment);
     switch (type) {
-        case ScreenImageType::V00:
-            break;
+        case ScreenImageType::V00: break;
         case ScreenImageType::V01:
             // The hardware keeps the mode's colours; the working palette holds greys.
             SetWorkingEntry(0, 0, 0, 0);
@@ -85,8 +84,6 @@ void ShowScreenImage(const std::string& fileName, ScreenImageType type) {
             SetWorkingEntry(1, 63, 63, 63);
             pic.monochrome = 1;
             break;
-        case ScreenImageType::V13:
-            pc::restorePalette();
-            break;
+        case ScreenImageType::V13: pc::restorePalette(); break;
     }
 }

@@ -128,10 +128,9 @@ ShowOutcome PictureFailed(const std::string& fileName, const FileFailure& failur
     // nothing more.
     pc::abandonAllFiles();
     ForgetPicture();
-    state.statusText = failure.file.empty()
-                           ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
-                           : LeafName(fileName) + ": its palette " + LeafName(failure.file) + " is damaged (" +
-                                 FailureReason(failure.code) + ")";
+    state.statusText = failure.file.empty() ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
+                                            : LeafName(fileName) + ": its palette " + LeafName(failure.file) +
+                                                  " is damaged (" + FailureReason(failure.code) + ")";
     return {Shown::Failed, static_cast<int16_t>(failure.code)};
 }
 

@@ -110,8 +110,8 @@ void ReadVidPicture(const std::string& fileName) {
             ended = pc::readBytes(file, row.data(), rowBytes) < rowBytes;
             if (y >= pic.maxY) continue;
             for (size_t i = 0; i < shown.size(); ++i) {
-                shown[i] = halved ? static_cast<uint8_t>(EvenBitsMap[row[2 * i]] * 16 + EvenBitsMap[row[2 * i + 1]])
-                                  : row[i];
+                shown[i] =
+                    halved ? static_cast<uint8_t>(EvenBitsMap[row[2 * i]] * 16 + EvenBitsMap[row[2 * i + 1]]) : row[i];
             }
             for (uint8_t byte : shown) pc::poke(pc::kVgaSegment, position++, byte);
             position += kScreenRowBytes - static_cast<uint32_t>(shown.size());

@@ -20,7 +20,7 @@ struct Rgb6 {
 struct Frame {
     int mode = 0;
     bool text = true;
-    int width = 80;   // cells or pixels
+    int width = 80;  // cells or pixels
     int height = 25;
     std::vector<uint8_t> pixels;      // graphics: width * height colour indices
     std::vector<uint8_t> characters;  // text: width * height CP437 codes
@@ -98,7 +98,6 @@ private:
 // read since the previous one.
 void noteFileRead();
 bool fileReadSincePoll();  // and clears the mark
-
 
 // The quiet front-end, also the base of the headless one.
 class QuietFrontend : public Frontend {

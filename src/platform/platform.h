@@ -28,13 +28,13 @@ namespace pc {
 // number raises 5.
 void setScreenMode(int mode);
 int screenMode();
-void clearScreen();      // clears the screen (the logical window stays), cursor home
-void setWidth80();       // text width of 80 columns (in mode 0)
-int textColumns();       // 80, or 40 in modes 1, 7 and 13
-int textRows();          // 25, or 30 in modes 11 and 12
+void clearScreen();                // clears the screen (the logical window stays), cursor home
+void setWidth80();                 // text width of 80 columns (in mode 0)
+int textColumns();                 // 80, or 40 in modes 1, 7 and 13
+int textRows();                    // 25, or 30 in modes 11 and 12
 void locate(int row, int column);  // 1-based; outside the text screen raises 5
-int cursorRow();         // 1-based
-int cursorColumn();      // 1-based
+int cursorRow();                   // 1-based
+int cursorColumn();                // 1-based
 // Colours for text output; -1 leaves one unchanged. Text mode: foreground 0-31
 // (16-31 blink), background 0-15 (8-15 select the bright-background attribute mode,
 // as the BIOS offers; a mode switch brings blinking back). Negative or too large
@@ -43,7 +43,7 @@ void setColour(int foreground, int background = -1);
 void print(std::string_view text);  // CP437 bytes at the cursor; wraps and scrolls
 void printNumber(long value);       // " 5 " or "-5 "
 void newLine();
-void nextZone();                    // to the next 14-column zone (1, 15, 29, ...)
+void nextZone();  // to the next 14-column zone (1, 15, 29, ...)
 void beep();
 std::string numberText(long value);  // " 5" or "-5": a number turned into text
 
@@ -52,7 +52,7 @@ std::string numberText(long value);  // " 5" or "-5": a number turned into text
 void setPixel(int x, int y, int colour);  // outside: not drawn; negative colour: 5
 int pixel(int x, int y);                  // colour index, -1 outside the screen
 void drawLine(int x1, int y1, int x2, int y2, int colour);
-void drawBox(int x1, int y1, int x2, int y2, int colour);        // outline
+void drawBox(int x1, int y1, int x2, int y2, int colour);  // outline
 void drawFilledBox(int x1, int y1, int x2, int y2, int colour);
 // The points (x + i, y) in turn, each the box from itself to (x + i + 1, yTo) when
 // toNext, else to (x + i, yTo): the same pixels as those calls one at a time, with the
@@ -110,11 +110,11 @@ std::string readLine();
 
 // ---- time and random ------------------------------------------------------------------
 
-std::string timeOfDay();    // "hh:mm:ss"
-std::string dateText();     // "mm-dd-yyyy"
+std::string timeOfDay();  // "hh:mm:ss"
+std::string dateText();   // "mm-dd-yyyy"
 double secondsSinceMidnight();
-void pause(int seconds);    // a key press ends it early; the key stays waiting
-double randomFraction();    // 0 <= r < 1, the same sequence on every run
+void pause(int seconds);  // a key press ends it early; the key stays waiting
+double randomFraction();  // 0 <= r < 1, the same sequence on every run
 
 // ---- DOS files --------------------------------------------------------------------------
 
@@ -170,4 +170,3 @@ std::string commandTail();
 std::vector<std::string> commandArguments();
 
 }  // namespace pc
-

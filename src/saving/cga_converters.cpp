@@ -30,9 +30,7 @@ int16_t GreyStep(int16_t red, int16_t green, int16_t blue, int16_t stepWidth) {
     return static_cast<int16_t>(level / std::max<int16_t>(stepWidth, 1));
 }
 
-int16_t StepWidth(int16_t classes) {
-    return Cint((state.picture.paletteScale + 1.0) / classes);
-}
+int16_t StepWidth(int16_t classes) { return Cint((state.picture.paletteScale + 1.0) / classes); }
 
 ClassTable BrightnessClasses(int16_t classes) {
     const PictureState& pic = state.picture;
@@ -89,8 +87,7 @@ void ConvertToMode1(const std::string& pixelFile, int16_t sourceMode) {
             });
             return;
         }
-        default:
-            return;  // no rule: the screen stays empty
+        default: return;  // no rule: the screen stays empty
     }
 }
 
@@ -115,9 +112,7 @@ void ConvertToMode2(const std::string& pixelFile, int16_t sourceMode) {
                 if (r.y < 24) PrintTextRecord(r);
             });
             return;
-        case 1:
-            ForEachPixelRecord(pixelFile, [&drawPair](const PixelRecord& r) { drawPair(r, r.value); });
-            return;
+        case 1: ForEachPixelRecord(pixelFile, [&drawPair](const PixelRecord& r) { drawPair(r, r.value); }); return;
         case 11:
             // The top-left and bottom-right pixels of each 2 x 2 block stand for it.
             ForEachPixelRecord(pixelFile, [](const PixelRecord& r) {
@@ -137,12 +132,10 @@ void ConvertToMode2(const std::string& pixelFile, int16_t sourceMode) {
         }
         case 13: {
             ClassTable classes = BrightnessClasses(4);
-            ForEachPixelRecord(pixelFile, [&classes, &drawPair](const PixelRecord& r) {
-                drawPair(r, ClassOf(classes, r.value));
-            });
+            ForEachPixelRecord(pixelFile,
+                               [&classes, &drawPair](const PixelRecord& r) { drawPair(r, ClassOf(classes, r.value)); });
             return;
         }
-        default:
-            return;  // no rule: the screen stays empty
+        default: return;  // no rule: the screen stays empty
     }
 }

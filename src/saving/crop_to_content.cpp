@@ -17,9 +17,7 @@ bool Lit(int x, int y) { return pc::pixel(x, y) > 0; }
 
 // The frame lies one pixel outside the rectangle, on lines already found empty or off
 // the screen, so drawing it never touches the picture.
-void DrawFrame(const Rectangle& r, int colour) {
-    pc::drawBox(r.minX - 1, r.minY - 1, r.maxX + 1, r.maxY + 1, colour);
-}
+void DrawFrame(const Rectangle& r, int colour) { pc::drawBox(r.minX - 1, r.minY - 1, r.maxX + 1, r.maxY + 1, colour); }
 
 int RandomFrameColour() {
     int16_t maxColour = state.picture.maxColour;

@@ -68,8 +68,7 @@ void ConvertToMode11(const std::string& pixelFile, int16_t sourceMode) {
             });
             return;
         }
-        default:
-            return;  // no rule: the screen stays empty
+        default: return;  // no rule: the screen stays empty
     }
 }
 

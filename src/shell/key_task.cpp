@@ -232,11 +232,8 @@ bool HandleKey(int16_t key) {
                 ChangeDirectory();
             }
             break;
-        case KeyCode::Escape:
-            return false;
-        case KeyCode::D:
-            DriveMenu();
-            break;
+        case KeyCode::Escape: return false;
+        case KeyCode::D: DriveMenu(); break;
         case KeyCode::E:
             if (namedFile) {
                 Effects();
@@ -257,12 +254,8 @@ bool HandleKey(int16_t key) {
             }
             pc::clearScreen();
             break;
-        case KeyCode::Del:
-            Delete();
-            break;
-        default:
-            MoveFileList(key);
-            break;
+        case KeyCode::Del: Delete(); break;
+        default: MoveFileList(key); break;
     }
     return true;
 }

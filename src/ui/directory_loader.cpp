@@ -15,8 +15,7 @@ constexpr char kListingFile[] = "C:\\TMP\\QEL-TMP.$$$";
 
 // The picture types the mask lets through, as the listing spells them in columns 10-12.
 constexpr std::string_view kPictureExtensions[] = {
-    "V00", "V01", "V02", "V11", "V13", "BLD", "PIX",
-    "BMP", "ALB", "PCS", "PCX", "VID", "RGB", "SCN",
+    "V00", "V01", "V02", "V11", "V13", "BLD", "PIX", "BMP", "ALB", "PCS", "PCX", "VID", "RGB", "SCN",
 };
 
 // Characters first..first+count-1 (1-based) of a line, fewer where it is shorter.

@@ -20,13 +20,12 @@ constexpr char kMenuEnd[] = "*****";
 
 // Each menu as it is stored: the title, the items, the closing item.
 constexpr const char* kEffectsMenu[] = {
-    "SELECT VIDEO FX",      "QUIT FX", "OUTLINE TO SAME SCREEN", "OUTLINE TO SCREEN 11",
+    "SELECT VIDEO FX",           "QUIT FX", "OUTLINE TO SAME SCREEN", "OUTLINE TO SCREEN 11",
     "ENLARGE IMAGE x2 (NORMAL)", kMenuEnd,
 };
 constexpr const char* kOutputTypeMenu[] = {
-    "SELECT OUTPUT FILE TYPE", kOutputTypes[0].menuText, kOutputTypes[1].menuText,
-    kOutputTypes[2].menuText,  kOutputTypes[3].menuText, kOutputTypes[4].menuText,
-    kOutputTypes[5].menuText,  kMenuEnd,
+    "SELECT OUTPUT FILE TYPE", kOutputTypes[0].menuText, kOutputTypes[1].menuText, kOutputTypes[2].menuText,
+    kOutputTypes[3].menuText,  kOutputTypes[4].menuText, kOutputTypes[5].menuText, kMenuEnd,
 };
 static_assert(std::size(kOutputTypeMenu) == kOutputTypes.size() + 2, "one item for each output type");
 constexpr const char* kDriveMenu[] = {
@@ -77,9 +76,8 @@ int16_t ChooseFromMenu(int16_t n) {
     // and are cut at the right, as the screen holds them.
     int column = std::max(box.textColumn, box.left + 2);
 
-    DrawBox(static_cast<int16_t>(box.left), static_cast<int16_t>(top),
-            static_cast<int16_t>(box.right), static_cast<int16_t>(bottom), pc::TextColour::Black,
-            pc::TextColour::Green);
+    DrawBox(static_cast<int16_t>(box.left), static_cast<int16_t>(top), static_cast<int16_t>(box.right),
+            static_cast<int16_t>(bottom), pc::TextColour::Black, pc::TextColour::Green);
     pc::setColour(pc::TextColour::Black, pc::TextColour::Green);
     int highlighted = 1;
     int last = std::max<int>(n, 1);  // the title is never highlighted, even with no items

@@ -71,8 +71,7 @@ void DrawTitleBar() {
     pc::newLine();
 }
 
-void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frameColour,
-             int16_t background) {
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frameColour, int16_t background) {
     int inside = x2 - x1 - 1;
     std::string top = FrameLine(kTopLeft, kHorizontal, kTopRight, inside);
     std::string middle = FrameLine(kVertical, ' ', kVertical, inside);
@@ -90,8 +89,7 @@ void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frameColour
 void ShowMessageBox(const std::string& title, const std::string& message, int16_t background) {
     int half = static_cast<int>(std::max(title.size() / 2, message.size() / 2));
     BoxGeometry box = CentredBox(half);
-    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, pc::TextColour::Black,
-            background);
+    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, pc::TextColour::Black, background);
     pc::setColour(pc::TextColour::Black, background);
     PrintInBox(box, 10, box.textColumn, title);
     pc::newLine();
@@ -103,8 +101,7 @@ void ShowMessageBox(const std::string& title, const std::string& message, int16_
 std::string InputBox(const std::string& prompt, int16_t background) {
     int half = static_cast<int>(prompt.size() / 2);
     BoxGeometry box = CentredBox(half);
-    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, pc::TextColour::White,
-            background);
+    DrawBox(static_cast<int16_t>(box.left), 9, static_cast<int16_t>(box.right), 12, pc::TextColour::White, background);
     pc::setColour(pc::TextColour::White, background);
     PrintInBox(box, 10, box.textColumn, prompt);
     pc::newLine();

@@ -9,8 +9,7 @@
 #include "ui/key_codes.h"
 
 void DrawTitleBar();
-void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frameColour,
-             int16_t background);
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t frameColour, int16_t background);
 void ShowMessageBox(const std::string& title, const std::string& message, int16_t background);
 std::string InputBox(const std::string& prompt, int16_t background);
 // 0 when no key waits, the character code, or minus the scan code of an extended key;

@@ -140,7 +140,8 @@ TEST_F(BatchOptions, OutIsMadeWhenMissing) {
     EXPECT_TRUE(HostFileExists(dir / "new/deeper"));
 
     // The report may go into the folder made for the results.
-    auto reported = RunQel({"--save", "png", "--out", dir / "fresh/", "--report", dir / "fresh/r.tsv", Pic("BLUE.V13")});
+    auto reported =
+        RunQel({"--save", "png", "--out", dir / "fresh/", "--report", dir / "fresh/r.tsv", Pic("BLUE.V13")});
     ASSERT_EQ(reported.status, 0) << reported.err;
     EXPECT_EQ(Lines(ReadHostFile(dir / "fresh/r.tsv")).size(), 1u);
 }
@@ -173,8 +174,9 @@ TEST_F(BatchOptions, NamesDosCannotNameSayWhy) {
         auto errors = Lines(run.err);
         ASSERT_EQ(errors.size(), 2u) << run.err;
         for (const char* name : {"x\\y.V13", "a\\b/IN.V13"}) {
-            EXPECT_NE(run.err.find("qel: " + Pic(name) + ": not saved: the name holds a backslash, which DOS cannot name"),
-                      std::string::npos)
+            EXPECT_NE(
+                run.err.find("qel: " + Pic(name) + ": not saved: the name holds a backslash, which DOS cannot name"),
+                std::string::npos)
                 << run.err;
         }
         EXPECT_EQ(run.err.find("error "), std::string::npos) << run.err;
@@ -192,8 +194,8 @@ TEST_F(BatchOptions, UniqueGivesEveryResultADistinctName) {
     WriteHostFile(Pic("CAT.BMP"), ReadHostFile(binary.substr(0, binary.rfind('/') + 1) + "samples/CARD4.BMP"));
     WriteHostFile(dir / "more/CAT.V13", testing_support::Mode13Image(5));
     WriteHostFile(Pic("long name cat.v13"), testing_support::Mode13Image(6));  // LONGNA~1.V13
-    WriteHostFile(Pic("long name dog.png"), ReadHostFile(Pic("large.png")));     // LONGNA~1.PNG
-    WriteHostFile(Pic("long name owl.bmp"), std::string("mine"));  // LONGNA~1.BMP
+    WriteHostFile(Pic("long name dog.png"), ReadHostFile(Pic("large.png")));   // LONGNA~1.PNG
+    WriteHostFile(Pic("long name owl.bmp"), std::string("mine"));              // LONGNA~1.BMP
     const std::vector<std::string> sources = {Pic("CAT.V13"), Pic("CAT.BMP"), dir / "more/CAT.V13",
                                               Pic("long name cat.v13"), Pic("long name dog.png")};
     const struct {
@@ -224,7 +226,8 @@ TEST_F(BatchOptions, UniqueGivesEveryResultADistinctName) {
         EXPECT_NE(report[2].find("\tnamed " + c.named[2] + ", as "), std::string::npos) << report[2];
     }
     EXPECT_EQ(ReadHostFile(Pic("long name owl.bmp")), "mine");
-    EXPECT_EQ(ReadHostFile(Pic("CAT.BMP")), ReadHostFile(binary.substr(0, binary.rfind('/') + 1) + "samples/CARD4.BMP"));
+    EXPECT_EQ(ReadHostFile(Pic("CAT.BMP")),
+              ReadHostFile(binary.substr(0, binary.rfind('/') + 1) + "samples/CARD4.BMP"));
 }
 
 // A worker reduces colours on one thread: -j N takes N cores, not N times the

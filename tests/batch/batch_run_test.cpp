@@ -19,8 +19,8 @@
 
 namespace {
 
-using testing_support::HostFileExists;
 using testing_support::ExecQel;
+using testing_support::HostFileExists;
 using testing_support::HostFolderEntries;
 using testing_support::ReadHostFile;
 using testing_support::ReadPng;
@@ -31,8 +31,8 @@ using testing_support::WriteHostFile;
 
 std::vector<uint8_t> ScreenImage(uint16_t segment, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> file(7 + data.size());
-    const uint8_t header[7] = {0xFD, uint8_t(segment & 0xFF), uint8_t(segment >> 8), 0, 0,
-                               uint8_t(data.size() & 0xFF), uint8_t(data.size() >> 8)};
+    const uint8_t header[7] = {0xFD, uint8_t(segment & 0xFF),     uint8_t(segment >> 8),    0,
+                               0,    uint8_t(data.size() & 0xFF), uint8_t(data.size() >> 8)};
     std::copy(header, header + 7, file.begin());
     std::copy(data.begin(), data.end(), file.begin() + 7);
     return file;
@@ -49,8 +49,8 @@ struct Fixture {
     const char* name;
     std::vector<uint8_t> bytes;
     int width, height;
-    int depth;                    // bits a pixel of the PNG
-    uint32_t ppuX, ppuY;          // its pHYs
+    int depth;            // bits a pixel of the PNG
+    uint32_t ppuX, ppuY;  // its pHYs
 };
 
 std::vector<Fixture> Fixtures() {
@@ -252,8 +252,8 @@ TEST_F(Batch, ToldInListOrderWhateverTheWorkers) {
         args.insert(args.end(), files.begin(), files.end());
         auto run = RunQel(args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(Lines(run.out), (std::vector<std::string>{dir / "out/CGA4.png", dir / "out/VGA2.png",
-                                                             dir / "out/VGA256.png"}));
+        EXPECT_EQ(Lines(run.out),
+                  (std::vector<std::string>{dir / "out/CGA4.png", dir / "out/VGA2.png", dir / "out/VGA256.png"}));
         auto errors = Lines(run.err);
         ASSERT_EQ(errors.size(), 2u) << run.err;
         EXPECT_EQ(errors[0], "qel: " + Pic("MISSING.V13") + ": not saved: No such file or directory");
@@ -316,8 +316,9 @@ TEST_F(Batch, ListsFromStandardInputByLineOrByNul) {
     EXPECT_EQ(Lines(lines.out), (std::vector<std::string>{dir / "out/CGA4.png", dir / "out/VGA2.png"}));
     // A name with a line end in it is still one name.
     WriteHostFile(Pic("TWO\nLINES.V13"), Fixtures()[3].bytes);
-    auto nul = RunWithInput({"--save", "png", "--out", dir / "out", "-0", "--files-from", "-", "--report", dir / "r.tsv"},
-                            Pic("TWO\nLINES.V13") + std::string(1, '\0') + Pic("CGA2.V02") + std::string(1, '\0'));
+    auto nul =
+        RunWithInput({"--save", "png", "--out", dir / "out", "-0", "--files-from", "-", "--report", dir / "r.tsv"},
+                     Pic("TWO\nLINES.V13") + std::string(1, '\0') + Pic("CGA2.V02") + std::string(1, '\0'));
     ASSERT_EQ(nul.status, 0) << nul.err;
     EXPECT_TRUE(HostFileExists(dir / "out/TWO\nLINES.png"));
     auto report = Lines(ReadHostFile(dir / "r.tsv"));
@@ -441,10 +442,12 @@ void ExpectSameBytesAsTheBrowser(const std::string& source, const std::string& c
     std::string name = source.substr(source.rfind('/') + 1);
     std::string stem = name.substr(0, name.find('.'));
     std::string bytes = ReadHostFile(source);
-    std::string companionBytes = companion.empty() ? "" : ReadHostFile(source.substr(0, source.rfind('/') + 1) + companion);
+    std::string companionBytes =
+        companion.empty() ? "" : ReadHostFile(source.substr(0, source.rfind('/') + 1) + companion);
     for (int type = 1; type <= 6; ++type) {
         std::string saved = stem + ".";
-        for (const char* c = types[type - 1]; *c; ++c) saved += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        for (const char* c = types[type - 1]; *c; ++c)
+            saved += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
         // Saved over itself: the browser replaces its source, the batch refuses to.
         if (name == saved) continue;
         std::string interactive = BrowserSave(name, bytes, type, saved, companion, companionBytes);
@@ -480,7 +483,8 @@ TEST_F(Batch, SameBytesAsTheBrowsersSaveForEveryReader) {
         if (extension == ".PLT") continue;  // a BLD's palette, no picture of its own
         extensions.insert(extension);
         SCOPED_TRACE(name);
-        ExpectSameBytesAsTheBrowser(samples + name, extension == ".BLD" ? name.substr(0, name.rfind('.')) + ".PLT" : "");
+        ExpectSameBytesAsTheBrowser(samples + name,
+                                    extension == ".BLD" ? name.substr(0, name.rfind('.')) + ".PLT" : "");
     }
     EXPECT_EQ(extensions.size(), 17u);  // the fourteen, PNG, GIF and JPG
 }

@@ -132,8 +132,7 @@ TEST_F(BatchSignals, TerminatedBatchesLeaveWholeFilesOnly) {
         std::string out = dir / ("out/" + std::to_string(run));
         mkdir(out.c_str(), 0700);
         for (size_t i = 0; i < names.size(); i += 2) WriteHostFile(out + "/" + resultOf(names[i], ext), old.at(ext));
-        auto delay = std::chrono::microseconds(
-            std::uniform_int_distribution<long>(0, took[ext].count())(random));
+        auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, took[ext].count())(random));
         Started qel = StartQel(args(ext == "BMP" ? "bmp" : "png", out), dir / "tmp", dir / "io");
         WaitUntilCatching(qel.pid, SIGTERM);
         std::this_thread::sleep_for(delay);
@@ -262,9 +261,9 @@ TEST_F(BatchSignals, AResultTooLargeForTheDiskFailsAlone) {
     WriteHostFile(dir / "pics/BIG.V13", full);
     const std::string old = "an older BIG.BMP";
     WriteHostFile(dir / "out/BIG.BMP", old);
-    int status = WaitFor(StartQel({"--save", "bmp", "--out", dir / "out", "--report", dir / "report.tsv",
-                                   dir / "pics/BIG.V13"},
-                                  dir / "tmp", dir / "io", 32768));
+    int status =
+        WaitFor(StartQel({"--save", "bmp", "--out", dir / "out", "--report", dir / "report.tsv", dir / "pics/BIG.V13"},
+                         dir / "tmp", dir / "io", 32768));
     EXPECT_EQ(status, 1);
     std::string report = ReadHostFile(dir / "report.tsv");
     EXPECT_EQ(report.rfind("failed\t", 0), 0u) << report;

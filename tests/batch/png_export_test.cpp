@@ -43,7 +43,7 @@ TEST(PngExport, PaletteCoversTheHighestPixel) {
         int mode;
         std::vector<uint8_t> pixels;
         size_t entries;
-    } cases[] = {{11, {0, 1, 1, 0}, 2}, {11, {0, 1, 3, 0}, 4}, {11, {0, 1, 2, 0}, 3},
+    } cases[] = {{11, {0, 1, 1, 0}, 2},   {11, {0, 1, 3, 0}, 4},     {11, {0, 1, 2, 0}, 3},
                  {12, {15, 0, 7, 8}, 16}, {12, {15, 16, 0, 17}, 18}, {1, {3, 0, 0, 6}, 7}};
     for (const auto& c : cases) {
         pc::Frame frame;

@@ -119,11 +119,35 @@ TEST_F(Effects, EnlargementTakesTheRegionTheKeysChose) {
         {"up and left stop at 0", 13, {kUp, kLeft, kEnter}, 0, 0},
         // Enter repeats the last arrow: 4 + 4 + 4 - 4, then - 4 again.
         {"Enter moves once more", 13, {kRight, kRight, kRight, kLeft, kEnter}, 4, 0},
-        {"mode 13 range", 13, [&] { auto k = toRightEdge13; k.push_back(kEnter); return k; }(), 159, 99},
-        {"mode 12 bottom", 12, [&] { auto k = toBottom12; k.push_back(kEnter); return k; }(), 0, 239},
+        {"mode 13 range", 13,
+         [&] {
+             auto k = toRightEdge13;
+             k.push_back(kEnter);
+             return k;
+         }(),
+         159, 99},
+        {"mode 12 bottom", 12,
+         [&] {
+             auto k = toBottom12;
+             k.push_back(kEnter);
+             return k;
+         }(),
+         0, 239},
         // 315 by 35 steps of 9; Enter there repeats the step: 324, beyond the range.
-        {"step 9 from 315", 12, [&] { auto k = to315; k.push_back(kEnter); return k; }(), 319, 0},
-        {"and once more", 12, [&] { auto k = past319; k.push_back(kEnter); return k; }(), 319, 0},
+        {"step 9 from 315", 12,
+         [&] {
+             auto k = to315;
+             k.push_back(kEnter);
+             return k;
+         }(),
+         319, 0},
+        {"and once more", 12,
+         [&] {
+             auto k = past319;
+             k.push_back(kEnter);
+             return k;
+         }(),
+         319, 0},
         {"step 1", 12, {Digit('1'), kRight, kDown, kDown, kEnter}, 1, 3},
     };
     for (const Case& c : cases) {
@@ -268,9 +292,8 @@ TEST_F(EffectsMenu, CancelOrQuitShowsAndSavesNothing) {
     for (pc::Key k : Choose(1)) quit.push_back(k);
     escapeSecond.push_back(kDown);
     escapeSecond.push_back(kEscape);
-    const Case cases[] = {{"ESC on the output type", {kDown, kEscape}},
-                          {"ESC on the effect", escapeSecond},
-                          {"QUIT FX", quit}};
+    const Case cases[] = {
+        {"ESC on the output type", {kDown, kEscape}}, {"ESC on the effect", escapeSecond}, {"QUIT FX", quit}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetState();
@@ -294,8 +317,8 @@ TEST_F(EffectsMenu, BothMenusComeOnTheTextScreenBeforeThePicture) {
         if (pc::screenMode() != 0) return;
         for (const std::string& row : pc::textGrid())
             for (const char* title : {"SELECT OUTPUT FILE TYPE", "SELECT VIDEO FX"})
-                if (row.find(title) != std::string::npos &&
-                    (titles.empty() || titles.back() != title)) titles.push_back(title);
+                if (row.find(title) != std::string::npos && (titles.empty() || titles.back() != title))
+                    titles.push_back(title);
     };
     Type(Choose(3));
     Type(Choose(2));

@@ -68,8 +68,8 @@ protected:
 };
 
 TEST_F(EffectsRun, OutlineIsSavedUnderTheDateAndTimeBesideThePicture) {
-    auto run = Run("x" + Text("menu.txt") + "E" + Text("output.txt") + Choose(6) + Text("effects.txt") +
-                   Choose(2) + Text("after.txt") + "{Esc}");
+    auto run = Run("x" + Text("menu.txt") + "E" + Text("output.txt") + Choose(6) + Text("effects.txt") + Choose(2) +
+                   Text("after.txt") + "{Esc}");
     ASSERT_EQ(run.status, 0) << run.err;
     auto output = ReadTextDump(dir / "output.txt");
     EXPECT_NE(output[8].find("SELECT OUTPUT FILE TYPE"), std::string::npos);
@@ -131,7 +131,8 @@ TEST_F(EffectsRun, ASecondEffectInTheSameMinuteAsksBeforeReplacingTheFirst) {
     for (const std::string answer : {"N", "Y"}) {
         SCOPED_TRACE(answer);
         WriteHostFile(dir / "root/PICS/FX050907.V01", std::string("the first result"));
-        auto run = Run("xE" + Choose(6) + Choose(2) + Text("ask.txt") + answer + "{Enter}" + Text("after.txt") + "{Esc}");
+        auto run =
+            Run("xE" + Choose(6) + Choose(2) + Text("ask.txt") + answer + "{Enter}" + Text("after.txt") + "{Esc}");
         ASSERT_EQ(run.status, 0) << run.err;
         // Asked on the text screen, before the picture is shown.
         EXPECT_EQ(Status("ask.txt"), "  FX050907.V01 exists - write over it (Y/N)?");

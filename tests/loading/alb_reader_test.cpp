@@ -89,7 +89,8 @@ TEST_F(AlbReader, EscBetweenRecordsEndsTheDrawingOtherKeysStayWaiting) {
         pc::pushKey({key, 0});
         View("KEYS.ALB");
         EXPECT_TRUE(testing_support::raised.empty());
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(pc::pixel(320 + i, 240), i < drawn ? i + 1 : 0) << "key " << int(key) << " element " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pc::pixel(320 + i, 240), i < drawn ? i + 1 : 0) << "key " << int(key) << " element " << i;
         EXPECT_EQ(pc::inkey(), key == 27 ? "" : std::string(1, char(key))) << "key " << int(key);
     }
 }
@@ -103,8 +104,10 @@ TEST(AlbRun, RectangleAndLineAboutTheCentre) {
     ASSERT_EQ(s.shot.height, 480);
     const uint32_t red = Rgb(42, 0, 0), white = Rgb(63, 63, 63), black = 0;
     // The 11 x 11 rectangle from the centre (its top row is under the line).
-    for (auto [x, y] : {std::pair{320, 241}, {330, 241}, {320, 250}, {330, 250}}) EXPECT_EQ(s.shot.at(x, y), red) << x << "," << y;
-    for (auto [x, y] : {std::pair{319, 245}, {331, 245}, {325, 251}, {325, 239}}) EXPECT_EQ(s.shot.at(x, y), black) << x << "," << y;
+    for (auto [x, y] : {std::pair{320, 241}, {330, 241}, {320, 250}, {330, 250}})
+        EXPECT_EQ(s.shot.at(x, y), red) << x << "," << y;
+    for (auto [x, y] : {std::pair{319, 245}, {331, 245}, {325, 251}, {325, 239}})
+        EXPECT_EQ(s.shot.at(x, y), black) << x << "," << y;
     // The line: 201 pixels, x = 220 to 420.
     int lit = 0;
     for (int x = 0; x < 640; ++x) lit += s.shot.at(x, 240) == white;

@@ -91,8 +91,8 @@ TEST_F(BmpReader, CentresAPictureAndSetsItsPaletteInTheModeOfItsDepth) {
             EXPECT_EQ(pic.paletteRed[i], palette[i].r / 4);
             EXPECT_EQ(pic.paletteGreen[i], palette[i].g / 4);
             EXPECT_EQ(pic.paletteBlue[i], palette[i].b / 4);
-            EXPECT_EQ(f.palette[i], (pc::Rgb6{uint8_t(palette[i].r / 4), uint8_t(palette[i].g / 4),
-                                              uint8_t(palette[i].b / 4)}));
+            EXPECT_EQ(f.palette[i],
+                      (pc::Rgb6{uint8_t(palette[i].r / 4), uint8_t(palette[i].g / 4), uint8_t(palette[i].b / 4)}));
             scale = std::max({scale, palette[i].r / 4, palette[i].g / 4, palette[i].b / 4});
         }
         EXPECT_EQ(pic.paletteScale, scale);
@@ -184,8 +184,8 @@ TEST_F(BmpReader, WarningsLeaveTheTextOfTheLastEvent) {
         {"no BM", [](auto& f) { f[0] = 'X'; }, 8, 10, "WARNING: First 2 bytes in header <> 'BM'", 1, 13},
         {"offset too far", [](auto& f) { Put32(f, 10, 200); }, 4, 10,
          "WARNING: Bad header - Pointer to image data incorrect", 1, 12},
-        {"large and no BM", [](auto& f) { f[1] = 'X'; }, 1, 700,
-         "INFO: Auto scale set to accommodate large picture", 1, 11},
+        {"large and no BM", [](auto& f) { f[1] = 'X'; }, 1, 700, "INFO: Auto scale set to accommodate large picture", 1,
+         11},
         {"large with bad pointer", [](auto& f) { Put32(f, 10, 54); }, 1, 700,
          "WARNING: Bad header - Pointer to image data incorrect", 1, 11},
     };
@@ -256,11 +256,10 @@ TEST_F(BmpReader, ColoursUsedGivesThePaletteSizeWhenTheDepthHoldsIt) {
 TEST_F(BmpReader, APillowBmpOfAFewColoursShowsItsPixels) {
     if (std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Pillow";
     // Pillow writes as many palette entries as the picture has colours, and says so.
-    const std::string script =
-        "from PIL import Image; im = Image.new('P', (40, 30)); "
-        "im.putpalette([252, 0, 0, 0, 0, 252, 0, 252, 0]); "
-        "im.paste(1, (5, 5, 21, 21)); im.paste(2, (25, 5, 36, 21)); im.save('" +
-        Host("FEW.BMP") + "')";
+    const std::string script = "from PIL import Image; im = Image.new('P', (40, 30)); "
+                               "im.putpalette([252, 0, 0, 0, 0, 252, 0, 252, 0]); "
+                               "im.paste(1, (5, 5, 21, 21)); im.paste(2, (25, 5, 36, 21)); im.save('" +
+                               Host("FEW.BMP") + "')";
     ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\"").c_str()), 0);
     View("FEW.BMP");
     EXPECT_EQ(state.statusText, "");

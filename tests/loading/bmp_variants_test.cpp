@@ -26,10 +26,10 @@ struct Layout {
     int width = 3, height = 2;  // negative: top row first
     int bits = 24;
     uint32_t compression = 0;
-    std::vector<uint32_t> masks;         // in the header (52 and more) or after a 40-byte one
-    std::vector<uint32_t> palette;       // 0xRRGGBB
+    std::vector<uint32_t> masks;    // in the header (52 and more) or after a 40-byte one
+    std::vector<uint32_t> palette;  // 0xRRGGBB
     uint32_t coloursUsed = 0;
-    std::vector<uint8_t> data;           // the pixel data as stored
+    std::vector<uint8_t> data;  // the pixel data as stored
 };
 
 // A BMP file of any header, the palette entries 3 bytes for the 12-byte header, else 4.
@@ -81,17 +81,15 @@ TEST(BmpVariants, EachHeaderDepthAndFieldLayoutDecodesToItsColours) {
     // Every case is a 3 x 2 picture: top row red, green, blue; bottom row black, white, grey.
     const std::vector<uint32_t> want = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF, 0x808080};
     const std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};
-    const std::vector<uint8_t> rgb24 = {0, 0, 0, 255, 255, 255, 128, 128, 128, 0, 0, 0,
-                                        0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> rgb24 = {0, 0, 0,   255, 255, 255, 128, 128, 128, 0, 0, 0,
+                                        0, 0, 255, 0,   255, 0,   255, 0,   0,   0, 0, 0};
     struct Case {
         const char* what;
         Layout layout;
         std::vector<uint32_t> want;
     } cases[] = {
-        {"OS/2 1.x, 8 bits, 3-byte palette",
-         {12, 3, 2, 8, 0, {}, pal, 0, {0, 4, 5, 0, 1, 2, 3, 0}}, want},
-        {"OS/2 2.x, 16-byte header, 4 bits",
-         {16, 3, 2, 4, 0, {}, pal, 0, {0x04, 0x50, 0, 0, 0x12, 0x30, 0, 0}}, want},
+        {"OS/2 1.x, 8 bits, 3-byte palette", {12, 3, 2, 8, 0, {}, pal, 0, {0, 4, 5, 0, 1, 2, 3, 0}}, want},
+        {"OS/2 2.x, 16-byte header, 4 bits", {16, 3, 2, 4, 0, {}, pal, 0, {0x04, 0x50, 0, 0, 0x12, 0x30, 0, 0}}, want},
         {"2 bits, palette of the declared size",
          {40, 3, 2, 2, 0, {}, {0x000000, 0xFF0000, 0x00FF00}, 3, {0x24, 0, 0, 0, 0x18, 0, 0, 0}},
          {0x000000, 0xFF0000, 0x00FF00, 0x000000, 0x00FF00, 0xFF0000}},
@@ -102,14 +100,16 @@ TEST(BmpVariants, EachHeaderDepthAndFieldLayoutDecodesToItsColours) {
         {"24 bits, 108-byte header", {108, 3, 2, 24, 0, {}, {}, 0, rgb24}, want},
         {"24 bits, 124-byte header", {124, 3, 2, 24, 0, {}, {}, 0, rgb24}, want},
         {"OS/2 2.x, 64-byte header, 24 bits", {64, 3, 2, 24, 0, {}, {}, 0, rgb24}, want},
-        {"16 bits, default 5-5-5",
-         {40, 2, 1, 16, 0, {}, {}, 0, {0x00, 0x7C, 0xFF, 0x7F}}, {0xFF0000, 0xFFFFFF}},
+        {"16 bits, default 5-5-5", {40, 2, 1, 16, 0, {}, {}, 0, {0x00, 0x7C, 0xFF, 0x7F}}, {0xFF0000, 0xFFFFFF}},
         {"16 bits, 5-6-5 fields after the header",
-         {40, 2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, 0, {0xE0, 0x07, 0x1F, 0x00}}, {0x00FF00, 0x0000FF}},
+         {40, 2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, 0, {0xE0, 0x07, 0x1F, 0x00}},
+         {0x00FF00, 0x0000FF}},
         {"32 bits, default 8-8-8, fourth byte unused",
-         {40, 2, 1, 32, 0, {}, {}, 0, {1, 2, 3, 0, 9, 8, 7, 0x55}}, {0x030201, 0x070809}},
+         {40, 2, 1, 32, 0, {}, {}, 0, {1, 2, 3, 0, 9, 8, 7, 0x55}},
+         {0x030201, 0x070809}},
         {"32 bits, fields in a 108-byte header",
-         {108, 1, 1, 32, 3, {0xFF, 0xFF00, 0xFF0000, 0}, {}, 0, {0x11, 0x22, 0x33, 0}}, {0x112233}},
+         {108, 1, 1, 32, 3, {0xFF, 0xFF00, 0xFF0000, 0}, {}, 0, {0x11, 0x22, 0x33, 0}},
+         {0x112233}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,8 +199,9 @@ TEST_F(BmpVariantReader, WhatCannotBeShownIsSaidByName) {
 
 TEST_F(BmpVariantReader, ATrueColourPictureIsShownInModeThirteenWithAlphaOverBlack) {
     // Red at half alpha over black, then opaque white; both 1 pixel.
-    ReadBmpPicture(Put("ALPHA.BMP", Make({124, 2, 1, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {}, 0,
-                                          {0, 0, 255, 128, 255, 255, 255, 255}})));
+    ReadBmpPicture(Put(
+        "ALPHA.BMP",
+        Make({124, 2, 1, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {}, 0, {0, 0, 255, 128, 255, 255, 255, 255}})));
     EXPECT_EQ(state.picture.screenMode, 11);  // two colours
     EXPECT_EQ(state.statusText, "");
     int x = state.picture.minX, y = 479 - state.picture.maxY;
@@ -212,7 +213,9 @@ TEST_F(BmpVariantReader, ATrueColourPictureIsShownInModeThirteenWithAlphaOverBla
 TEST_F(BmpVariantReader, APictureOfAModesOwnSizeAndColoursLandsInThatMode) {
     struct Case {
         int width, height, bits, mode, shownWidth, shownHeight;
-    } cases[] = {{640, 350, 4, 9, 640, 350},   {640, 200, 1, 2, 640, 200},  {640, 480, 1, 11, 640, 480},
+    } cases[] = {{640, 350, 4, 9, 640, 350},
+                 {640, 200, 1, 2, 640, 200},
+                 {640, 480, 1, 11, 640, 480},
                  {320, 200, 8, 13, 320, 200},  // more than 16 colours at 640 x 350: mode 13, its shape kept
                  {640, 350, 8, 13, 320, 146}};
     for (const Case& c : cases) {
@@ -250,11 +253,11 @@ TEST(BmpVariantBatch, ACutFileIsAWarningAndAMisreadOneIsNeverSaved) {
                                         dir / "whole.bmp", dir / "jpeg.bmp", dir / "png.bmp"});
     EXPECT_EQ(run.status, 1);
     std::string report = testing_support::ReadHostFile(dir / "report.txt");
-    for (const std::string& line :
-         {"warning\t" + (dir / "cut.bmp") + "\t" + (dir / "cut.png") + "\tWARNING: File ends early - picture incomplete\n",
-          "saved\t" + (dir / "whole.bmp") + "\t" + (dir / "whole.png") + "\t\n",
-          "failed\t" + (dir / "jpeg.bmp") + "\t\tBMP ERROR: JPEG compression not supported\n",
-          "failed\t" + (dir / "png.bmp") + "\t\tERROR: Not a BMP file\n"}) {
+    for (const std::string& line : {"warning\t" + (dir / "cut.bmp") + "\t" + (dir / "cut.png") +
+                                        "\tWARNING: File ends early - picture incomplete\n",
+                                    "saved\t" + (dir / "whole.bmp") + "\t" + (dir / "whole.png") + "\t\n",
+                                    "failed\t" + (dir / "jpeg.bmp") + "\t\tBMP ERROR: JPEG compression not supported\n",
+                                    "failed\t" + (dir / "png.bmp") + "\t\tERROR: Not a BMP file\n"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << report;
     }
     EXPECT_FALSE(testing_support::HostFileExists(dir / "jpeg.png"));

@@ -78,9 +78,19 @@ inline std::vector<uint8_t> PngChunk(const std::string& type, const std::vector<
 // nothing.
 inline std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height, bool emptyData = false) {
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                                 uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                                 8, 2, 0, 0, 0};
+    std::vector<uint8_t> ihdr = {uint8_t(width >> 24),
+                                 uint8_t(width >> 16),
+                                 uint8_t(width >> 8),
+                                 uint8_t(width),
+                                 uint8_t(height >> 24),
+                                 uint8_t(height >> 16),
+                                 uint8_t(height >> 8),
+                                 uint8_t(height),
+                                 8,
+                                 2,
+                                 0,
+                                 0,
+                                 0};
     std::vector<uint8_t> chunk = PngChunk("IHDR", ihdr);
     file.insert(file.end(), chunk.begin(), chunk.end());
     if (emptyData) {

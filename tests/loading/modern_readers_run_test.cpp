@@ -69,24 +69,24 @@ double MeanDifference(const Image& shot, const Image& source) {
 }
 
 // A photo-like picture: smooth waves of colour with a sun and a block.
-const char* kPhoto =
-    "from PIL import Image, ImageDraw\n"
-    "import math, sys\n"
-    "im = Image.new('RGB', (640, 480))\n"
-    "im.putdata([(int(127 + 127 * math.sin(x / 50.0)), int(127 + 127 * math.sin(y / 40.0 + x / 90.0)),"
-    " int(127 + 127 * math.cos((x + y) / 70.0))) for y in range(480) for x in range(640)])\n"
-    "d = ImageDraw.Draw(im)\n"
-    "d.ellipse((200, 120, 440, 360), fill=(250, 220, 40))\n"
-    "d.rectangle((50, 300, 180, 440), fill=(30, 60, 200))\n"
-    "im.save(sys.argv[1])\n"
-    "im.save(sys.argv[2], quality=90)\n";
+const char* kPhoto = "from PIL import Image, ImageDraw\n"
+                     "import math, sys\n"
+                     "im = Image.new('RGB', (640, 480))\n"
+                     "im.putdata([(int(127 + 127 * math.sin(x / 50.0)), int(127 + 127 * math.sin(y / 40.0 + x / 90.0)),"
+                     " int(127 + 127 * math.cos((x + y) / 70.0))) for y in range(480) for x in range(640)])\n"
+                     "d = ImageDraw.Draw(im)\n"
+                     "d.ellipse((200, 120, 440, 360), fill=(250, 220, 40))\n"
+                     "d.rectangle((50, 300, 180, 440), fill=(30, 60, 200))\n"
+                     "im.save(sys.argv[1])\n"
+                     "im.save(sys.argv[2], quality=90)\n";
 
 TEST(ModernReadersRun, SixteenColourPngFromPillowShowsExactlyItsPixelsAndPalette) {
     if (!HavePillow()) GTEST_SKIP() << "needs Pillow";
     TempDir dir;
     RunPython("from PIL import Image; im = Image.radial_gradient('L').resize((200, 120)).convert('RGB');"
               "im = Image.merge('RGB', (im.getchannel(0), im.getchannel(0).rotate(90).resize((200, 120)),"
-              " im.getchannel(0).transpose(0))); im.quantize(16).save('" + (dir / "pal16.png") + "')");
+              " im.getchannel(0).transpose(0))); im.quantize(16).save('" +
+              (dir / "pal16.png") + "')");
     Image source = DecodedByLibpng(dir / "pal16.png");
     ASSERT_EQ(source.width, 200);
     auto s = ShowInBinary(dir, "pal16.png");
@@ -109,8 +109,8 @@ TEST(ModernReadersRun, TwoColourPngFromImageMagickIsAVga640Screen) {
     if (!HaveImageMagick()) GTEST_SKIP() << "needs ImageMagick";
     TempDir dir;
     std::string file = dir / "ring.png";
-    ASSERT_EQ(std::system(("convert -size 100x60 xc:white -fill black -draw 'circle 50,30 50,10' -monochrome " + file)
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  ("convert -size 100x60 xc:white -fill black -draw 'circle 50,30 50,10' -monochrome " + file).c_str()),
               0);
     auto s = ShowInBinary(dir, "ring.png");
     ASSERT_EQ(s.status, 0) << s.err;
@@ -150,7 +150,8 @@ TEST(ModernReadersRun, GifFromPillowShowsItsTransparentColourBlack) {
     RunPython("from PIL import Image, ImageDraw; g = Image.new('P', (64, 48), 0);"
               "g.putpalette([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255]);"
               "d = ImageDraw.Draw(g); d.rectangle((0, 0, 31, 47), fill=1); d.rectangle((32, 0, 63, 23), fill=2);"
-              "d.rectangle((32, 24, 63, 47), fill=3); g.save('" + (dir / "flag.gif") + "', transparency=3)");
+              "d.rectangle((32, 24, 63, 47), fill=3); g.save('" +
+              (dir / "flag.gif") + "', transparency=3)");
     auto s = ShowInBinary(dir, "flag.gif");
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_EQ(s.shot.width, 640);
@@ -165,7 +166,8 @@ TEST(ModernReadersRun, SavedAsBmpOrAsACgaScreenItReadsBack) {
     TempDir dir;
     RunPython("from PIL import Image; im = Image.radial_gradient('L').resize((200, 120)).convert('RGB');"
               "im = Image.merge('RGB', (im.getchannel(0), im.getchannel(0).transpose(0), im.getchannel(0)));"
-              " im.quantize(16).save('" + (dir / "pal16.png") + "')");
+              " im.quantize(16).save('" +
+              (dir / "pal16.png") + "')");
     testing_support::WriteHostFile(dir / "photo.py", std::string(kPhoto));
     ASSERT_EQ(std::system((std::string(kPython) + " " + (dir / "photo.py") + " " + (dir / "photo.png") + " " +
                            (dir / "photo.jpeg"))

@@ -17,10 +17,10 @@ using modern_test::Colour;
 using reader_test::ReaderTest;
 
 // The sixteen colours of a drawing, none a grey.
-const std::vector<Colour> kSixteen = {
-    {0, 0, 0},     {200, 0, 0},   {0, 200, 0},   {0, 0, 200},   {200, 200, 0},  {0, 200, 200},
-    {200, 0, 200}, {255, 128, 0}, {128, 255, 0}, {0, 128, 255}, {255, 0, 128},  {128, 0, 255},
-    {64, 32, 16},  {16, 64, 32},  {32, 16, 64},  {252, 248, 244}};
+const std::vector<Colour> kSixteen = {{0, 0, 0},     {200, 0, 0},   {0, 200, 0},   {0, 0, 200},
+                                      {200, 200, 0}, {0, 200, 200}, {200, 0, 200}, {255, 128, 0},
+                                      {128, 255, 0}, {0, 128, 255}, {255, 0, 128}, {128, 0, 255},
+                                      {64, 32, 16},  {16, 64, 32},  {32, 16, 64},  {252, 248, 244}};
 
 class ModernReader : public ReaderTest {
 protected:
@@ -167,7 +167,8 @@ TEST_F(ModernReader, APortraitPhotoStaysAPortraitAndIsReducedAtItsScreenSize) {
     // 5/6 as wide as it is tall, so 200 rows and 180 columns.
     std::vector<uint8_t> rgba;
     for (int y = 0; y < 640; ++y)
-        for (int x = 0; x < 480; ++x) rgba.insert(rgba.end(), {uint8_t(x / 2), uint8_t(y / 3), uint8_t((x + y) / 5), 255});
+        for (int x = 0; x < 480; ++x)
+            rgba.insert(rgba.end(), {uint8_t(x / 2), uint8_t(y / 3), uint8_t((x + y) / 5), 255});
     Put("TALL.PNG", modern_test::RgbaPng(480, 640, rgba));
     View("TALL.PNG");
     const PictureState& pic = state.picture;
@@ -210,8 +211,8 @@ TEST_F(ModernReader, GifTransparentColourIsBlackAndInterlacedRowsLandInPlace) {
 
 TEST_F(ModernReader, GifFrameSmallerThanItsScreenLeavesTheRestBlack) {
     std::vector<Colour> palette = {{255, 255, 0}, {0, 0, 255}};
-    Put("FRAME.GIF", modern_test::Gif(2, 2, palette, {1, 1, 1, 1},
-                                        {.screenWidth = 6, .screenHeight = 4, .left = 2, .top = 1}));
+    Put("FRAME.GIF",
+        modern_test::Gif(2, 2, palette, {1, 1, 1, 1}, {.screenWidth = 6, .screenHeight = 4, .left = 2, .top = 1}));
     View("FRAME.GIF");
     EXPECT_EQ(state.picture.maxX - state.picture.minX + 1, 6);
     EXPECT_EQ(AtPicture(0, 0), (pc::Rgb6{0, 0, 0}));
@@ -303,7 +304,8 @@ TEST_F(ModernReader, BrokenFilesGiveTheirMessage) {
 // number of them is bounded, whatever the picture's size.
 TEST_F(ModernReader, AProgressiveJpegOfMoreThanAHundredScansIsRefused) {
     auto pixels = modern_test::Gradient(64, 64, 3);
-    for (auto [scans, status, mode] : {std::tuple{10, "", 13}, {100, "", 13},
+    for (auto [scans, status, mode] : {std::tuple{10, "", 13},
+                                       {100, "", 13},
                                        {101, "ERROR: JPEG file of more than 100 scans", 0},
                                        {379, "ERROR: JPEG file of more than 100 scans", 0}}) {
         Put("SCANS.JPG", modern_test::Jpeg(64, 64, pixels, 90, scans));

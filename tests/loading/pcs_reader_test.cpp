@@ -20,12 +20,12 @@ class PcsReader : public ReaderTest {};
 
 TEST_F(PcsReader, PlanesInFileOrderAreColourValuesEightToOne) {
     std::vector<uint8_t> file(4 * kPlane, 0);
-    file[0 * kPlane] = 0x80;             // (0, 0): 8
-    file[1 * kPlane] = 0xC0;             // (0, 0) and (1, 0): 4
-    file[2 * kPlane] = 0xE0;             // 2
-    file[3 * kPlane] = 0xF0;             // 1
+    file[0 * kPlane] = 0x80;                  // (0, 0): 8
+    file[1 * kPlane] = 0xC0;                  // (0, 0) and (1, 0): 4
+    file[2 * kPlane] = 0xE0;                  // 2
+    file[3 * kPlane] = 0xF0;                  // 1
     file[3 * kPlane + 349 * 80 + 79] = 0x01;  // (639, 349): 1
-    file.push_back(0xFF);                // extra bytes are ignored
+    file.push_back(0xFF);                     // extra bytes are ignored
     Put("DUMP.PCS", file);
     View("DUMP.PCS");
     EXPECT_TRUE(reader_test::raised.empty());
@@ -50,7 +50,7 @@ TEST_F(PcsReader, AShortFileLeavesTheMissingPlanesClear) {
     Put("CUT.PCS", file);
     View("CUT.PCS");
     EXPECT_TRUE(reader_test::raised.empty());
-    EXPECT_EQ(pc::pixel(0, 0), 12);   // planes 8 and the first bytes of 4
+    EXPECT_EQ(pc::pixel(0, 0), 12);  // planes 8 and the first bytes of 4
     EXPECT_EQ(pc::pixel(80, 0), 8);
     EXPECT_EQ(pc::pixel(639, 349), 8);
 

@@ -134,9 +134,9 @@ TEST(PcxDecoder, TwoBitsShowTheCgaColoursTheHeaderSets) {
         uint8_t background, setting;
         Rgb8 colour0, colour1, colour3;
     } cases[] = {
-        {0x10, 0x00, {0, 0, 170}, {0, 170, 0}, {170, 85, 0}},                // blue, green-red-brown
-        {0x00, 0x40, {0, 0, 0}, {0, 170, 170}, {170, 170, 170}},             // cyan-magenta-white
-        {0xF0, 0x60, {255, 255, 255}, {85, 255, 255}, {255, 255, 255}},      // bright
+        {0x10, 0x00, {0, 0, 170}, {0, 170, 0}, {170, 85, 0}},            // blue, green-red-brown
+        {0x00, 0x40, {0, 0, 0}, {0, 170, 170}, {170, 170, 170}},         // cyan-magenta-white
+        {0xF0, 0x60, {255, 255, 255}, {85, 255, 255}, {255, 255, 255}},  // bright
     };
     for (const Case& c : cases) {
         Header h{2, 1, 4, 1, 1};

@@ -38,7 +38,10 @@ void WriteSource(const std::string& path, int width, int height) {
 }
 
 uint32_t Shown(uint32_t rgb) {
-    auto e = [](uint32_t c) { uint32_t v = c >> 2; return (v << 2) | (v >> 4); };
+    auto e = [](uint32_t c) {
+        uint32_t v = c >> 2;
+        return (v << 2) | (v >> 4);
+    };
     return (e(rgb >> 16 & 0xFF) << 16) | (e(rgb >> 8 & 0xFF) << 8) | e(rgb & 0xFF);
 }
 
@@ -47,7 +50,7 @@ enum class Writer { ImageMagick, Netpbm, Pillow };
 struct Case {
     std::string what;
     Writer writer;
-    std::string make;  // from source.ppm (and its reductions) to PIC.PCX, in the test's folder
+    std::string make;   // from source.ppm (and its reductions) to PIC.PCX, in the test's folder
     int width, height;  // the source's, the screen of the mode the picture lands in
     int bits, planes;   // what the tool writes
     bool reduced;       // more than 256 colours
@@ -59,7 +62,8 @@ std::string Decoder(Writer writer, const std::string& pcx, const std::string& pn
         case Writer::Netpbm: return "pcxtoppm " + pcx + " | pnmtopng > " + png;
         default:
             return "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                   "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\" " + pcx + " " + png;
+                   "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])\" " +
+                   pcx + " " + png;
     }
 }
 
@@ -70,15 +74,22 @@ TEST(PcxInterop, FilesOfTheStandardToolsShowAsTheToolsDecodeThem) {
     }
     const std::string pil = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('source.ppm'); ";
     const Case cases[] = {
-        {"ImageMagick, palette", Writer::ImageMagick, "convert source.ppm -colors 256 PCX:PIC.PCX", 320, 200, 8, 1, false},
-        {"ImageMagick, 16 colours", Writer::ImageMagick, "convert source.ppm -colors 16 PCX:PIC.PCX", 640, 480, 8, 1, false},
+        {"ImageMagick, palette", Writer::ImageMagick, "convert source.ppm -colors 256 PCX:PIC.PCX", 320, 200, 8, 1,
+         false},
+        {"ImageMagick, 16 colours", Writer::ImageMagick, "convert source.ppm -colors 16 PCX:PIC.PCX", 640, 480, 8, 1,
+         false},
         {"ImageMagick, true colour", Writer::ImageMagick, "convert source.ppm PCX:PIC.PCX", 320, 200, 8, 3, true},
-        {"netpbm -8bit", Writer::Netpbm, "convert source.ppm -colors 256 q.ppm && ppmtopcx -8bit q.ppm > PIC.PCX", 320, 200, 8, 1, false},
+        {"netpbm -8bit", Writer::Netpbm, "convert source.ppm -colors 256 q.ppm && ppmtopcx -8bit q.ppm > PIC.PCX", 320,
+         200, 8, 1, false},
         {"netpbm -24bit", Writer::Netpbm, "ppmtopcx -24bit source.ppm > PIC.PCX", 320, 200, 8, 3, true},
-        {"netpbm -planes 4", Writer::Netpbm, "convert source.ppm -colors 16 q.ppm && ppmtopcx -planes 4 q.ppm > PIC.PCX", 640, 480, 1, 4, false},
-        {"netpbm -planes 3", Writer::Netpbm, "convert source.ppm -colors 8 q.ppm && ppmtopcx -planes 3 q.ppm > PIC.PCX", 640, 480, 1, 3, false},
-        {"netpbm -planes 2", Writer::Netpbm, "convert source.ppm -colors 4 q.ppm && ppmtopcx -planes 2 q.ppm > PIC.PCX", 640, 480, 1, 2, false},
-        {"netpbm -packed, 2 bits", Writer::Netpbm, "convert source.ppm -colors 4 q.ppm && ppmtopcx -packed q.ppm > PIC.PCX", 640, 480, 2, 1, false},
+        {"netpbm -planes 4", Writer::Netpbm,
+         "convert source.ppm -colors 16 q.ppm && ppmtopcx -planes 4 q.ppm > PIC.PCX", 640, 480, 1, 4, false},
+        {"netpbm -planes 3", Writer::Netpbm, "convert source.ppm -colors 8 q.ppm && ppmtopcx -planes 3 q.ppm > PIC.PCX",
+         640, 480, 1, 3, false},
+        {"netpbm -planes 2", Writer::Netpbm, "convert source.ppm -colors 4 q.ppm && ppmtopcx -planes 2 q.ppm > PIC.PCX",
+         640, 480, 1, 2, false},
+        {"netpbm -packed, 2 bits", Writer::Netpbm,
+         "convert source.ppm -colors 4 q.ppm && ppmtopcx -packed q.ppm > PIC.PCX", 640, 480, 2, 1, false},
         {"Pillow 1", Writer::Pillow, pil + "im.convert('1').save('PIC.PCX')\"", 640, 480, 1, 1, false},
         {"Pillow L", Writer::Pillow, pil + "im.convert('L').save('PIC.PCX')\"", 320, 200, 8, 1, false},
         {"Pillow P", Writer::Pillow, pil + "im.quantize(200).save('PIC.PCX')\"", 320, 200, 8, 1, false},

@@ -41,7 +41,8 @@ std::vector<uint8_t> Encode(const std::vector<std::vector<uint8_t>>& rows) {
 }
 
 std::vector<std::vector<uint8_t>> Rows(int count, int bytes) {
-    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(count), std::vector<uint8_t>(static_cast<size_t>(bytes)));
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(count),
+                                           std::vector<uint8_t>(static_cast<size_t>(bytes)));
     for (int y = 0; y < count; ++y)
         for (int x = 0; x < bytes; ++x) rows[y][x] = uint8_t((x * 7 + y * 13) % 256);
     return rows;
@@ -111,7 +112,7 @@ TEST_F(PcxReader, AFileEndingInsideARowFinishesItWithZeros) {
     EXPECT_EQ(Memory(79), 0xFF);
     EXPECT_EQ(Memory(80), 0x0F);
     EXPECT_EQ(Memory(89), 0x0F);
-    EXPECT_EQ(Memory(90), 0x00);   // was FFh from row 0's excess
+    EXPECT_EQ(Memory(90), 0x00);  // was FFh from row 0's excess
     EXPECT_EQ(Memory(159), 0x00);
     EXPECT_EQ(state.statusText, "");
 }

@@ -22,7 +22,7 @@ std::vector<uint8_t> TextScreen() {
         cells[2 * i + 1] = 0x07;
     }
     cells[0] = 'P';
-    cells[1] = 0x4E;                 // yellow on red
+    cells[1] = 0x4E;                   // yellow on red
     cells[(24 * 80 + 79) * 2] = 0xDB;  // a full block, light green
     cells[(24 * 80 + 79) * 2 + 1] = 0x0A;
     return cells;
@@ -80,8 +80,8 @@ TEST(PixRun, CellsShowInTheirSavedColours) {
     ASSERT_EQ(s.shot.height, 400);
     ASSERT_EQ(s.text.size(), 25u);
     EXPECT_EQ(s.text[0].substr(0, 1), "P");
-    EXPECT_EQ(s.shot.at(0, 0), Rgb(42, 0, 0));         // red background of cell 1
-    EXPECT_EQ(s.shot.at(719, 399), Rgb(21, 63, 21));   // the light green block
+    EXPECT_EQ(s.shot.at(0, 0), Rgb(42, 0, 0));        // red background of cell 1
+    EXPECT_EQ(s.shot.at(719, 399), Rgb(21, 63, 21));  // the light green block
 }
 
 TEST(PixRun, AShortFileWaitsForEnterBeforeTheView) {

@@ -63,7 +63,10 @@ uint32_t BlackAndWhite(int x, int y, int w, int h) {
 
 // An 8-bit component as the screen shows it: its upper 6 bits, widened again.
 uint32_t Shown(uint32_t rgb) {
-    auto e = [](uint32_t c) { uint32_t v = c >> 2; return (v << 2) | (v >> 4); };
+    auto e = [](uint32_t c) {
+        uint32_t v = c >> 2;
+        return (v << 2) | (v >> 4);
+    };
     return (e(rgb >> 16 & 0xFF) << 16) | (e(rgb >> 8 & 0xFF) << 8) | e(rgb & 0xFF);
 }
 
@@ -74,8 +77,8 @@ uint32_t Le(const std::string& b, size_t at, int bytes) {
 }
 
 Image Show(const TempDir& dir, const std::string& file) {
-    auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), "--keys", "{Shot:" + (dir / "shot.png") + "}x",
-                       file});
+    auto run =
+        RunQel({"--frontend", "headless", "--tmp", dir.path(), "--keys", "{Shot:" + (dir / "shot.png") + "}x", file});
     EXPECT_EQ(run.status, 0) << run.err;
     return ReadPng(dir / "shot.png");
 }
@@ -109,7 +112,8 @@ TEST(ReaderInterop, BmpFilesOfStandardToolsShowTheirPixelsAndPalette) {
         if (c.imageMagick) {
             // Uncompressed: ImageMagick would write 8 bits run-length coded, which the
             // reader takes as uncompressed rows.
-            ASSERT_EQ(Sh("convert " + source + " -colors " + std::to_string(colours) + " -compress none BMP3:" + bmp), 0);
+            ASSERT_EQ(Sh("convert " + source + " -colors " + std::to_string(colours) + " -compress none BMP3:" + bmp),
+                      0);
         } else {
             ASSERT_EQ(Sh("convert " + source + " -colors " + std::to_string(colours) + " " + dir / "q.ppm"), 0);
             ASSERT_EQ(Sh("ppmtobmp -bpp " + std::to_string(c.bits) + " " + dir / "q.ppm" + " > " + bmp), 0);
@@ -153,7 +157,8 @@ TEST(ReaderInterop, BmpFilesOfStandardToolsShowTheirPixelsAndPalette) {
         EXPECT_EQ(compared, std::min(c.width, sw) * std::min(c.height, sh));
         if (!scaled && minX > 0) {
             // Left of the picture the cleared screen: colour 0 of the file's palette.
-            uint32_t first = (uint32_t(uint8_t(file[56])) << 16) | (uint32_t(uint8_t(file[55])) << 8) | uint8_t(file[54]);
+            uint32_t first =
+                (uint32_t(uint8_t(file[56])) << 16) | (uint32_t(uint8_t(file[55])) << 8) | uint8_t(file[54]);
             EXPECT_EQ(shot.at(minX - 1, sh - 1 - minY), Shown(first)) << "left of the picture";
         }
     }

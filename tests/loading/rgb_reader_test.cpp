@@ -36,9 +36,9 @@ TEST(GreyLevel, RoundsTheWeightedSumHalvesToEven) {
     EXPECT_EQ(GreyLevel(0, 0, 0), 0);
     EXPECT_EQ(GreyLevel(255, 255, 255), 255);
     EXPECT_EQ(GreyLevel(10, 0, 0), 3);
-    EXPECT_EQ(GreyLevel(0, 10, 0), 6);    // 5.9
-    EXPECT_EQ(GreyLevel(0, 0, 50), 5);    // 5.4999999: the single-precision 0.11 lies below 0.11
-    EXPECT_EQ(GreyLevel(5, 0, 0), 2);     // 1.5000000596
+    EXPECT_EQ(GreyLevel(0, 10, 0), 6);  // 5.9
+    EXPECT_EQ(GreyLevel(0, 0, 50), 5);  // 5.4999999: the single-precision 0.11 lies below 0.11
+    EXPECT_EQ(GreyLevel(5, 0, 0), 2);   // 1.5000000596
     EXPECT_EQ(GreyLevel(17, 17, 17), 17);
 }
 
@@ -166,7 +166,9 @@ TEST_F(RgbReader, BlackPicturesDivideByOne) {
     EXPECT_EQ(state.picture.paletteScale, 63);  // ShowPicture's for a 0
 
     // Darker than 16: the components are the grey levels themselves.
-    ReadRgbPicture(Put("DARK.RGB", Rgb(400, 2, [](int x, int) { return Colour{uint8_t(x % 16), uint8_t(x % 16), uint8_t(x % 16)}; })));
+    ReadRgbPicture(Put("DARK.RGB", Rgb(400, 2, [](int x, int) {
+                           return Colour{uint8_t(x % 16), uint8_t(x % 16), uint8_t(x % 16)};
+                       })));
     EXPECT_EQ(state.picture.screenMode, 12);
     EXPECT_EQ(state.picture.paletteScale, 15);
     pc::Frame f = Screen();

@@ -31,10 +31,9 @@ struct Expected {
 
 // Each type's screen; a BMP's depends on its depth, so it goes by the sample's name.
 const std::map<std::string, Expected> kTypes = {
-    {".V00", {720, 400}}, {".V01", {320, 200}}, {".V02", {640, 200}}, {".V11", {640, 480}},
-    {".V13", {320, 200}}, {".SCN", {720, 400}}, {".PIX", {720, 400}}, {".PCS", {640, 350}},
-    {".PCX", {640, 480}}, {".BMP", {0, 0}},     {".ALB", {640, 480}}, {".BLD", {320, 200}},
-    {".VID", {640, 480}}, {".RGB", {320, 200}},
+    {".V00", {720, 400}}, {".V01", {320, 200}}, {".V02", {640, 200}}, {".V11", {640, 480}}, {".V13", {320, 200}},
+    {".SCN", {720, 400}}, {".PIX", {720, 400}}, {".PCS", {640, 350}}, {".PCX", {640, 480}}, {".BMP", {0, 0}},
+    {".ALB", {640, 480}}, {".BLD", {320, 200}}, {".VID", {640, 480}}, {".RGB", {320, 200}},
 };
 const std::map<std::string, Expected> kBmpSamples = {
     {"CARD1.BMP", {640, 480}},    {"CARD4.BMP", {640, 480}},    {"PLASMA8.BMP", {320, 200}},
@@ -57,11 +56,12 @@ TEST(SamplesRun, EveryTypeIsListedAndViewable) {
     std::string keys = "{Home}";
     for (int i = 0; i < kPasses; ++i) {
         std::string n = std::to_string(i);
-        keys += "{Text:" + (dir / ("list" + n + ".txt")) + "}{Enter}{Shot:" + (dir / ("view" + n + ".png")) + "}x{Down}";
+        keys +=
+            "{Text:" + (dir / ("list" + n + ".txt")) + "}{Enter}{Shot:" + (dir / ("view" + n + ".png")) + "}x{Down}";
     }
     keys += "{Esc}";
-    auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), "--drive", "D=" + SamplesFolder(), "--keys",
-                       keys, "D:\\"});
+    auto run = RunQel(
+        {"--frontend", "headless", "--tmp", dir.path(), "--drive", "D=" + SamplesFolder(), "--keys", keys, "D:\\"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::set<std::string> viewed, types;

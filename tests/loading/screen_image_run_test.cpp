@@ -28,17 +28,17 @@ struct Shown {
 Shown Show(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
     WriteHostFile(dir / name, bytes);
     auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), "--keys",
-                       "{Shot:" + (dir / "shot.png") + "}{Text:" + (dir / "text.txt") + "}x",
-                       "--screenshot", dir / "end.png", dir / name});
+                       "{Shot:" + (dir / "shot.png") + "}{Text:" + (dir / "text.txt") + "}x", "--screenshot",
+                       dir / "end.png", dir / name});
     return {run.status, run.err, ReadPng(dir / "shot.png"), ReadTextDump(dir / "text.txt")};
 }
 
 TEST(ScreenImageRun, Mode13BytesArePaletteIndices) {
     TempDir dir;
     std::vector<uint8_t> data(64000, 0);
-    data[0] = 4;                    // (0, 0) red
-    data[50 * 320 + 100] = 31;      // (100, 50) white
-    data[199 * 320 + 319] = 40;     // (319, 199) bright red
+    data[0] = 4;                 // (0, 0) red
+    data[50 * 320 + 100] = 31;   // (100, 50) white
+    data[199 * 320 + 319] = 40;  // (319, 199) bright red
     Shown s = Show(dir, "CAT.V13", ScreenImageFile(0xA000, 64000, data));
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_EQ(s.shot.width, 320);
@@ -56,9 +56,9 @@ TEST(ScreenImageRun, Mode13BytesArePaletteIndices) {
 TEST(ScreenImageRun, Mode1InterleavedRowsInTheModesOwnColours) {
     TempDir dir;
     std::vector<uint8_t> data(16192, 0);
-    data[0] = 0x1B;         // row 0: pixels 0, 1, 2, 3 = colours 0, 1, 2, 3
-    data[8192] = 0xC0;      // row 1 (odd rows from 8192): pixel 0 = colour 3
-    data[80 + 79] = 0x03;   // row 2, pixel 319 = colour 3
+    data[0] = 0x1B;        // row 0: pixels 0, 1, 2, 3 = colours 0, 1, 2, 3
+    data[8192] = 0xC0;     // row 1 (odd rows from 8192): pixel 0 = colour 3
+    data[80 + 79] = 0x03;  // row 2, pixel 319 = colour 3
     Shown s = Show(dir, "CGA.V01", ScreenImageFile(0xB800, 16192, data));
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_EQ(s.shot.width, 320);
@@ -79,10 +79,15 @@ TEST(ScreenImageRun, TwoColourModesShowBlackAndWhite) {
         int width, height;
         std::vector<std::pair<int, int>> white, black;
     } cases[] = {
-        {"CGA.V02", 0xB800, 16192, {{0, 0x81}, {8192, 0x40}}, 640, 200,
-         {{0, 0}, {7, 0}, {1, 1}}, {{1, 0}, {0, 1}}},
-        {"VGA.V11", 0xA000, 38400, {{0, 0x80}, {479 * 80 + 79, 0x01}}, 640, 480,
-         {{0, 0}, {639, 479}}, {{1, 0}, {638, 479}}},
+        {"CGA.V02", 0xB800, 16192, {{0, 0x81}, {8192, 0x40}}, 640, 200, {{0, 0}, {7, 0}, {1, 1}}, {{1, 0}, {0, 1}}},
+        {"VGA.V11",
+         0xA000,
+         38400,
+         {{0, 0x80}, {479 * 80 + 79, 0x01}},
+         640,
+         480,
+         {{0, 0}, {639, 479}},
+         {{1, 0}, {638, 479}}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -105,7 +110,7 @@ TEST(ScreenImageRun, TextScreenImage) {
         data[i * 2 + 1] = 0x07;
     }
     data[0] = 'Q';
-    data[1] = 0x1E;  // yellow on blue
+    data[1] = 0x1E;                   // yellow on blue
     data[(24 * 80 + 79) * 2] = 0xDB;  // full block in the last cell
     data[(24 * 80 + 79) * 2 + 1] = 0x0C;
     Shown s = Show(dir, "SCREEN.V00", ScreenImageFile(0xB800, 4000, data));
@@ -115,8 +120,8 @@ TEST(ScreenImageRun, TextScreenImage) {
     ASSERT_EQ(s.text.size(), 25u);
     EXPECT_EQ(s.text[0].substr(0, 1), "Q");
     EXPECT_EQ(s.text[24].substr(s.text[24].size() - 3), "\xE2\x96\x88");  // U+2588
-    EXPECT_EQ(s.shot.at(0, 0), Rgb(0, 0, 42));        // the blue background of cell 1
-    EXPECT_EQ(s.shot.at(719, 399), Rgb(63, 21, 21));  // the light red block
+    EXPECT_EQ(s.shot.at(0, 0), Rgb(0, 0, 42));                            // the blue background of cell 1
+    EXPECT_EQ(s.shot.at(719, 399), Rgb(63, 21, 21));                      // the light red block
 }
 
 // The one picture asked for cannot be shown: the run fails with the file's name and the
@@ -137,8 +142,8 @@ TEST(ScreenImageRun, BadFilesEndTheViewNamingTheFile) {
     for (const Case& c : cases) {
         TempDir dir;
         if (c.write) WriteHostFile(dir / "BAD.V13", c.bytes);
-        auto run = RunQel({"--frontend", "headless", "--tmp", dir.path(), "--screenshot",
-                           dir / "end.png", dir / "BAD.V13"});
+        auto run =
+            RunQel({"--frontend", "headless", "--tmp", dir.path(), "--screenshot", dir / "end.png", dir / "BAD.V13"});
         EXPECT_EQ(run.status, 1) << c.what;
         EXPECT_EQ(run.err, "qel: " + c.message + "\n") << c.what;
         Image end = ReadPng(dir / "end.png");

@@ -174,9 +174,10 @@ TEST_F(ShowPictureTest, TwoMachinesSideBySideKeepTheirOwnScreensKeysAndFiles) {
         // The small picture is centred: its corner pixel is the screen's background.
         pc::captureFrame(shownBySecond);
         EXPECT_EQ(shownBySecond.pixels[0], 0);
-        EXPECT_EQ(shownBySecond.pixels[static_cast<size_t>(shownBySecond.height / 2) * shownBySecond.width +
-                                       shownBySecond.width / 2],
-                  1);
+        EXPECT_EQ(
+            shownBySecond
+                .pixels[static_cast<size_t>(shownBySecond.height / 2) * shownBySecond.width + shownBySecond.width / 2],
+            1);
         EXPECT_EQ(pc::inkey(), "2");
         EXPECT_EQ(pc::inkey(), "");
     }

@@ -60,9 +60,9 @@ TEST_F(VidReader, OnePlaneLightsColourEightOverATwoStepRamp) {
 
 TEST_F(VidReader, WideFilesAreHalvedByKeepingEverySecondPixel) {
     VidFile vid(1024, 768, 4);
-    vid.Set(0, 0, 0, 0x55);    // second, fourth, sixth, eighth pixels: screen pixels 0-3
-    vid.Set(0, 0, 1, 0xAA);    // first, third ...: dropped
-    vid.Set(3, 0, 0, 0x40);    // plane 4 under the second pixel: screen pixel 0 gets 8 + 1
+    vid.Set(0, 0, 0, 0x55);      // second, fourth, sixth, eighth pixels: screen pixels 0-3
+    vid.Set(0, 0, 1, 0xAA);      // first, third ...: dropped
+    vid.Set(3, 0, 0, 0x40);      // plane 4 under the second pixel: screen pixel 0 gets 8 + 1
     vid.Set(1, 478, 127, 0x01);  // the last row shown, last pixel: colour 4
     vid.Set(1, 479, 0, 0xFF);    // dropped
     Put("WIDE.VID", vid.bytes);

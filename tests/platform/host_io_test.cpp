@@ -29,7 +29,8 @@ std::string Pattern(size_t size) {
 // More than a pipe holds, written without blocking while the reader is interrupted by
 // a signal: every byte arrives once, in order.
 TEST(HostIo, WholeWritesAndReadsThroughAFullPipeAndSignals) {
-    struct sigaction interrupting{}, old{};
+    struct sigaction interrupting {
+    }, old{};
     interrupting.sa_handler = [](int) {};
     sigemptyset(&interrupting.sa_mask);
     interrupting.sa_flags = 0;  // no SA_RESTART: a blocked read returns EINTR

@@ -116,12 +116,9 @@ struct ModeCase {
 };
 
 const ModeCase kModeCases[] = {
-    {1, 4, {37, 11, 250, 190}, {32, 11, 255, 190}, 8},
-    {2, 2, {70, 3, 600, 199}, {64, 3, 607, 199}, 1},
-    {9, 16, {1, 0, 639, 349}, {0, 0, 639, 349}, 4},
-    {11, 2, {100, 100, 130, 101}, {96, 100, 159, 101}, 1},
-    {12, 16, {300, 200, 300, 479}, {288, 200, 319, 479}, 4},
-    {13, 256, {10, 20, 309, 179}, {0, 20, 319, 179}, 8},
+    {1, 4, {37, 11, 250, 190}, {32, 11, 255, 190}, 8},       {2, 2, {70, 3, 600, 199}, {64, 3, 607, 199}, 1},
+    {9, 16, {1, 0, 639, 349}, {0, 0, 639, 349}, 4},          {11, 2, {100, 100, 130, 101}, {96, 100, 159, 101}, 1},
+    {12, 16, {300, 200, 300, 479}, {288, 200, 319, 479}, 4}, {13, 256, {10, 20, 309, 179}, {0, 20, 319, 179}, 8},
 };
 
 // A picture of the case's mode as it was on the screen, saved as D:\PIC.BMP.
@@ -198,8 +195,8 @@ TEST_F(BmpModes, HeaderPaletteAndRowsByMode) {
             for (int x = 0; x < width && wrong < 5; ++x) {
                 int bitOffset = x * c.bits;
                 int value = (row[bitOffset / 8] >> (8 - c.bits - bitOffset % 8)) & ((1 << c.bits) - 1);
-                int shown = saved.screen.pixels[static_cast<size_t>(c.saved.top + y) * saved.screen.width +
-                                                c.saved.left + x];
+                int shown =
+                    saved.screen.pixels[static_cast<size_t>(c.saved.top + y) * saved.screen.width + c.saved.left + x];
                 if (value != shown) {
                     ++wrong;
                     ADD_FAILURE() << "pixel (" << x << "," << y << ") is " << value << ", not " << shown;
@@ -452,7 +449,8 @@ TEST_F(BmpWriterTest, AScreenImageShownAndSavedAsBmpOpensInTheStandardToolsAsSho
     const Case cases[] = {{"PICS/SHOWN.V13", pc::kVgaSegment, v13}, {"PICS/SHOWN.V02", pc::kCgaSegment, v02}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::vector<uint8_t> bytes = testing_support::ScreenImageFile(c.segment, static_cast<uint16_t>(c.memory.size()), c.memory);
+        std::vector<uint8_t> bytes =
+            testing_support::ScreenImageFile(c.segment, static_cast<uint16_t>(c.memory.size()), c.memory);
         tree.AddFile(c.file, std::string(bytes.begin(), bytes.end()));
         std::string name = tree.Dos(c.file);
         ShowPicture(name);

@@ -34,11 +34,16 @@ TEST_F(CgaConverters, GreyStepRoundsTheWeightedSumThenDropsTheRemainder) {
     struct Case {
         int16_t red, green, blue, stepWidth, cls;
     } cases[] = {
-        {63, 63, 63, 16, 3}, {63, 63, 63, 21, 3}, {63, 63, 63, 13, 4}, {0, 0, 0, 16, 0},
+        {63, 63, 63, 16, 3},
+        {63, 63, 63, 21, 3},
+        {63, 63, 63, 13, 4},
+        {0, 0, 0, 16, 0},
         // 0.3 x 42 = 12.6 rounds to 13: class 1 of width 13, class 0 of width 16.
-        {42, 0, 0, 13, 1}, {42, 0, 0, 16, 0},
+        {42, 0, 0, 13, 1},
+        {42, 0, 0, 16, 0},
         // 21 x 0.3 + 21 x 0.59 + 63 x 0.11 = 25.62 rounds to 26.
-        {21, 21, 63, 13, 2}, {21, 21, 63, 26, 1},
+        {21, 21, 63, 13, 2},
+        {21, 21, 63, 26, 1},
         // A width of 0 counts as 1: every level is its own class (0.59 x 20 = 11.8).
         {0, 20, 0, 0, 12},
     };
@@ -79,11 +84,19 @@ TEST_F(CgaConverters, Mode2PairsToMode1CountTheirLitPixels) {
 
 TEST_F(CgaConverters, Mode11BlocksToMode1CountUpToThree) {
     ShowBlank(11);
-    Draw({{0, 0, 1},                                // one lit
-          {2, 0, 1}, {3, 0, 1}, {2, 1, 1},          // three
-          {4, 0, 1}, {5, 0, 1}, {4, 1, 1}, {5, 1, 1},  // four, drawn as three
-          {6, 0, 1}, {7, 1, 1},                     // two
-          {639, 399, 1}, {0, 400, 1}, {639, 479, 1}});  // rows 400 on fall below the screen
+    Draw({{0, 0, 1},  // one lit
+          {2, 0, 1},
+          {3, 0, 1},
+          {2, 1, 1},  // three
+          {4, 0, 1},
+          {5, 0, 1},
+          {4, 1, 1},
+          {5, 1, 1},  // four, drawn as three
+          {6, 0, 1},
+          {7, 1, 1},  // two
+          {639, 399, 1},
+          {0, 400, 1},
+          {639, 479, 1}});  // rows 400 on fall below the screen
     EXPECT_TRUE(OnlyThese(SaveAndDecode(1), {{0, 0, 1}, {1, 0, 3}, {2, 0, 3}, {3, 0, 2}, {319, 199, 1}}));
 }
 
@@ -92,11 +105,11 @@ TEST_F(CgaConverters, Mode12ToMode1DrawsBrightnessClassesAtRoundedPlaces) {
     // Default colours: 7 has L 42 (class 2), 8 L 21 (1), 9 L 26 (1), 15 L 63 (3).
     // x / 2 and y / 2.4 rounded, halves to even: source column 1 lands on 0, 3 on 2;
     // where several records land on one pixel the last drawn stays, class 0 included.
-    Draw({{1, 1, 7},      // (0, 0), last of x 0-1, y 0-1
-          {3, 0, 15},     // (2, 0), then drawn over in colour 0 by (5, 1)
-          {6, 3, 9},      // (3, 1), last of x 6, y 2-3
-          {9, 6, 15},     // (4, 2): 6 / 2.4 is just below 2.5
-          {637, 478, 8},  // (318, 199)
+    Draw({{1, 1, 7},         // (0, 0), last of x 0-1, y 0-1
+          {3, 0, 15},        // (2, 0), then drawn over in colour 0 by (5, 1)
+          {6, 3, 9},         // (3, 1), last of x 6, y 2-3
+          {9, 6, 15},        // (4, 2): 6 / 2.4 is just below 2.5
+          {637, 478, 8},     // (318, 199)
           {639, 479, 15}});  // (320, 200), off the screen
     EXPECT_TRUE(OnlyThese(SaveAndDecode(1), {{0, 0, 2}, {3, 1, 1}, {4, 2, 3}, {318, 199, 1}}));
 }
@@ -134,7 +147,7 @@ TEST_F(CgaConverters, TextScreenToMode2IsPrintedAgainWithoutItsLastRow) {
     PutText(0, 2, "\x01");  // a control code prints as a blank
     PutText(0, 3, "C");
     PutText(23, 79, "Y");
-    PutText(24, 0, "Z");    // the 25th row is left out
+    PutText(24, 0, "Z");  // the 25th row is left out
     std::string saved = Save(2);
     std::vector<std::string> rows(24, std::string(80, ' '));
     rows[0].replace(0, 4, "AB C");
@@ -145,7 +158,8 @@ TEST_F(CgaConverters, TextScreenToMode2IsPrintedAgainWithoutItsLastRow) {
 TEST_F(CgaConverters, Mode1ToMode2LightsSinglePixelsInACheckerboard) {
     ShowBlank(1);
     Draw({{0, 0, 2}, {0, 1, 2}, {1, 0, 3}, {5, 7, 0}, {319, 199, 3}});
-    EXPECT_TRUE(OnlyThese(SaveAndDecode(2), {{0, 0, 1}, {1, 1, 1}, {2, 0, 1}, {3, 0, 1}, {638, 199, 1}, {639, 199, 1}}));
+    EXPECT_TRUE(
+        OnlyThese(SaveAndDecode(2), {{0, 0, 1}, {1, 1, 1}, {2, 0, 1}, {3, 0, 1}, {638, 199, 1}, {639, 199, 1}}));
 }
 
 TEST_F(CgaConverters, ClassOneLightsItsSinglePixelThreeTimesInFour) {
@@ -187,20 +201,22 @@ TEST_F(CgaConverters, Mode12ToMode2LightsZeroOneOrTwoPixels) {
     // drawn as 2, 4 (L 13) class 0.
     Draw({{10, 0, 8},
           {12, 0, 15},
-          {11, 0, 15},     // odd column: skipped
-          {20, 18, 7},     // 18 / 2.4 is 7.4999997: row 7
+          {11, 0, 15},  // odd column: skipped
+          {20, 18, 7},  // 18 / 2.4 is 7.4999997: row 7
           {30, 0, 4},
-          {40, 1, 9},      // row 0
-          {50, 0, 8}, {50, 1, 0},  // class 0 draws nothing over what row 0 lit
+          {40, 1, 9},  // row 0
+          {50, 0, 8},
+          {50, 1, 0},        // class 0 draws nothing over what row 0 lit
           {638, 479, 15}});  // row 200, off the screen
-    EXPECT_TRUE(OnlyThese(SaveAndDecode(2), {{10, 0, 1}, {12, 0, 1}, {13, 0, 1}, {20, 7, 1}, {21, 7, 1},
-                                             {40, 0, 1}, {50, 0, 1}}));
+    EXPECT_TRUE(OnlyThese(SaveAndDecode(2),
+                          {{10, 0, 1}, {12, 0, 1}, {13, 0, 1}, {20, 7, 1}, {21, 7, 1}, {40, 0, 1}, {50, 0, 1}}));
 }
 
 TEST_F(CgaConverters, Mode13ToMode2DrawsClassesTwoAndThreeExactly) {
     ShowBlank(13);
     Draw({{0, 0, 7}, {0, 1, 7}, {1, 0, 15}, {2, 0, 4}, {319, 199, 31}});
-    EXPECT_TRUE(OnlyThese(SaveAndDecode(2), {{0, 0, 1}, {1, 1, 1}, {2, 0, 1}, {3, 0, 1}, {638, 199, 1}, {639, 199, 1}}));
+    EXPECT_TRUE(
+        OnlyThese(SaveAndDecode(2), {{0, 0, 1}, {1, 1, 1}, {2, 0, 1}, {3, 0, 1}, {638, 199, 1}, {639, 199, 1}}));
 }
 
 TEST_F(CgaConverters, RandomPixelsDifferWithinARunAndRepeatInAFreshOne) {

@@ -119,9 +119,7 @@ protected:
     static std::string HostBytes(const std::string& path) {
         return testing_support::HostFileExists(path) ? testing_support::ReadHostFile(path) : std::string();
     }
-    bool PixelFileExists() const {
-        return testing_support::HostFileExists(tree.tempFolder() + "/QEL-VPX.$$$");
-    }
+    bool PixelFileExists() const { return testing_support::HostFileExists(tree.tempFolder() + "/QEL-VPX.$$$"); }
     // Video memory of a segment, the bytes a screen image of it holds.
     static std::string Memory(uint16_t segment, uint32_t length) {
         std::string bytes(length, '\0');
@@ -143,8 +141,8 @@ inline ::testing::AssertionResult OnlyThese(const SavedImage& image, const std::
             auto it = expected.find({x, y});
             int want = it == expected.end() ? 0 : it->second;
             if (image.at(x, y) != want && ++wrong <= 8) {
-                report += " (" + std::to_string(x) + "," + std::to_string(y) + ")=" +
-                          std::to_string(image.at(x, y)) + " not " + std::to_string(want);
+                report += " (" + std::to_string(x) + "," + std::to_string(y) + ")=" + std::to_string(image.at(x, y)) +
+                          " not " + std::to_string(want);
             }
         }
     }

@@ -41,7 +41,8 @@ TEST(OutputTypes, EachTypeKeepsItsNameExtensionMenuTextAndMode) {
 
 TEST(OutputTypes, NumbersAndModesOutsideTheTableHaveNoRow) {
     for (int16_t type : std::initializer_list<int16_t>{0, 7, -1}) EXPECT_EQ(FindOutputType(type), nullptr) << type;
-    for (int16_t mode : std::initializer_list<int16_t>{0, 7, 9, 12}) EXPECT_EQ(ScreenImageOutputType(mode), nullptr) << mode;
+    for (int16_t mode : std::initializer_list<int16_t>{0, 7, 9, 12})
+        EXPECT_EQ(ScreenImageOutputType(mode), nullptr) << mode;
     EXPECT_EQ(OutputName("A:\\PIC.PCX", 7), "A:\\PIC.PCX");
 }
 

@@ -55,16 +55,16 @@ TEST_F(SavePictureTest, TimeStampNameIsDayHourAndTheNearestMinute) {
         double clock;
         const char* name;
     } cases[] = {
-        {1797863700, "FX211435"},         // 2026-12-21 14:35:00
-        {1797863729, "FX211435"},         // 14:35:29 rounds down
-        {1797863729.6, "FX211436"},       // 14:35:29.6 is 14:35:30 to the second
-        {1797863730, "FX211436"},         // 14:35:30 rounds up
-        {1796461679.4, "FX050908"},       // 2026-12-05 09:07:59.4
-        {1797850770, "FX211100"},         // 10:59:30 carries into the hour
-        {1798761570, "FX010000"},         // 2026-12-31 23:59:30: the 1st of the next month
-        {1777593599, "FX010000"},         // 2026-04-30 23:59:59: April has 30 days
-        {1803859170, "FX010000"},         // 2027-02-28 23:59:30: no leap year
-        {1835395185, "FX290000"},         // 2028-02-28 23:59:45: a leap year
+        {1797863700, "FX211435"},    // 2026-12-21 14:35:00
+        {1797863729, "FX211435"},    // 14:35:29 rounds down
+        {1797863729.6, "FX211436"},  // 14:35:29.6 is 14:35:30 to the second
+        {1797863730, "FX211436"},    // 14:35:30 rounds up
+        {1796461679.4, "FX050908"},  // 2026-12-05 09:07:59.4
+        {1797850770, "FX211100"},    // 10:59:30 carries into the hour
+        {1798761570, "FX010000"},    // 2026-12-31 23:59:30: the 1st of the next month
+        {1777593599, "FX010000"},    // 2026-04-30 23:59:59: April has 30 days
+        {1803859170, "FX010000"},    // 2027-02-28 23:59:30: no leap year
+        {1835395185, "FX290000"},    // 2028-02-28 23:59:45: a leap year
     };
     for (const Case& c : cases) {
         SetClock(c.clock);
@@ -87,8 +87,10 @@ TEST_F(SavePictureTest, EachScreenImageTypeGoesToItsModeAndIsReported) {
         int16_t type;
         const char* file;
         int16_t mode;
-    } cases[] = {{OutputType::V13, "CAT.V13", 13}, {OutputType::V11, "CAT.V11", 11},
-                 {OutputType::V02, "CAT.V02", 2}, {OutputType::V01, "CAT.V01", 1}};
+    } cases[] = {{OutputType::V13, "CAT.V13", 13},
+                 {OutputType::V11, "CAT.V11", 11},
+                 {OutputType::V02, "CAT.V02", 2},
+                 {OutputType::V01, "CAT.V01", 1}};
     tree.AddDirectory("PICS");
     for (const Case& c : cases) {
         ShowBlank(12);

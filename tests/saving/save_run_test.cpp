@@ -51,8 +51,8 @@ TEST_F(SaveRun, EachScreenImageTypeIsWrittenBesideTheSourceAndListed) {
         int item;
         const char* file;
         size_t size;
-    } cases[] = {{3, "CAT.V13", 7 + 64000}, {4, "CAT.V11", 7 + 38400}, {5, "CAT.V02", 7 + 16192},
-                 {6, "CAT.V01", 7 + 16192}};
+    } cases[] = {
+        {3, "CAT.V13", 7 + 64000}, {4, "CAT.V11", 7 + 38400}, {5, "CAT.V02", 7 + 16192}, {6, "CAT.V01", 7 + 16192}};
     for (const Case& c : cases) {
         // Saved as V13, the picture is its own output.
         auto screen = Save(c.item, c.item == 3 ? "Y{Enter}" : "");
@@ -85,8 +85,8 @@ TEST_F(SaveRun, AnExistingOutputIsWrittenOverOnlyAfterY) {
     struct Case {
         const char* answer;
         bool written;
-    } cases[] = {{"N{Enter}", false}, {"{Enter}", false}, {"yes{Enter}", false},
-                 {"y{Enter}", true}, {"Y{Enter}", true}};
+    } cases[] = {
+        {"N{Enter}", false}, {"{Enter}", false}, {"yes{Enter}", false}, {"y{Enter}", true}, {"Y{Enter}", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         WriteHostFile(dir / "root/PICS/CAT.BMP", old);

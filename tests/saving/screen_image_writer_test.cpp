@@ -16,9 +16,9 @@
 
 namespace {
 
+using conversion_test::DecodeScreenImage;
 using conversion_test::Dot;
 using conversion_test::OnlyThese;
-using conversion_test::DecodeScreenImage;
 using conversion_test::SavedImage;
 using testing_support::WriteHostFile;
 
@@ -28,8 +28,7 @@ protected:
 };
 
 std::string ScreenImageFile(uint16_t segment, uint16_t length, uint32_t seed) {
-    std::string file = {'\xFD', char(segment & 0xFF), char(segment >> 8), 0, 0, char(length & 0xFF),
-                        char(length >> 8)};
+    std::string file = {'\xFD', char(segment & 0xFF), char(segment >> 8), 0, 0, char(length & 0xFF), char(length >> 8)};
     for (uint32_t i = 0; i < length; ++i) {
         seed = seed * 1103515245u + 12345u;
         file += static_cast<char>(seed >> 24);
@@ -42,8 +41,10 @@ TEST_F(ScreenImageWriter, AScreenImageSavedInItsOwnModeIsTheFileThatWasLoaded) {
         const char* name;
         uint16_t segment, length;
         int16_t mode;
-    } cases[] = {{"CGA.V01", 0xB800, 16192, 1}, {"CGA.V02", 0xB800, 16192, 2},
-                 {"VGA.V11", 0xA000, 38400, 11}, {"VGA.V13", 0xA000, 64000, 13}};
+    } cases[] = {{"CGA.V01", 0xB800, 16192, 1},
+                 {"CGA.V02", 0xB800, 16192, 2},
+                 {"VGA.V11", 0xA000, 38400, 11},
+                 {"VGA.V13", 0xA000, 64000, 13}};
     for (const Case& c : cases) {
         std::string original = ScreenImageFile(c.segment, c.length, c.mode);
         WriteHostFile(Host(c.name), original);
@@ -84,7 +85,7 @@ TEST_F(ScreenImageWriter, PixelizeWritesTheRectangleInReadingOrderAndBlanksIt) {
     ASSERT_TRUE(PixelizeScreen(pixelFileName));
     std::string bytes = HostBytes(PixelFile());
     ASSERT_EQ(bytes.size(), 6u * 6);
-    const int16_t expected[6][3] = {{318, 20, 5}, {319, 20, 0}, {320, 20, -1},
+    const int16_t expected[6][3] = {{318, 20, 5}, {319, 20, 0},   {320, 20, -1},
                                     {318, 21, 0}, {319, 21, 200}, {320, 21, -1}};
     for (int i = 0; i < 6; ++i) {
         PixelRecord r = GetPixelRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + 6 * i);
@@ -267,8 +268,8 @@ TEST_F(ScreenImageWriter, AMissingTempFolderEndsTheProgramAndNoFileIsLeft) {
 TEST_F(ScreenImageWriter, NearestDefaultColourTakesTheTopTwoBitsOfEachComponent) {
     struct Case {
         int16_t red, green, blue, colour;
-    } cases[] = {{63, 0, 0, 40}, {0, 0, 0, 0}, {63, 63, 63, 31}, {15, 15, 15, 0},
-                 {16, 0, 0, 184}, {0, 32, 0, 119}, {0, 0, 48, 32}, {42, 21, 0, 114}};
+    } cases[] = {{63, 0, 0, 40},  {0, 0, 0, 0},    {63, 63, 63, 31}, {15, 15, 15, 0},
+                 {16, 0, 0, 184}, {0, 32, 0, 119}, {0, 0, 48, 32},   {42, 21, 0, 114}};
     for (const Case& c : cases) {
         SetEntry(9, c.red, c.green, c.blue);
         EXPECT_EQ(NearestDefaultColour(9), c.colour) << c.red << "," << c.green << "," << c.blue;

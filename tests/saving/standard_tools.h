@@ -41,10 +41,9 @@ inline std::optional<testing_support::Image> DecodeWith(Tool tool, const std::st
     switch (tool) {
         case Tool::ImageMagick: command = "convert '" + path + "' -depth 8 ppm:- 2>/dev/null"; break;
         case Tool::Pillow:
-            command =
-                "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                "Image.open(sys.argv[1]).convert('RGB').save(sys.stdout.buffer, 'PPM')\" '" +
-                path + "' 2>/dev/null";
+            command = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                      "Image.open(sys.argv[1]).convert('RGB').save(sys.stdout.buffer, 'PPM')\" '" +
+                      path + "' 2>/dev/null";
             break;
         default:
             // BMP only; a grey or two-colour picture comes out as PGM or PBM, made PPM here.

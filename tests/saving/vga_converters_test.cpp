@@ -58,9 +58,14 @@ TEST_F(VgaConverters, Mode1ToMode11DrawsTheCellOfEachValue) {
     Draw({{0, 0, 1}, {1, 1, 2}, {2, 2, 3}, {319, 199, 3}, {100, 100, 0}});
     // Cells at (2x, y x 2.4 rounded): rows 1 and 2 go to 2 and 5, row 199 to 478.
     EXPECT_TRUE(OnlyThese(SaveAndDecode(11), {{0, 0, 1},
-                                              {2, 2, 1}, {3, 3, 1},
-                                              {4, 5, 1}, {5, 5, 1}, {5, 6, 1},
-                                              {638, 478, 1}, {639, 478, 1}, {639, 479, 1}}));
+                                              {2, 2, 1},
+                                              {3, 3, 1},
+                                              {4, 5, 1},
+                                              {5, 5, 1},
+                                              {5, 6, 1},
+                                              {638, 478, 1},
+                                              {639, 478, 1},
+                                              {639, 479, 1}}));
 }
 
 TEST_F(VgaConverters, StretchedRowsLeaveTwoDarkRowsInEveryTwelve) {
@@ -90,8 +95,9 @@ TEST_F(VgaConverters, StretchedRowsLeaveTwoDarkRowsInEveryTwelve) {
 TEST_F(VgaConverters, Mode2ToMode11DrawsEachRowTwice) {
     ShowBlank(2);
     Draw({{0, 0, 1}, {7, 1, 1}, {100, 2, 1}, {639, 199, 1}});
-    EXPECT_TRUE(OnlyThese(SaveAndDecode(11), {{0, 0, 1}, {0, 1, 1}, {7, 2, 1}, {7, 3, 1}, {100, 5, 1},
-                                              {100, 6, 1}, {639, 478, 1}, {639, 479, 1}}));
+    EXPECT_TRUE(OnlyThese(
+        SaveAndDecode(11),
+        {{0, 0, 1}, {0, 1, 1}, {7, 2, 1}, {7, 3, 1}, {100, 5, 1}, {100, 6, 1}, {639, 478, 1}, {639, 479, 1}}));
 }
 
 TEST_F(VgaConverters, Modes9And12ToMode11ReplaceEachBlockByTheCellOfItsTopLeftPixel) {
@@ -100,8 +106,14 @@ TEST_F(VgaConverters, Modes9And12ToMode11ReplaceEachBlockByTheCellOfItsTopLeftPi
     for (int16_t mode : std::initializer_list<int16_t>{9, 12}) {
         ShowBlank(mode);
         int bottom = mode == 9 ? 348 : 478;
-        Draw({{0, 0, 15}, {2, 0, 8}, {4, 0, 9}, {6, 0, 7}, {12, 0, 4}, {14, 0, 1},
-              {9, 0, 15}, {10, 1, 15},  // an odd column or row is not looked at
+        Draw({{0, 0, 15},
+              {2, 0, 8},
+              {4, 0, 9},
+              {6, 0, 7},
+              {12, 0, 4},
+              {14, 0, 1},
+              {9, 0, 15},
+              {10, 1, 15},  // an odd column or row is not looked at
               {638, bottom, 15}});
         EXPECT_TRUE(OnlyThese(SaveAndDecode(11), Join({FullCell(0, 0),
                                                        {{2, 0, 1}},
@@ -203,8 +215,8 @@ TEST_F(VgaConverters, AOnePixelWideOrHighRectangleStaysOnTheFirstColumnOrRow) {
         Draw(c.dots);
         PictureState& pic = state.picture;
         pic.minX = c.minX, pic.maxX = c.maxX, pic.minY = c.minY, pic.maxY = c.maxY;
-        EXPECT_TRUE(OnlyThese(SaveAndDecode(13), c.expected)) << c.minX << ".." << c.maxX << " x " << c.minY
-                                                              << ".." << c.maxY;
+        EXPECT_TRUE(OnlyThese(SaveAndDecode(13), c.expected))
+            << c.minX << ".." << c.maxX << " x " << c.minY << ".." << c.maxY;
         EXPECT_TRUE(takeErrors().empty());
     }
 }

@@ -22,8 +22,8 @@ using testing_support::RunQel;
 using testing_support::TrimmedColumns;
 using testing_support::WriteHostFile;
 
-constexpr uint32_t kYellow = Rgb(63, 63, 21), kLightRed = Rgb(63, 21, 21), kBlack = 0,
-                   kLightGreen = Rgb(21, 63, 21), kLightBlue = Rgb(21, 21, 63);
+constexpr uint32_t kYellow = Rgb(63, 63, 21), kLightRed = Rgb(63, 21, 21), kBlack = 0, kLightGreen = Rgb(21, 63, 21),
+                   kLightBlue = Rgb(21, 21, 63);
 
 // D: holds PICS with two pictures, a text file and a directory OLD (with one picture).
 class Browser : public testing_support::DriveRun {
@@ -49,11 +49,13 @@ std::vector<std::string> LeftRows(const std::vector<std::string>& dump) {
     return rows;
 }
 
-const std::vector<std::string> kDirectoryCommands = {
-    "  <\u2500\u2518 MOVE INTO NEW DIRECTORY", "", "", "", "", ""};
-const std::vector<std::string> kFileCommands = {
-    "  <\u2500\u2518 VIEW PICTURE (Until keypress)", "  E   EFFECTS",
-    "  S   SAVE PICTURE to BMP,RGB,VXX", "", "", "  DEL DELETE FILE"};
+const std::vector<std::string> kDirectoryCommands = {"  <\u2500\u2518 MOVE INTO NEW DIRECTORY", "", "", "", "", ""};
+const std::vector<std::string> kFileCommands = {"  <\u2500\u2518 VIEW PICTURE (Until keypress)",
+                                                "  E   EFFECTS",
+                                                "  S   SAVE PICTURE to BMP,RGB,VXX",
+                                                "",
+                                                "",
+                                                "  DEL DELETE FILE"};
 
 std::vector<std::string> ExpectedLeft(const std::vector<std::string>& commands, const std::string& row14,
                                       const std::vector<std::string>& info, const std::string& status) {
@@ -84,8 +86,8 @@ const std::vector<std::string> kNoPicture = {
 
 TEST_F(Browser, MainScreenRowByRow) {
     std::string keys = "{Now}" + Text("first.txt") + "x" + Text("file.txt") + Shot("file.png") + "{Up}" +
-                       Text("dir.txt") + "{Down}{Enter}" + Shot("view.png") + "x" + Text("viewed.txt") +
-                       "{Up}{Del}" + Text("status.txt") + Shot("status.png") + "{Esc}";
+                       Text("dir.txt") + "{Down}{Enter}" + Shot("view.png") + "x" + Text("viewed.txt") + "{Up}{Del}" +
+                       Text("status.txt") + Shot("status.png") + "{Esc}";
     auto run = Run(keys, "D:\\PICS\\");
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -109,12 +111,12 @@ TEST_F(Browser, MainScreenRowByRow) {
     EXPECT_EQ(Columns(file[7], 65, 79), std::string(15, ' '));
     auto shot = ReadPng(dir / "file.png");
     ASSERT_EQ(shot.width, 720);
-    EXPECT_EQ(ColoursOfCell(shot, 4, 67).foreground, kYellow);      // ".." a directory
-    EXPECT_EQ(ColoursOfCell(shot, 5, 67).background, kLightRed);    // the bar on a file
+    EXPECT_EQ(ColoursOfCell(shot, 4, 67).foreground, kYellow);    // ".." a directory
+    EXPECT_EQ(ColoursOfCell(shot, 5, 67).background, kLightRed);  // the bar on a file
     EXPECT_EQ(ColoursOfCell(shot, 5, 67).foreground, kBlack);
     EXPECT_EQ(ColoursOfCell(shot, 6, 67).foreground, kLightRed);
-    EXPECT_EQ(ColoursOfCell(shot, 3, 4).foreground, kLightGreen);   // the commands
-    EXPECT_EQ(ColoursOfCell(shot, 13, 4).foreground, kLightBlue);   // path and information
+    EXPECT_EQ(ColoursOfCell(shot, 3, 4).foreground, kLightGreen);      // the commands
+    EXPECT_EQ(ColoursOfCell(shot, 13, 4).foreground, kLightBlue);      // path and information
     EXPECT_EQ(ColoursOfCell(shot, 1, 2).background, Rgb(21, 63, 63));  // title: black on light cyan
 
     // Up selects "..": the directory variant, and the path row shows the name padded to 12.
@@ -192,16 +194,15 @@ TEST_F(Browser, AFolderLargerThanTheListSaysSoUntilASaveReports) {
 
 TEST_F(Browser, StatusColourFollowsTheSeconds) {
     // The last digit of the seconds plus 1: second 7 gives colour 8, dark grey.
-    auto run = RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:07", "--tmp", dir / "tmp",
-                       "--drive", "D=" + (dir / "root"), "--keys", "{Up}{Del}" + Shot("grey.png") + "{Esc}",
-                       "D:\\PICS\\"});
+    auto run = RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:07", "--tmp", dir / "tmp", "--drive",
+                       "D=" + (dir / "root"), "--keys", "{Up}{Del}" + Shot("grey.png") + "{Esc}", "D:\\PICS\\"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ColoursOfCell(ReadPng(dir / "grey.png"), 21, 3).foreground, Rgb(21, 21, 21));
 }
 
 TEST_F(Browser, EffectsAndSaveNeedAFile) {
-    std::string keys = "{Up}E" + Text("effects.txt") + "xS" + Text("save.txt") + "x{Down}E" + Text("later.txt") +
-                       "x{Esc}{Esc}";
+    std::string keys =
+        "{Up}E" + Text("effects.txt") + "xS" + Text("save.txt") + "x{Down}E" + Text("later.txt") + "x{Esc}{Esc}";
     auto run = Run(keys, "D:\\PICS\\");
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* name : {"effects.txt", "save.txt"}) {
@@ -226,8 +227,8 @@ TEST_F(Browser, SaveAndEffectsRefuseTheEntryWithNoName) {
 }
 
 TEST_F(Browser, DotDotDoesNothingWhenTheOnlyBackslashIsTheFirst) {
-    auto run = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--drive", "C=" + (dir / "root"),
-                       "--keys", "{Up}{Enter}" + Text("still.txt") + "{Esc}", "\\PICS\\"});
+    auto run = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--drive", "C=" + (dir / "root"), "--keys",
+                       "{Up}{Enter}" + Text("still.txt") + "{Esc}", "\\PICS\\"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(TrimmedColumns(Dump("still.txt")[13], 1, 64), "  \\PICS\\..");
 }
@@ -245,8 +246,8 @@ TEST_F(Browser, DotDotClimbsToTheDrive) {
 
 TEST_F(Browser, DriveMenuWithHistory) {
     // D twice without choosing: the first two history items hold the same path.
-    std::string keys = "D{Esc}D" + Text("menu.txt") + "{Down}{Down}{Down}{Down}{Down}{Enter}" + Text("after.txt") +
-                       "{Esc}";
+    std::string keys =
+        "D{Esc}D" + Text("menu.txt") + "{Down}{Down}{Down}{Down}{Down}{Enter}" + Text("after.txt") + "{Esc}";
     auto run = Run(keys, "D:\\PICS\\OLD\\");
     ASSERT_EQ(run.status, 0) << run.err;
     auto menu = Dump("menu.txt");
@@ -290,8 +291,8 @@ TEST_F(Browser, DeletingAReadOnlyFileShowsTheYellowBoxAndGoesOn) {
 }
 
 TEST_F(Browser, MissingTempFolderIsFatal) {
-    auto run = RunQel({"--frontend", "headless", "--tmp", dir / "no-such-folder", "--drive",
-                       "D=" + (dir / "root"), "--keys", "{Esc}", "D:\\PICS\\"});
+    auto run = RunQel({"--frontend", "headless", "--tmp", dir / "no-such-folder", "--drive", "D=" + (dir / "root"),
+                       "--keys", "{Esc}", "D:\\PICS\\"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Error number 76"), std::string::npos) << run.err;
 }

@@ -98,8 +98,7 @@ TEST_F(HostileFolders, ALongPathIsCutToItsRow) {
         dos += "\\FOLDER" + std::to_string(i % 10);
         MakeDir(host);
     }
-    auto run = Run(Text("a.txt") + "{Left}" + Text("b.txt") + "D" + Text("menu.txt") + "{Esc}{Esc}",
-                   dos + "\\");
+    auto run = Run(Text("a.txt") + "{Left}" + Text("b.txt") + "D" + Text("menu.txt") + "{Esc}{Esc}", dos + "\\");
     EXPECT_EQ(run.status, 0) << run.err;
     auto a = ReadTextDump(dir / "a.txt"), b = ReadTextDump(dir / "b.txt");
     ASSERT_EQ(a.size(), 25u);

@@ -73,8 +73,8 @@ protected:
 // Host names with blanks, quotes, shell syntax, a line end, bytes that are no UTF-8, and
 // two long names that shorten alike. Each picture has a colour of its own.
 const std::vector<std::string> kStrangeNames = {
-    "a b.v13",        "it's.v13",       "\"q\".v13",  "x;y.v13",           "$(touch PWNED).v13", "`touch PWNED`.v13",
-    "new\nline.v13",  "\xff\xfe.v13",   "a>b.v13",    "a|b.v13",           "longfilename1.v13",  "longfilename2.v13",
+    "a b.v13",       "it's.v13",     "\"q\".v13", "x;y.v13", "$(touch PWNED).v13", "`touch PWNED`.v13",
+    "new\nline.v13", "\xff\xfe.v13", "a>b.v13",   "a|b.v13", "longfilename1.v13",  "longfilename2.v13",
 };
 
 TEST_F(HostileFolder, StrangeNamesAreListedViewedAndDeletedAsThemselves) {
@@ -83,7 +83,8 @@ TEST_F(HostileFolder, StrangeNamesAreListedViewedAndDeletedAsThemselves) {
     }
     // View every entry from the top, then delete the first.
     std::string keys = Text("list.txt") + "{Home}";
-    for (size_t i = 0; i < kStrangeNames.size(); ++i) keys += "{Enter}" + Shot("view" + std::to_string(i) + ".png") + " {Down}";
+    for (size_t i = 0; i < kStrangeNames.size(); ++i)
+        keys += "{Enter}" + Shot("view" + std::to_string(i) + ".png") + " {Down}";
     keys += "{Home}{Del}y{Enter}" + Text("after.txt") + "{Esc}";
     auto run = Run(keys);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -123,7 +124,8 @@ TEST_F(HostileFolder, ThreeHundredEntriesListTheFirstTwoHundredAndFiftySix) {
         std::snprintf(name, sizeof name, "root/F%03d.V13", i);
         WriteHostFile(dir / name, Mode13Image(1));
     }
-    auto run = Run("{End}" + Text("end.txt") + "{Down}" + Text("wrapped.txt") + "{Enter}" + Shot("f000.png") + " {Esc}");
+    auto run =
+        Run("{End}" + Text("end.txt") + "{Down}" + Text("wrapped.txt") + "{Enter}" + Shot("f000.png") + " {Esc}");
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> end = Listed("end.txt");
     EXPECT_NE(std::find(end.begin(), end.end(), "F255.V13"), end.end());
@@ -174,9 +176,8 @@ TEST_F(HostileFolder, AReadOnlyFileIsKeptWithTheAccessBox) {
     auto run = Run("{Home}{Del}y{Enter}" + Text("box.txt") + "x" + Text("after.txt") + "{Esc}");
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> box = ReadTextDump(dir / "box.txt");
-    bool shown = std::any_of(box.begin(), box.end(), [](const std::string& row) {
-        return row.find("Error number 75") != std::string::npos;
-    });
+    bool shown = std::any_of(box.begin(), box.end(),
+                             [](const std::string& row) { return row.find("Error number 75") != std::string::npos; });
     EXPECT_TRUE(shown);
     EXPECT_TRUE(HostFileExists(dir / "root/keep.v13"));
     EXPECT_EQ(Listed("after.txt"), (std::vector<std::string>{"KEEP.V13"}));

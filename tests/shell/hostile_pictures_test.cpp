@@ -36,11 +36,10 @@ std::string SamplesFolder() {
 }
 
 const std::map<std::string, std::string> kSamples = {
-    {"V00", "TEXT.V00"},    {"V01", "RINGS.V01"},   {"V02", "RINGS.V02"},    {"V11", "RINGS.V11"},
-    {"V13", "RINGS.V13"},   {"BLD", "RAMPS.BLD"},   {"PIX", "CHART.PIX"},    {"SCN", "CARD.SCN"},
-    {"BMP", "PLASMA8.BMP"}, {"ALB", "SHAPES.ALB"},  {"PCS", "CARD.PCS"},     {"PCX", "CARD.PCX"},
-    {"VID", "CARD.VID"},    {"RGB", "SPECTRUM.RGB"}, {"PNG", "SUNSET.PNG"},  {"GIF", "CARD.GIF"},
-    {"JPG", "MOSAIC.JPG"},
+    {"V00", "TEXT.V00"},  {"V01", "RINGS.V01"},  {"V02", "RINGS.V02"}, {"V11", "RINGS.V11"},    {"V13", "RINGS.V13"},
+    {"BLD", "RAMPS.BLD"}, {"PIX", "CHART.PIX"},  {"SCN", "CARD.SCN"},  {"BMP", "PLASMA8.BMP"},  {"ALB", "SHAPES.ALB"},
+    {"PCS", "CARD.PCS"},  {"PCX", "CARD.PCX"},   {"VID", "CARD.VID"},  {"RGB", "SPECTRUM.RGB"}, {"PNG", "SUNSET.PNG"},
+    {"GIF", "CARD.GIF"},  {"JPG", "MOSAIC.JPG"},
 };
 
 // Hands over queued keys one a poll; with none queued, asks the test what comes next.

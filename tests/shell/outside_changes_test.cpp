@@ -149,9 +149,8 @@ TEST_F(OutsideChanges, AShownNameStillViewsItsFileAfterANamesakeIsDeleted) {
 // and a view or a deletion says "file not found" only when that file is gone. QEL_SOAK_KEYS sets the length.
 TEST_F(OutsideChanges, SoakOverCollidingNames) {
     const std::vector<std::string> pool = {
-        "Cat.v13",       "cat.v13",       "CAT.V13",       "cAt.v13",  "dog.v13",
-        "longname1.v13", "longname2.v13", "LongName1.v13", "long name.v13",
-        "cat~1.v13",     "CAT~2.V13",     ".cat.v13",      "longna~1.v13",
+        "Cat.v13",       "cat.v13",       "CAT.V13",   "cAt.v13",   "dog.v13",  "longname1.v13", "longname2.v13",
+        "LongName1.v13", "long name.v13", "cat~1.v13", "CAT~2.V13", ".cat.v13", "longna~1.v13",
     };
     size_t total = 5000;
     if (const char* text = std::getenv("QEL_SOAK_KEYS")) total = std::strtoul(text, nullptr, 10);
@@ -192,8 +191,7 @@ TEST_F(OutsideChanges, SoakOverCollidingNames) {
             size_t k = std::stoul(digits) - kPictureSize;
             std::string name = base + (ext.empty() ? "" : "." + ext);
             auto [it, fresh] = shownFor.emplace(name, k);
-            EXPECT_EQ(it->second, k) << name << " was shown for " << pool[it->second]
-                                     << ", now for " << pool[k];
+            EXPECT_EQ(it->second, k) << name << " was shown for " << pool[it->second] << ", now for " << pool[k];
         }
     };
     auto barName = [&] {
@@ -238,7 +236,7 @@ TEST_F(OutsideChanges, SoakOverCollidingNames) {
             ++deletions;
         }
         for (size_t k : present) EXPECT_TRUE(before.count(k)) << pool[k];  // nothing made
-        if (keys.empty()) deleting.clear();  // a deletion is over once its answer is in
+        if (keys.empty()) deleting.clear();                                // a deletion is over once its answer is in
         // The outside world.
         if (chance(20)) {
             size_t k = random() % pool.size();
@@ -289,14 +287,14 @@ TEST_F(OutsideChanges, SoakOverCollidingNames) {
         keys.clear();
         scan();
         pc::ProgramEnd end = Run();
-        if (end.status == 3) break;  // the keys ran out
+        if (end.status == 3) break;               // the keys ran out
         ASSERT_EQ(end.status, 0) << end.message;  // only ESC ends a run
         ++runs;
     }
     EXPECT_GT(deletions, 10u);
     EXPECT_GT(vanished, 0u);
-    std::cout << total << " keys, " << runs << " runs, " << deletions << " deletions, "
-              << vanished << " keys met a vanished file\n";
+    std::cout << total << " keys, " << runs << " runs, " << deletions << " deletions, " << vanished
+              << " keys met a vanished file\n";
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ protected:
     }
 
     testing_support::RunResult RunNames(const std::string& keys, const std::vector<std::string>& names) {
-        std::vector<std::string> args = {"--frontend", "headless", "--tmp", dir / "tmp", "--drive",
-                                         "D=" + (dir / "root"), "--keys", keys};
+        std::vector<std::string> args = {"--frontend",          "headless", "--tmp", dir / "tmp", "--drive",
+                                         "D=" + (dir / "root"), "--keys",   keys};
         args.insert(args.end(), names.begin(), names.end());
         return RunQel(args, dir.path());
     }
@@ -84,7 +84,8 @@ TEST_F(SeveralPictures, AFolderAmongThemIsBrowsed) {
 // A picture that cannot be shown says why and waits; the run goes on past it and ends
 // as a failed one.
 TEST_F(SeveralPictures, APictureThatFailsIsPassed) {
-    auto run = RunNames("x" + Text("failed.txt") + "x" + Shot("c.png") + "x", {"root/A.V13", "root/NONE.V13", "root/C.V13"});
+    auto run =
+        RunNames("x" + Text("failed.txt") + "x" + Shot("c.png") + "x", {"root/A.V13", "root/NONE.V13", "root/C.V13"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(Screen("failed.txt").find("NONE.V13"), std::string::npos) << Screen("failed.txt");
     EXPECT_EQ(ReadPng(dir / "c.png").width, 320);

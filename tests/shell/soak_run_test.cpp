@@ -48,9 +48,10 @@ std::string SamplesFolder() {
 // keys that follow it.
 std::string RandomKeys(size_t count, uint32_t seed) {
     static const std::vector<std::string> keys = {
-        "{Up}", "{Down}", "{Down}", "{Home}", "{End}", "{PgUp}", "{PgDn}", "{Left}", "{Right}",
-        "{Enter}", "{Enter}", "{Enter}", " ", "S", "S", "E", "E", "M", "{Del}", "y", "n", "1",
-        "2", "3", "4", "5", "6", "x", "{F1}", "{Tab}", "{Backspace}",
+        "{Up}",    "{Down}",  "{Down}",  "{Home}",  "{End}", "{PgUp}", "{PgDn}",      "{Left}",
+        "{Right}", "{Enter}", "{Enter}", "{Enter}", " ",     "S",      "S",           "E",
+        "E",       "M",       "{Del}",   "y",       "n",     "1",      "2",           "3",
+        "4",       "5",       "6",       "x",       "{F1}",  "{Tab}",  "{Backspace}",
     };
     std::mt19937 random(seed);
     std::string script;
@@ -126,8 +127,8 @@ TEST_F(Soak, RandomKeysOverTheSamplesEndCleanlyInFlatMemory) {
     // AddressSanitizer freed memory is held back in quarantine, so the resident size says
     // nothing there; its leak check at the end of each run stands in for this.
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(late, early + early / 10 + 1024) << first << " keys: " << early << " KiB; " << total << " keys: " << late
-                                              << " KiB";
+    EXPECT_LT(late, early + early / 10 + 1024)
+        << first << " keys: " << early << " KiB; " << total << " keys: " << late << " KiB";
 #endif
     RecordProperty("rss_kib_early", std::to_string(early));
     RecordProperty("rss_kib_late", std::to_string(late));

@@ -75,21 +75,23 @@ TEST_F(UserFileFailure, ViewSaveAndEffectsEndOnTheStatusLine) {
 TEST_F(UserFileFailure, BatchReportsItAsThatFilesFailure) {
     WriteHostFile(dir / "root/PICS/EMPTY.BLD", std::string());
     MakeDir("out");
-    auto run = testing_support::RunQel({"--save", "v13", "--jobs", "1", "--out", dir / "out", dir / "root/PICS/JUNK.BMP",
-                                        dir / "root/PICS/EMPTY.BLD", dir / "root/PICS/CAT.V13"});
+    auto run =
+        testing_support::RunQel({"--save", "v13", "--jobs", "1", "--out", dir / "out", dir / "root/PICS/JUNK.BMP",
+                                 dir / "root/PICS/EMPTY.BLD", dir / "root/PICS/CAT.V13"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "qel: " + (dir / "root/PICS/JUNK.BMP") +
                            ": not saved: JUNK.BMP: not a picture of this type (a number out of range)\n"
-                           "qel: " + (dir / "root/PICS/EMPTY.BLD") + ": not saved: EMPTY.BLD: the file is cut short\n");
+                           "qel: " +
+                           (dir / "root/PICS/EMPTY.BLD") + ": not saved: EMPTY.BLD: the file is cut short\n");
     EXPECT_EQ(HostFolderNames(dir / "out"), std::vector<std::string>{"CAT.V13"});
 }
 
 // Q: and A: are not mounted: the command line's folder and the drive menu's first item.
 // D:, its fourth, lists again, and the message goes with the folder it spoke of.
 TEST_F(UserFileFailure, APathOnAnAbsentDriveIsNamedOnTheStatusLine) {
-    auto run = Run(Text("start.txt") + "D{Enter}" + Text("menu.txt") + "D{Down}{Down}{Down}{Enter}" +
-                       Text("back.txt") + "{Esc}",
-                   "Q:\\PICS\\");
+    auto run = Run(
+        Text("start.txt") + "D{Enter}" + Text("menu.txt") + "D{Down}{Down}{Down}{Enter}" + Text("back.txt") + "{Esc}",
+        "Q:\\PICS\\");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(StatusRow("start.txt"), "  Invalid drive specification: Q:\\PICS\\");
     EXPECT_EQ(StatusRow("menu.txt"), "  Invalid drive specification: A:\\");

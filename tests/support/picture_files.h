@@ -18,8 +18,8 @@ constexpr uint32_t Rgb(int r, int g, int b) {
 // longer than the length says).
 inline std::vector<uint8_t> ScreenImageFile(uint16_t segment, uint16_t length, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> file(7 + data.size());
-    const uint8_t header[7] = {0xFD, uint8_t(segment & 0xFF), uint8_t(segment >> 8), 0, 0,
-                               uint8_t(length & 0xFF), uint8_t(length >> 8)};
+    const uint8_t header[7] = {0xFD, uint8_t(segment & 0xFF), uint8_t(segment >> 8), 0,
+                               0,    uint8_t(length & 0xFF),  uint8_t(length >> 8)};
     std::copy(header, header + 7, file.begin());
     std::copy(data.begin(), data.end(), file.begin() + 7);
     return file;

@@ -97,7 +97,7 @@ TEST_F(DirectoryLoader, MaskOffListsEverythingButTheDirectoryItself) {
     LoadDirectory(path);
     std::vector<std::string> entries = Entries();
     // The listing's empty line after its header becomes a file with no name.
-    std::vector<std::string> expected = {"F ",         "D ..",     "F CAT.PCX", "F CAT.TXT",
+    std::vector<std::string> expected = {"F ",        "D ..",     "F CAT.PCX",  "F CAT.TXT",
                                          "D OLD.TXT", "F README", "F ZEBRA.BMP"};
     ASSERT_GE(entries.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.begin() + 7), expected);
@@ -113,10 +113,9 @@ TEST_F(DirectoryLoader, EntryCountsSetTheCycleLengthAndTheBar) {
         int16_t lastIndex, slotMask, highlightRow;
     };
     const Case cases[] = {
-        {0, -1, 31, 0},    {1, 0, 31, 0},     {5, 4, 31, 2},     {18, 17, 31, 8},
-        {19, 18, 31, 9},   {25, 24, 31, 9},   {32, 31, 31, 9},   {33, 32, 63, 9},
-        {64, 63, 63, 9},   {65, 64, 127, 9},  {128, 127, 127, 9}, {129, 128, 255, 9},
-        {256, 255, 255, 9}, {300, 255, 255, 9},
+        {0, -1, 31, 0},     {1, 0, 31, 0},      {5, 4, 31, 2},      {18, 17, 31, 8},    {19, 18, 31, 9},
+        {25, 24, 31, 9},    {32, 31, 31, 9},    {33, 32, 63, 9},    {64, 63, 63, 9},    {65, 64, 127, 9},
+        {128, 127, 127, 9}, {129, 128, 255, 9}, {256, 255, 255, 9}, {300, 255, 255, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
@@ -269,11 +268,7 @@ TEST(PathHelpers, DirectoryPart) {
         const char* out;
     };
     const Case cases[] = {
-        {"C:\\PICS\\CAT.PCX", "C:\\PICS\\"},
-        {"CAT.PCX", ""},
-        {"C:\\", "C:\\"},
-        {"", ""},
-        {"\\X", "\\"},
+        {"C:\\PICS\\CAT.PCX", "C:\\PICS\\"}, {"CAT.PCX", ""}, {"C:\\", "C:\\"}, {"", ""}, {"\\X", "\\"},
     };
     for (const Case& c : cases) EXPECT_EQ(DirectoryPart(c.in), c.out) << c.in;
 }

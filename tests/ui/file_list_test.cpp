@@ -114,10 +114,10 @@ TEST_F(FileListPanel, ColoursOfFilesDirectoriesAndTheBar) {
     state.fileList.entryType[1] = ' ';
     DrawFileList(state.fileList.listOffset);
     for (int column : {65, 72, 79}) {
-        EXPECT_EQ(ColoursAt(4, column), (TextColours{12, 0})) << column;   // file
-        EXPECT_EQ(ColoursAt(5, column), (TextColours{12, 0})) << column;   // deleted
-        EXPECT_EQ(ColoursAt(6, column), (TextColours{0, 14})) << column;   // bar on a directory
-        EXPECT_EQ(ColoursAt(9, column), (TextColours{12, 0})) << column;   // blank slot
+        EXPECT_EQ(ColoursAt(4, column), (TextColours{12, 0})) << column;  // file
+        EXPECT_EQ(ColoursAt(5, column), (TextColours{12, 0})) << column;  // deleted
+        EXPECT_EQ(ColoursAt(6, column), (TextColours{0, 14})) << column;  // bar on a directory
+        EXPECT_EQ(ColoursAt(9, column), (TextColours{12, 0})) << column;  // blank slot
     }
     EXPECT_EQ(PanelRow(1), "  - DELETED -  ");
     EXPECT_EQ(ScreenText(4, 64, 1), " ");

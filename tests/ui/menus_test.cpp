@@ -59,8 +59,7 @@ TEST_F(Menus, ReadDataMenuCopiesTheMenuBetweenBlanks) {
     EXPECT_EQ(state.menuText[7], " ***** ");
 
     EXPECT_EQ(ReadDataMenu(DataMenu::DriveMenu), 5);
-    const char* drive[] = {" SELECT DRIVE\\PATH ", " A:\\ ", " B:\\ ", " C:\\ ",
-                           " D:\\ ", " E:\\ ", " ***** "};
+    const char* drive[] = {" SELECT DRIVE\\PATH ", " A:\\ ", " B:\\ ", " C:\\ ", " D:\\ ", " E:\\ ", " ***** "};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(state.menuText[i], drive[i]) << i;
     // What a longer menu left behind stays until overwritten.
     EXPECT_EQ(state.menuText[7], " ***** ");
@@ -75,8 +74,7 @@ TEST_F(Menus, LayoutOfTheThreeMenus) {
     const Case cases[] = {
         {"effects", [] { return ReadDataMenu(DataMenu::EffectsMenu); }, 4, 27, 24, 56, 9, 16},
         {"output", [] { return ReadDataMenu(DataMenu::OutputTypeMenu); }, 6, 39, 18, 62, 8, 17},
-        {"drive", [] { return ReadDriveMenuWithHistory("C:", "C:\\PICS", ""); }, 8, 19, 28, 52,
-         7, 18},
+        {"drive", [] { return ReadDriveMenuWithHistory("C:", "C:\\PICS", ""); }, 8, 19, 28, 52, 7, 18},
     };
     constexpr char kH = '\xC4';
     for (const Case& c : cases) {
@@ -87,8 +85,7 @@ TEST_F(Menus, LayoutOfTheThreeMenus) {
         EXPECT_EQ(Choose(n, {kEscape}), 0);
         int inside = c.right - c.left - 1;
         EXPECT_EQ(ScreenText(c.top, c.left, inside + 2), "\xDA" + std::string(inside, kH) + "\xBF");
-        EXPECT_EQ(ScreenText(c.bottom, c.left, inside + 2),
-                  "\xC0" + std::string(inside, kH) + "\xD9");
+        EXPECT_EQ(ScreenText(c.bottom, c.left, inside + 2), "\xC0" + std::string(inside, kH) + "\xD9");
         EXPECT_EQ(ScreenText(c.top + 1, c.left, 1), "\xB3");
         EXPECT_EQ(ScreenText(c.bottom - 1, c.right, 1), "\xB3");
         int textColumn = c.left + 2;

@@ -75,10 +75,7 @@ TEST_F(ScreenFurniture, MessageBoxGeometryFollowsTheLongerText) {
     };
     const Case cases[] = {
         {17, 15, 30, 50},  // texts from column 32
-        {16, 3, 30, 50},
-        {3, 16, 30, 50},
-        {4, 9, 34, 46},
-        {0, 0, 38, 42},
+        {16, 3, 30, 50},  {3, 16, 30, 50}, {4, 9, 34, 46}, {0, 0, 38, 42},
     };
     for (const Case& c : cases) {
         testing_support::FreshMachine fresh;
@@ -172,10 +169,22 @@ TEST_F(ScreenFurniture, GetKeyCodes) {
         int16_t code;
     };
     const Case cases[] = {
-        {{13, 0}, 13},     {{27, 0}, 27},     {{'d', 0}, 68},    {{'D', 0}, 68},
-        {{'e', 0}, 69},    {{'m', 0}, 77},    {{'s', 0}, 83},    {{'S', 0}, 83},
-        {{'1', 0}, 49},    {{130, 0}, 130},   {{255, 0}, 255},   {{0, 71}, -71},
-        {{0, 72}, -72},    {{0, 79}, -79},    {{0, 80}, -80},    {{0, 83}, -83},
+        {{13, 0}, 13},
+        {{27, 0}, 27},
+        {{'d', 0}, 68},
+        {{'D', 0}, 68},
+        {{'e', 0}, 69},
+        {{'m', 0}, 77},
+        {{'s', 0}, 83},
+        {{'S', 0}, 83},
+        {{'1', 0}, 49},
+        {{130, 0}, 130},
+        {{255, 0}, 255},
+        {{0, 71}, -71},
+        {{0, 72}, -72},
+        {{0, 79}, -79},
+        {{0, 80}, -80},
+        {{0, 83}, -83},
         {{0, 59}, -59},
         // Scan codes 97-122 are upper-cased like letters, so some keys alias others.
         {{0, 115}, -83},  // Ctrl+Left reads as Del
@@ -183,7 +192,9 @@ TEST_F(ScreenFurniture, GetKeyCodes) {
         {{0, 104}, -72},  // Alt+F1 as Up
         {{0, 111}, -79},  // Alt+F8 as End
         {{0, 112}, -80},  // Alt+F9 as Down
-        {{0, 96}, -96},   {{0, 123}, -123}, {{0, 133}, -133},
+        {{0, 96}, -96},
+        {{0, 123}, -123},
+        {{0, 133}, -133},
     };
     for (const Case& c : cases) {
         pc::pushKey(c.key);

@@ -26,9 +26,8 @@ std::string versionText() {
                        "A picture browser, viewer and converter for the pictures of CGA, EGA and VGA PCs.\n"
                        "Licence: MIT. There is no warranty.\n"
                        "Built with: libpng ") +
-           png_get_libpng_ver(nullptr) + ", zlib " + zlibVersion() + ", libjpeg " + jpeg + " (API), giflib " +
-           gif + ", libimagequant " + LIQ_VERSION_STRING + ", SDL2 " QEL_SDL2_VERSION
-           " (the window module)\n";
+           png_get_libpng_ver(nullptr) + ", zlib " + zlibVersion() + ", libjpeg " + jpeg + " (API), giflib " + gif +
+           ", libimagequant " + LIQ_VERSION_STRING + ", SDL2 " QEL_SDL2_VERSION " (the window module)\n";
 }
 
 }  // namespace about

@@ -53,7 +53,8 @@ Module& picturesModule() {
     auto find = [&](const char* name) { return dlsym(handle, name); };
     module.readJpeg = reinterpret_cast<void (*)(const std::string*)>(find("qelReadJpegPicture"));
     module.readGif = reinterpret_cast<void (*)(const std::string*)>(find("qelReadGifPicture"));
-    module.quantised = reinterpret_cast<bool (*)(int, int, const std::vector<uint8_t>*, IndexedPicture*)>(find("qelQuantisedRgba"));
+    module.quantised =
+        reinterpret_cast<bool (*)(int, int, const std::vector<uint8_t>*, IndexedPicture*)>(find("qelQuantisedRgba"));
     module.setThreads = reinterpret_cast<void (*)(int)>(find("qelSetQuantiserThreads"));
     if (!module.readJpeg || !module.readGif || !module.quantised || !module.setThreads) {
         module.why = path + " is not qel's picture module";

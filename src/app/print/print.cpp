@@ -60,7 +60,8 @@ Indexed indexColours(const pc::RgbImage& picture) {
         auto [at, added] = index.try_emplace(key, index.size());
         if (index.size() > 256) {
             for (unsigned c = 0; c < 256; ++c) {
-                out.palette[c] = {static_cast<uint8_t>((c >> 5) * 255 / 7), static_cast<uint8_t>(((c >> 2) & 7) * 255 / 7),
+                out.palette[c] = {static_cast<uint8_t>((c >> 5) * 255 / 7),
+                                  static_cast<uint8_t>(((c >> 2) & 7) * 255 / 7),
                                   static_cast<uint8_t>((c & 3) * 255 / 3)};
             }
             for (size_t j = 0; j < count; ++j) {
@@ -130,8 +131,8 @@ std::string encodePicture(const pc::RgbImage& picture, const Terminal& terminal,
     std::string out = "\r";
     switch (terminal.images) {
         case ImageProtocol::Sixel: {
-            int width = std::min(terminal.columns * cellWidth,
-                                 terminal.sixelWidth > 0 ? terminal.sixelWidth : kSixelMaxWidth);
+            int width =
+                std::min(terminal.columns * cellWidth, terminal.sixelWidth > 0 ? terminal.sixelWidth : kSixelMaxWidth);
             // 4:3 inside the tallest image it draws too.
             if (terminal.sixelHeight > 0) width = std::min(width, terminal.sixelHeight * 4 / 3);
             int height = std::max(1, width * 3 / 4);

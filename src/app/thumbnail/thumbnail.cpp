@@ -70,7 +70,8 @@ constexpr const char* kUsage = "Usage: qel --thumbnail SIZE INPUT OUTPUT.png\n";
 // letter named CAT.PCX as a black square: a type with a mark of its own needs it.
 bool lacksItsMark(const std::string& path) {
     std::string upper;
-    for (char c : path.substr(path.size() < 4 ? 0 : path.size() - 4)) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : path.substr(path.size() < 4 ? 0 : path.size() - 4))
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string mark;
     if (upper == ".BMP") {
         mark = "BM";

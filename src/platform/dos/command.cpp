@@ -31,9 +31,7 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string firstWord(std::string_view text) {
-    return std::string(text.substr(0, text.find_first_of(" \t")));
-}
+std::string firstWord(std::string_view text) { return std::string(text.substr(0, text.find_first_of(" \t"))); }
 
 std::string withCommas(unsigned long long n) {
     std::string digits = std::to_string(n);
@@ -60,9 +58,8 @@ std::string stamp(time_t t) {
     localtime_r(&t, &local);
     int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
     char text[40];
-    std::snprintf(text, sizeof text, "%02d-%02d-%02d %2d:%02d%c", local.tm_mon + 1,
-                  local.tm_mday, local.tm_year % 100, hour, local.tm_min,
-                  local.tm_hour < 12 ? 'a' : 'p');
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d %2d:%02d%c", local.tm_mon + 1, local.tm_mday, local.tm_year % 100,
+                  hour, local.tm_min, local.tm_hour < 12 ? 'a' : 'p');
     return text;
 }
 
@@ -71,11 +68,11 @@ std::string stamp(time_t t) {
 std::string rowText(const Row& row) {
     char text[96];
     if (row.directory) {
-        std::snprintf(text, sizeof text, "%-8s %-3s <DIR>        %s\r\n", row.base.c_str(),
-                      row.ext.c_str(), stamp(row.modified).c_str());
+        std::snprintf(text, sizeof text, "%-8s %-3s <DIR>        %s\r\n", row.base.c_str(), row.ext.c_str(),
+                      stamp(row.modified).c_str());
     } else {
-        std::snprintf(text, sizeof text, "%-8s %-3s%14s %s\r\n", row.base.c_str(),
-                      row.ext.c_str(), withCommas(row.size).c_str(), stamp(row.modified).c_str());
+        std::snprintf(text, sizeof text, "%-8s %-3s%14s %s\r\n", row.base.c_str(), row.ext.c_str(),
+                      withCommas(row.size).c_str(), stamp(row.modified).c_str());
     }
     return text;
 }
@@ -102,9 +99,7 @@ std::string parentOf(const std::string& host) {
     return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
 }
 
-bool hasWildcards(std::string_view name) {
-    return name.find_first_of("*?") != std::string_view::npos;
-}
+bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 std::string listing(std::string_view argument) {
     const std::string invalidDrive = "Invalid drive specification\r\n";
@@ -151,9 +146,8 @@ std::string listing(std::string_view argument) {
         row.ext = dot == std::string::npos ? "" : e.dos.substr(dot + 1);
         rows.push_back(std::move(row));
     }
-    std::sort(rows.begin() + static_cast<long>(first), rows.end(), [](const Row& a, const Row& b) {
-        return a.base != b.base ? a.base < b.base : a.ext < b.ext;
-    });
+    std::sort(rows.begin() + static_cast<long>(first), rows.end(),
+              [](const Row& a, const Row& b) { return a.base != b.base ? a.base < b.base : a.ext < b.ext; });
     if (rows.empty()) return out + "File not found\r\n";
 
     unsigned long long files = 0, bytes = 0;
@@ -170,9 +164,8 @@ std::string listing(std::string_view argument) {
         freeBytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
     }
     char summary[160];
-    std::snprintf(summary, sizeof summary, "%9s file(s)%15s bytes\r\n%30s bytes free\r\n",
-                  withCommas(files).c_str(), withCommas(bytes).c_str(),
-                  withCommas(freeBytes).c_str());
+    std::snprintf(summary, sizeof summary, "%9s file(s)%15s bytes\r\n%30s bytes free\r\n", withCommas(files).c_str(),
+                  withCommas(bytes).c_str(), withCommas(freeBytes).c_str());
     return out + summary;
 }
 
@@ -217,9 +210,8 @@ void runCommand(std::string_view command) {
     // path (and no DOS name holds one).
     size_t arrow = command.rfind('>');
     std::string_view line = dos::trimmed(command.substr(0, arrow));
-    std::string target = arrow == std::string_view::npos
-                             ? std::string()
-                             : dos::firstWord(dos::trimmed(command.substr(arrow + 1)));
+    std::string target =
+        arrow == std::string_view::npos ? std::string() : dos::firstWord(dos::trimmed(command.substr(arrow + 1)));
 
     std::string word = dos::upperCase(dos::firstWord(line));
     std::string output;
@@ -265,13 +257,12 @@ std::string dosCommandTail(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (i > 0) out += ' ';
-        bool dosForm = arg.find('\\') != std::string::npos ||
-                       (arg.size() >= 2 && arg[1] == ':' && dos::isDriveLetter(arg[0]));
+        bool dosForm =
+            arg.find('\\') != std::string::npos || (arg.size() >= 2 && arg[1] == ':' && dos::isDriveLetter(arg[0]));
         struct stat st;
         bool exists = !arg.empty() && stat(arg.c_str(), &st) == 0;
         std::string name;
-        if (dosForm || (!exists && arg.find('/') == std::string::npos) ||
-            !dos::dosNameOfHostPath(arg, name)) {
+        if (dosForm || (!exists && arg.find('/') == std::string::npos) || !dos::dosNameOfHostPath(arg, name)) {
             out += arg;
             continue;
         }

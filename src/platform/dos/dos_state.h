@@ -22,13 +22,13 @@ struct OpenFile {
     int fd = -1;
     Mode mode = Mode::Closed;
     int64_t position = 0;
-    bool shortRead = false;        // the last read came up short
-    std::vector<uint8_t> cache;    // file bytes from cacheStart
+    bool shortRead = false;      // the last read came up short
+    std::vector<uint8_t> cache;  // file bytes from cacheStart
     int64_t cacheStart = 0;
     std::vector<uint8_t> pending;  // written bytes not yet on the host, from pendingStart
     int64_t pendingStart = 0;
-    StagedFile staged;             // a file being written: fd is staged.fd
-    bool failed = false;           // a write has failed: closing drops what was written
+    StagedFile staged;    // a file being written: fd is staged.fd
+    bool failed = false;  // a write has failed: closing drops what was written
 };
 
 // The short names given in one host directory, both ways. A name stays given when its
@@ -40,8 +40,8 @@ struct GivenNames {
 
 struct Drive {
     bool mounted = false;
-    std::string root;        // host directory, canonical
-    std::vector<Step> cwd;   // current directory below the root
+    std::string root;       // host directory, canonical
+    std::vector<Step> cwd;  // current directory below the root
 };
 
 struct Drives {

@@ -144,8 +144,7 @@ int peekText(OpenFile& f, int& code) {
 void writeFile(OpenFile& f, const uint8_t* data, size_t count) {
     if (count == 0) return;
     f.cache.clear();
-    bool continues = !f.pending.empty() &&
-                     f.pendingStart + static_cast<int64_t>(f.pending.size()) == f.position;
+    bool continues = !f.pending.empty() && f.pendingStart + static_cast<int64_t>(f.pending.size()) == f.position;
     int code = 0;
     if (continues && f.pending.size() + count <= kBlock) {
         f.pending.insert(f.pending.end(), data, data + count);
@@ -168,8 +167,7 @@ void writeFile(OpenFile& f, const uint8_t* data, size_t count) {
 FileNumber openAs(std::string_view name, Access access, Mode mode) {
     DosState& state = machineState().dos;
     std::array<OpenFile, kMaxFiles>& files = state.files;
-    auto slot = std::find_if(files.begin(), files.end(),
-                             [](const OpenFile& f) { return f.mode == Mode::Closed; });
+    auto slot = std::find_if(files.begin(), files.end(), [](const OpenFile& f) { return f.mode == Mode::Closed; });
     if (slot == files.end()) {
         raiseError(DosError::TooManyFiles);
         return 0;
@@ -312,7 +310,7 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
         if (code != 0) return -1;
         if (place.leafIsDirectory) {
             code = name.find_first_not_of(' ') == std::string_view::npos ? DosError::BadFileName
-                                                                 : DosError::PathFileAccessError;
+                                                                         : DosError::PathFileAccessError;
             return -1;
         }
         if (access == Access::Read && place.leafHost.empty()) {
@@ -343,8 +341,7 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
     struct stat st;
     bool reading = access == Access::Read || access == Access::ReadOrEmpty;
     int found = temporary || !reading ? lstat(host.c_str(), &st) : stat(host.c_str(), &st);
-    if (!reading && found == 0 &&
-        (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) {
+    if (!reading && found == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) {
         code = DosError::PathFileAccessError;
         return -1;
     }
@@ -400,9 +397,7 @@ void abandonAllFiles() {
 
 using namespace dos;
 
-FileNumber openBinary(std::string_view name) {
-    return openAs(name, Access::ReadWrite, Mode::Binary);
-}
+FileNumber openBinary(std::string_view name) { return openAs(name, Access::ReadWrite, Mode::Binary); }
 FileNumber openRead(std::string_view name) { return openAs(name, Access::ReadOrEmpty, Mode::Read); }
 FileNumber openInput(std::string_view name) { return openAs(name, Access::Read, Mode::Input); }
 FileNumber openOutput(std::string_view name) { return openAs(name, Access::Replace, Mode::Output); }
@@ -606,7 +601,7 @@ bool deleteFile(std::string_view name) {
         code = locate(path, place);
         if (code == 0 && place.leafIsDirectory) {
             code = name.find_first_not_of(' ') == std::string_view::npos ? DosError::BadFileName
-                                                                 : DosError::PathFileAccessError;
+                                                                         : DosError::PathFileAccessError;
         }
         if (code == 0 && place.leafHost.empty()) code = DosError::FileNotFound;
         if (code == 0) {

@@ -9,10 +9,10 @@
 namespace pc::dos {
 
 enum class Access {
-    Read,       // text input: the file must exist
+    Read,         // text input: the file must exist
     ReadOrEmpty,  // reading only: a missing file reads as an empty one, nothing is created
-    ReadWrite,  // byte access: created when missing, never shortened
-    Replace,    // text output: created or emptied
+    ReadWrite,    // byte access: created when missing, never shortened
+    Replace,      // text output: created or emptied
 };
 
 // The host descriptor of a DOS file opened as asked, or -1 with the DOS code. Read-only

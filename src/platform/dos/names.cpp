@@ -147,8 +147,7 @@ bool nameEntries(const std::string& hostDir, std::vector<Entry>& entries, const 
         entries.push_back({std::string(name), {}, name[0] == '.'});
     }
     if (errno != 0) return false;
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.host < b.host; });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.host < b.host; });
 
     // Names given before stay; a name once given is never given again, even when its
     // file is gone: a name picked from a list must never open or delete another file.
@@ -343,8 +342,6 @@ bool matchesMask(std::string_view dosName, std::string_view mask) {
     return true;
 }
 
-bool matchesEverything(std::string_view mask) {
-    return maskPattern(mask) == std::string(11, '?');
-}
+bool matchesEverything(std::string_view mask) { return maskPattern(mask) == std::string(11, '?'); }
 
 }  // namespace pc::dos

@@ -307,7 +307,7 @@ int codeOfErrno(int err) {
         case EROFS:
         case EISDIR:
         case EEXIST:  // a new file whose name is taken meanwhile
-        case ELOOP:  // a link where none may be
+        case ELOOP:   // a link where none may be
         case EBUSY:
         case ETXTBSY: return DosError::PathFileAccessError;
         case ENOSPC:
@@ -322,8 +322,7 @@ int codeOfErrno(int err) {
 
 bool dosNameOfHostPath(const std::string& host, std::string& dos) {
     Drives& state = ready();
-    std::string absolute =
-        !host.empty() && host[0] == '/' ? host : joinHost(currentHostDirectory(), host);
+    std::string absolute = !host.empty() && host[0] == '/' ? host : joinHost(currentHostDirectory(), host);
     // The folders are resolved, the last name is kept as the user gave it (a link stays
     // the link, under its own name).
     std::vector<std::string> parts = hostComponents(absolute);
@@ -342,8 +341,7 @@ bool dosNameOfHostPath(const std::string& host, std::string& dos) {
         const Drive& drive = driveOf(state, d);
         if (!drive.mounted) continue;
         std::vector<std::string> root = hostComponents(drive.root);
-        bool inside = root.size() <= parts.size() &&
-                      std::equal(root.begin(), root.end(), parts.begin());
+        bool inside = root.size() <= parts.size() && std::equal(root.begin(), root.end(), parts.begin());
         if (inside && (best < 0 || root.size() > bestDepth)) {
             best = d;
             bestDepth = root.size();

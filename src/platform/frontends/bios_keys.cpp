@@ -75,9 +75,12 @@ std::optional<Key> biosCharacterKey(int character, Modifiers mods) {
         case '[': return ch(27);
         case '\\': return ch(28);
         case ']': return ch(29);
-        case '6': case '^': return ch(30);
-        case '-': case '_': return ch(31);
-        case '2': case '@': return ext(3);
+        case '6':
+        case '^': return ch(30);
+        case '-':
+        case '_': return ch(31);
+        case '2':
+        case '@': return ext(3);
         default: return std::nullopt;
     }
 }

@@ -72,7 +72,8 @@ std::string writeIndexedPng(const IndexedImage& image, const std::string& path) 
     const int depth = bitDepth(entries);
     std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
-        packRow(image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width), image.width, depth, rows[static_cast<size_t>(y)]);
+        packRow(image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width), image.width, depth,
+                rows[static_cast<size_t>(y)]);
     }
 
     // An existing file is replaced only when the DOS writers would replace it: a plain

@@ -25,7 +25,8 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // Kept apart from the file handling because setjmp does not mix with objects that have
 // destructors.
-std::string encodeIndexedPng(const IndexedImage& image, const std::vector<std::vector<uint8_t>>& rows, int depth, FILE* file) {
+std::string encodeIndexedPng(const IndexedImage& image, const std::vector<std::vector<uint8_t>>& rows, int depth,
+                             FILE* file) {
     PngFailure failure;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     if (png == nullptr) return "out of memory";

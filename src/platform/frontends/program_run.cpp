@@ -12,7 +12,7 @@ namespace {
 
 struct Outcome {
     int status = 0;
-    std::string message;  // for standard error, once the front-end has let the screen go
+    std::string message;   // for standard error, once the front-end has let the screen go
     bool cutShort = true;  // ended in the middle of whatever it was doing
 };
 

@@ -112,8 +112,7 @@ bool writePng(const RgbImage& image, const std::string& path, bool screenAspect)
     std::vector<uint8_t> bytes = pngBytes(image, screenAspect);
     // A name given to write: replaced whole, as a DOS writer would replace it (a link
     // or a read-only file there is refused).
-    return !bytes.empty() &&
-           writeWholeFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) == 0;
+    return !bytes.empty() && writeWholeFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) == 0;
 }
 
 bool writeScreenPng(const std::string& path) {

@@ -16,8 +16,7 @@ void setFrontend(Frontend* frontend) {
     if (frontend == nullptr) link.quiet = QuietFrontend{};
 }
 
-FrontendScope::FrontendScope(Frontend& frontend)
-    : link_(&machineState().link), previous_(link_->current) {
+FrontendScope::FrontendScope(Frontend& frontend) : link_(&machineState().link), previous_(link_->current) {
     setFrontend(&frontend);
 }
 

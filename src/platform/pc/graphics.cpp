@@ -94,8 +94,7 @@ void vertical(int x, int y1, int y2, int colour) {
 // Cuts the line to the screen widened by a pixel, for end points too far away to walk.
 bool clipLine(double& x1, double& y1, double& x2, double& y2) {
     double lo = 0, hi = 1, dx = x2 - x1, dy = y2 - y1;
-    const double edges[4][2] = {{-dx, x1 + 1}, {dx, mode().width - x1}, {-dy, y1 + 1},
-                                {dy, mode().height - y1}};
+    const double edges[4][2] = {{-dx, x1 + 1}, {dx, mode().width - x1}, {-dy, y1 + 1}, {dy, mode().height - y1}};
     for (const auto& [p, q] : edges) {
         if (p == 0) {
             if (q < 0) return false;
@@ -164,7 +163,8 @@ void plotPackedRow(const ModeInfo& m, int x, int y, const uint8_t* colours, int 
         if (bits == 1) {
             byte = base::litBits(colours);  // any colour but 0 is the highest, 1
         } else {
-            for (int k = 0; k < perByte; ++k) byte = (byte << bits) | static_cast<unsigned>(std::min<int>(colours[k], highest));
+            for (int k = 0; k < perByte; ++k)
+                byte = (byte << bits) | static_cast<unsigned>(std::min<int>(colours[k], highest));
         }
         if (m.layout == Layout::Linear1) {
             uint32_t& word = video.planes[planeIndex(m, x >> 3, y)];
@@ -242,7 +242,8 @@ void plotRow(int x, int y, const uint8_t* colours, int count) {
                 if ((x & 7) == 0 && end - x >= 8) {
                     uint32_t value = 0;
                     for (int k = 0; k < 8; ++k) {
-                        value |= kColourPlanes[std::min<size_t>(colours[k], static_cast<size_t>(highest))] & spreadByte(static_cast<uint8_t>(0x80 >> k));
+                        value |= kColourPlanes[std::min<size_t>(colours[k], static_cast<size_t>(highest))] &
+                                 spreadByte(static_cast<uint8_t>(0x80 >> k));
                     }
                     row[byte] = value;
                     x += 8, colours += 8;
@@ -324,7 +325,8 @@ void readRow(int x, int y, uint8_t* colours, int count) {
             int i = 0;
             for (; i < count; ++i, ++x) {
                 if ((x & 7) == 0 && count - i >= 8) {  // whole bytes from here
-                    for (; count - i >= 8; i += 8, x += 8) std::memcpy(colours + i, base::kBitPixels[row[x >> 3] & 0xFF].data(), 8);
+                    for (; count - i >= 8; i += 8, x += 8)
+                        std::memcpy(colours + i, base::kBitPixels[row[x >> 3] & 0xFF].data(), 8);
                     if (i == count) break;
                 }
                 colours[i] = static_cast<uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
@@ -348,7 +350,9 @@ void fillPixels(int x1, int y1, int x2, int y2, int colour) {
     // The one-bit-a-pixel layouts a byte at a time: the bits of the byte's pixels in the
     // box, and what they become.
     const bool bytewise = m.layout == Layout::Planar16 || m.layout == Layout::Linear1;
-    const uint32_t lit = m.layout == Layout::Planar16 ? kColourPlanes[static_cast<size_t>(colour)] : colour ? 0xFFu : 0u;
+    const uint32_t lit = m.layout == Layout::Planar16 ? kColourPlanes[static_cast<size_t>(colour)]
+                         : colour                     ? 0xFFu
+                                                      : 0u;
     for (int y = y1; y <= y2; ++y) {
         if (m.layout == Layout::Linear256) {
             uint32_t* row = &video.planes[planeIndex(m, 0, y)];
@@ -452,7 +456,7 @@ void drawLogicalRow(int x, int y, int yTo, const uint8_t* colours, int count, bo
         int screenWidth = -1, screenHeight = -1, x = 0, count = -1;
         bool toNext = false;
         int left = 0, width = 0;
-        std::vector<int> places;  // of the points x .. x + count, from left
+        std::vector<int> places;                // of the points x .. x + count, from left
         std::vector<std::pair<int, int>> last;  // single points: the point last on a column, the column
         std::vector<uint8_t> painted;
         bool whole = false;
@@ -496,7 +500,8 @@ void drawLogicalRow(int x, int y, int yTo, const uint8_t* colours, int count, bo
             int from = plan.places[static_cast<size_t>(i)], to = plan.places[static_cast<size_t>(end)];
             if (from > to) std::swap(from, to);
             from = std::max(from, 0), to = std::min(to, width - 1);
-            for (int k = from; k <= to; ++k) row[static_cast<size_t>(k)] = colours[i], plan.painted[static_cast<size_t>(k)] = 1;
+            for (int k = from; k <= to; ++k)
+                row[static_cast<size_t>(k)] = colours[i], plan.painted[static_cast<size_t>(k)] = 1;
             i = end;
         }
         plan.whole = std::find(plan.painted.begin(), plan.painted.end(), uint8_t{0}) == plan.painted.end();

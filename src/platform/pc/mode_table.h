@@ -19,11 +19,11 @@ enum class Layout {
 struct ModeInfo {
     int number;
     Layout layout;
-    int width;        // pixels (cells in text mode)
+    int width;  // pixels (cells in text mode)
     int height;
     int colours;
-    int rowBytes;     // bytes from one pixel row to the next (cell row in text mode)
-    int glyphRows;    // height of a character cell in pixels
+    int rowBytes;   // bytes from one pixel row to the next (cell row in text mode)
+    int glyphRows;  // height of a character cell in pixels
     int textColumns;
     int textRows;
     int defaultText;  // text colour a mode switch selects

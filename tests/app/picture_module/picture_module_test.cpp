@@ -34,7 +34,7 @@ TEST(PictureModule, OnlyThePicturesThatNeedItLoadItsLibraries) {
         const char* picture;
         bool loaded;
     } cases[] = {{"CARD1.BMP", false}, {"EGA16.PCX", false}, {"CARD16.PNG", false}, {"RINGS.V13", false},
-                 {"MOSAIC.JPG", true},  {"CARD.GIF", true},   {"SUNSET.PNG", true}};
+                 {"MOSAIC.JPG", true}, {"CARD.GIF", true},   {"SUNSET.PNG", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
         TempDir out;
@@ -57,14 +57,16 @@ TEST(PictureModule, WithoutTheModuleOnlyItsPicturesFailAndSayWhy) {
     TempDir prefix;
     std::filesystem::create_directories(prefix / "bin");
     std::filesystem::copy_file(std::getenv("QEL_BINARY"), prefix / "bin/qel");
-    const std::string binary = std::getenv("QEL_BINARY"), jpegFile = Sample("MOSAIC.JPG"), bmpFile = Sample("CARD1.BMP");
+    const std::string binary = std::getenv("QEL_BINARY"), jpegFile = Sample("MOSAIC.JPG"),
+                      bmpFile = Sample("CARD1.BMP");
     setenv("QEL_BINARY", (prefix / "bin/qel").c_str(), 1);
     TempDir out;
     auto jpeg = RunQel({"--save", "png", "-j1", "--out", out.path(), jpegFile});
     auto bmp = RunQel({"--save", "png", "-j1", "--out", out.path(), bmpFile});
     setenv("QEL_BINARY", binary.c_str(), 1);
     EXPECT_NE(jpeg.status, 0);
-    EXPECT_NE(jpeg.err.find("not saved: ERROR: there is no picture module " + prefix.path() + "/bin/../lib/qel/qel-pictures.so"),
+    EXPECT_NE(jpeg.err.find("not saved: ERROR: there is no picture module " + prefix.path() +
+                            "/bin/../lib/qel/qel-pictures.so"),
               std::string::npos)
         << jpeg.err;
     EXPECT_EQ(bmp.status, 0) << bmp.err;

@@ -31,7 +31,8 @@ using testing_support::WriteHostFile;
 pc::RgbImage TwoColours(int width, int height) {
     pc::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, 0)};
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) image.rgb[(static_cast<size_t>(y) * width + x) * 3 + (x < width / 2 ? 0 : 2)] = 255;
+        for (int x = 0; x < width; ++x)
+            image.rgb[(static_cast<size_t>(y) * width + x) * 3 + (x < width / 2 ? 0 : 2)] = 255;
     }
     return image;
 }
@@ -71,7 +72,7 @@ TEST(PrintEncoding, SixelAtTheWidthInPixelsWithinTheLimit) {
     };
     for (const Case& c : {Case{80, 0, 0, "\"1;1;800;600"}, Case{200, 0, 0, "\"1;1;1000;750"},
                           Case{200, 1600, 1200, "\"1;1;1600;1200"}, Case{200, 1600, 600, "\"1;1;800;600"}}) {
-        print::Terminal terminal{c.columns, 10, 20, ImageProtocol::Sixel, ColourDepth::TrueColour,
+        print::Terminal terminal{c.columns,    10,           20, ImageProtocol::Sixel, ColourDepth::TrueColour,
                                  c.limitWidth, c.limitHeight};
         std::string out = print::encodePicture(TwoColours(320, 200), terminal, 1);
         EXPECT_EQ(out.rfind("\r\x1bP", 0), 0u) << c.columns;
@@ -173,9 +174,9 @@ TEST(PrintCommand, RefusedWithoutATerminalOrAPicture) {
         std::vector<std::string> args;
         std::string inMessage;
     };
-    for (const Case& c : {Case{{"--print", dir / "A.V13"}, "standard output is not"},
-                          Case{{"--print"}, "needs a picture"},
-                          Case{{"--frontend", "headless", "--print", dir / "A.V13"}, "no other options"}}) {
+    for (const Case& c :
+         {Case{{"--print", dir / "A.V13"}, "standard output is not"}, Case{{"--print"}, "needs a picture"},
+          Case{{"--frontend", "headless", "--print", dir / "A.V13"}, "no other options"}}) {
         auto run = RunQel(c.args);
         EXPECT_EQ(run.status, 2) << c.inMessage;
         EXPECT_TRUE(run.out.empty());

@@ -92,10 +92,13 @@ TEST(ThumbnailRun, ABadFileGivesNoFileAndStatusOne) {
 
 TEST(ThumbnailRun, ABadCommandLineIsStatusTwo) {
     TempDir dir;
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--thumbnail"}, {"--thumbnail", "128", "A.PCX"}, {"--thumbnail", "0", "A.PCX", "a.png"},
-             {"--thumbnail", "12x", "A.PCX", "a.png"}, {"--thumbnail", "128", "A.PCX", "a.png", "b"},
-             {"--frontend", "headless", "--thumbnail", "128", "A.PCX", "a.png"}}) {
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--thumbnail"},
+                                               {"--thumbnail", "128", "A.PCX"},
+                                               {"--thumbnail", "0", "A.PCX", "a.png"},
+                                               {"--thumbnail", "12x", "A.PCX", "a.png"},
+                                               {"--thumbnail", "128", "A.PCX", "a.png", "b"},
+                                               {"--frontend", "headless", "--thumbnail", "128", "A.PCX", "a.png"}}) {
         auto run = RunQel(args, dir.path());
         EXPECT_EQ(run.status, 2) << args.size();
         EXPECT_NE(run.err.find("Usage: qel --thumbnail"), std::string::npos) << run.err;

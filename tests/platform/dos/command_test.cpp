@@ -98,8 +98,7 @@ TEST_F(DosDir, BelowTheRootComeDotAndDotDot) {
         "SUB          <DIR>        12-22-26  9:40a",
         "        2 file(s)              3 bytes",
     };
-    for (const char* command : {"DIR D:\\OLD\\*.* > C:\\TMP\\QEL-TMP.$$$",
-                                "dir d:\\old>c:\\tmp\\qel-tmp.$$$",
+    for (const char* command : {"DIR D:\\OLD\\*.* > C:\\TMP\\QEL-TMP.$$$", "dir d:\\old>c:\\tmp\\qel-tmp.$$$",
                                 "  Dir   D:\\OLD\\   >   C:\\TMP\\QEL-TMP.$$$  "}) {
         std::vector<std::string> lines = run(command);
         ASSERT_EQ(lines.size(), expected.size() + 1) << command;
@@ -114,11 +113,10 @@ TEST_F(DosDir, MasksAndMissingPlaces) {
     EXPECT_EQ(lines[3], "CAT      PCX        38,467 12-22-26  9:40a");
 
     lines = run("DIR D:\\NOPE\\*.* > C:\\TMP\\QEL-TMP.$$$");
-    EXPECT_EQ(lines, (std::vector<std::string>{" Volume in drive D has no label",
-                                               " Directory of D:\\NOPE", "", "File not found"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{" Volume in drive D has no label", " Directory of D:\\NOPE", "",
+                                               "File not found"}));
 
-    EXPECT_EQ(run("DIR A:\\*.* > C:\\TMP\\QEL-TMP.$$$"),
-              std::vector<std::string>{"Invalid drive specification"});
+    EXPECT_EQ(run("DIR A:\\*.* > C:\\TMP\\QEL-TMP.$$$"), std::vector<std::string>{"Invalid drive specification"});
 
     makeDir("empty");
     ASSERT_TRUE(pc::mountDrive('E', host("empty")));
@@ -168,7 +166,8 @@ TEST_F(DosDir, TheListingReplacesTheTargetFileWhole) {
 TEST_F(DosDir, AListingThatCannotBeWrittenLeavesNone) {
     run("DIR D:\\ > C:\\TMP\\QEL-TMP.$$$");
     for (int i = 0; i < 200; ++i) makeFile("d/old/picture" + std::to_string(i) + ".pcx", "");
-    struct sigaction ignore {}, before {};
+    struct sigaction ignore {
+    }, before{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &before);
     rlimit limit{}, saved{};

@@ -68,9 +68,7 @@ protected:
         EXPECT_EQ(chdir(cwd_.c_str()), 0);
         restoreEnv("XDG_RUNTIME_DIR", xdg_);
         restoreEnv("HOME", home_);
-        auto removeOne = [](const char* path, const struct stat*, int, FTW*) {
-            return remove(path);
-        };
+        auto removeOne = [](const char* path, const struct stat*, int, FTW*) { return remove(path); };
         nftw(root_.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
     }
 

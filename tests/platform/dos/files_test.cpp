@@ -297,9 +297,8 @@ TEST_F(DosFiles, FailuresRaiseTheirDosCodes) {
 
 TEST(DosErrno, HostFailuresMapToDosCodes) {
     const std::pair<int, int> cases[] = {
-        {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 75}, {EPERM, 75},  {EROFS, 75},
-        {EISDIR, 75}, {ENOSPC, 61},  {EDQUOT, 61}, {EMFILE, 67}, {ENFILE, 67},
-        {EIO, 57},
+        {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 75}, {EPERM, 75},  {EROFS, 75}, {EISDIR, 75},
+        {ENOSPC, 61}, {EDQUOT, 61},  {EMFILE, 67}, {ENFILE, 67}, {EIO, 57},
     };
     for (auto [err, code] : cases) EXPECT_EQ(pc::dos::codeOfErrno(err), code) << err;
 }

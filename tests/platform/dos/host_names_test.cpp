@@ -16,8 +16,10 @@ TEST_F(HostNames, ADosNameKeepsItAndItsTwinsAreMadeUpAsListed) {
         const char* host;
         const char* dos;
     } cases[] = {
-        {"CAT.PCX", "D:\\PICS\\CAT.PCX"},   {"Cat.Pcx", "D:\\PICS\\CAT~1.PCX"},
-        {"cat.pcx", "D:\\PICS\\CAT~2.PCX"}, {"DOG.BMP", "D:\\PICS\\DOG.BMP"},
+        {"CAT.PCX", "D:\\PICS\\CAT.PCX"},
+        {"Cat.Pcx", "D:\\PICS\\CAT~1.PCX"},
+        {"cat.pcx", "D:\\PICS\\CAT~2.PCX"},
+        {"DOG.BMP", "D:\\PICS\\DOG.BMP"},
         {"a long name.bmp", "D:\\PICS\\ALONGN~1.BMP"},
     };
     for (const auto& c : cases) {

@@ -63,12 +63,10 @@ TEST(DosNames, MasksMatchAsDirDoes) {
         bool matches;
     };
     const Case cases[] = {
-        {"CAT.PCX", "*.*", true},     {"README", "*.*", true},
-        {"CAT.PCX", "*.PCX", true},   {"CAT.BMP", "*.PCX", false},
-        {"CAT.PCX", "C?T.*", true},   {"COAT.PCX", "C?T.*", false},
-        {"README", "*.", true},       {"CAT.PCX", "*.", false},
-        {"CAT.PCX", "CAT", true},     {"CATS.PCX", "CAT", false},
-        {"CAT.PCX", "CA*.P*", true},  {"CAT.PCX", "CAT.PCX", true},
+        {"CAT.PCX", "*.*", true},    {"README", "*.*", true},     {"CAT.PCX", "*.PCX", true},
+        {"CAT.BMP", "*.PCX", false}, {"CAT.PCX", "C?T.*", true},  {"COAT.PCX", "C?T.*", false},
+        {"README", "*.", true},      {"CAT.PCX", "*.", false},    {"CAT.PCX", "CAT", true},
+        {"CATS.PCX", "CAT", false},  {"CAT.PCX", "CA*.P*", true}, {"CAT.PCX", "CAT.PCX", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pc::dos::matchesMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;
@@ -89,8 +87,8 @@ TEST(DosNames, AHostNameAloneFoldsToAShortName) {
 class DosDirectoryNames : public dostest::DosTest {};
 
 TEST_F(DosDirectoryNames, ShortNamesAreUniqueAndStable) {
-    for (const char* name : {"cat.pcx", "CAT.PCX", "Long File Name.jpeg", "longfilename.jpeg",
-                             "LONGFI~1.JPE", ".hidden", "photo 1.bmp", "photo 2.bmp"}) {
+    for (const char* name : {"cat.pcx", "CAT.PCX", "Long File Name.jpeg", "longfilename.jpeg", "LONGFI~1.JPE",
+                             ".hidden", "photo 1.bmp", "photo 2.bmp"}) {
         makeFile(std::string("d/") + name, name);
     }
     std::vector<pc::dos::Entry> entries;
@@ -222,10 +220,10 @@ TEST_F(DosDirectoryNames, ManyCollidingNamesCountOn) {
 // Naming one entry reads only the entries of its extension class: it must give every
 // entry the name the whole listing gives it, and leave the rest to be named as before.
 TEST_F(DosDirectoryNames, NamingOneEntryGivesTheNameTheWholeListingGives) {
-    std::vector<std::string> hosts = {"cat.pcx", "CAT.PCX", "Cat.Pcx", "cat~1.pcx", "CAT~2.PCX", "x.p c x",
-                                      "pcx", ".pcx", ".cat.pcx", "a.", "A", "cat.bmp", "cat.pcxx",
-                                      "catalogue.jpeg", "pictu~10.pcx", "PICTUR~1.PCX", "b", "B.", "dog.bmp",
-                                      "Dog.gif", "dog.GIF"};
+    std::vector<std::string> hosts = {
+        "cat.pcx",      "CAT.PCX",      "Cat.Pcx", "cat~1.pcx", "CAT~2.PCX", "x.p c x",  "pcx",
+        ".pcx",         ".cat.pcx",     "a.",      "A",         "cat.bmp",   "cat.pcxx", "catalogue.jpeg",
+        "pictu~10.pcx", "PICTUR~1.PCX", "b",       "B.",        "dog.bmp",   "Dog.gif",  "dog.GIF"};
     for (int i = 0; i < 12; ++i) hosts.push_back("picture number " + std::to_string(i) + ".pcx");
     for (const std::string& name : hosts) makeFile("d/" + name, name);
     const std::string dir = host("d");

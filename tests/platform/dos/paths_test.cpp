@@ -76,8 +76,7 @@ TEST_F(DosPaths, AHiddenFolderBesideItsVisibleNamesakes) {
 }
 
 TEST_F(DosPaths, HostPathsOfDosNames) {
-    EXPECT_EQ(pc::hostPath("D:\\MYPICT~1\\LONGFI~1.JPE"),
-              host("d/My Pictures/Long File Name.jpeg"));
+    EXPECT_EQ(pc::hostPath("D:\\MYPICT~1\\LONGFI~1.JPE"), host("d/My Pictures/Long File Name.jpeg"));
     EXPECT_EQ(pc::hostPath("d:\\mypict~1\\new.pcx"), host("d/My Pictures/NEW.PCX"));
     EXPECT_EQ(pc::hostPath("D:\\NOPE\\X.PCX"), "");
     EXPECT_EQ(pc::hostPath("A:\\X.PCX"), "");

@@ -62,13 +62,11 @@ TEST_F(DosTemp, AFolderThatIsNotPrivateIsRefused) {
     for (const Case& c : cases) {
         pc::setTempFolder(host(c.folder));
         std::string problem = pc::temporaryFolderProblem();
-        EXPECT_EQ(problem.rfind("the temporary folder " + host(c.folder) + " " + c.problem, 0), 0u)
-            << problem;
+        EXPECT_EQ(problem.rfind("the temporary folder " + host(c.folder) + " " + c.problem, 0), 0u) << problem;
         writeDos("C:\\TMP\\QEL-TMP.$$$", "x");
         EXPECT_EQ(takeErrors(), std::vector<int>{76}) << c.folder;
     }
-    EXPECT_NE(pc::temporaryFolderProblem().find(host("open") + ", which other users can change"),
-              std::string::npos);
+    EXPECT_NE(pc::temporaryFolderProblem().find(host("open") + ", which other users can change"), std::string::npos);
     EXPECT_FALSE(hostExists("elsewhere/QEL-TMP.$$$"));
     EXPECT_FALSE(hostExists("wide/QEL-TMP.$$$"));
     EXPECT_FALSE(hostExists("open/qel/QEL-TMP.$$$"));

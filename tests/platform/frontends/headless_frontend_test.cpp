@@ -65,9 +65,9 @@ TEST_F(Headless, BusyPollsNeverGetAKey) {
 
 TEST_F(Headless, IdlePollsGetAKeyOnlyOnceSettled) {
     HeadlessFrontend headless = Make("ab");
-    EXPECT_EQ(Poll(headless, PollKind::Idle), "");   // first time round the wait loop
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");  // first time round the wait loop
     EXPECT_EQ(Poll(headless, PollKind::Idle), "a");
-    EXPECT_EQ(Poll(headless, PollKind::Idle), "");   // the program answers the key first
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");  // the program answers the key first
     EXPECT_EQ(Poll(headless, PollKind::Idle), "b");
 }
 
@@ -92,8 +92,8 @@ TEST_F(Headless, ScriptDrivesTheThreeKeyReads) {
     std::string key;
     while ((key = pc::inkey()).empty()) {
     }
-    EXPECT_EQ(key, "x");                   // the kept-back scan code is not seen here
-    EXPECT_EQ(pc::waitCharacter(), 72);    // but is the next character of this read
+    EXPECT_EQ(key, "x");                 // the kept-back scan code is not seen here
+    EXPECT_EQ(pc::waitCharacter(), 72);  // but is the next character of this read
     EXPECT_EQ(pc::readLine(), "ac");
     while ((key = pc::inkey()).empty()) {
     }
@@ -161,7 +161,8 @@ TEST_F(Headless, DumpsAreWrittenWhenTheScriptAdvancesToTheirKey) {
     EXPECT_EQ(Poll(headless, PollKind::Idle), "b");
 
     std::string expected;
-    for (int row = 0; row < 25; ++row) expected += (row == 0 ? "SECOND" + std::string(74, ' ') : std::string(80, ' ')) + "\n";
+    for (int row = 0; row < 25; ++row)
+        expected += (row == 0 ? "SECOND" + std::string(74, ' ') : std::string(80, ' ')) + "\n";
     EXPECT_EQ(Slurp(Path("one.txt")), expected);
 
     // The last dump runs as the script runs out, before the run ends.
@@ -206,10 +207,10 @@ TEST_F(Headless, HostClockIsFollowedWithoutAStart) {
 }
 
 TEST(HeadlessClock, MalformedTimesAreRefused) {
-    for (const char* text : {"", "2026-12-22", "2026-12-22 09:40:00", "2026-12-22T09:40", "2026-13-01T00:00:00",
-                             "2026-02-29T00:00:00", "2026-04-31T00:00:00", "2026-12-22T24:00:00",
-                             "2026-12-22T09:60:00", "2026-12-22T09:40:60", "1969-12-31T23:59:59",
-                             "20x6-12-22T09:40:00", "2026-12-22T09:40:00Z"}) {
+    for (const char* text :
+         {"", "2026-12-22", "2026-12-22 09:40:00", "2026-12-22T09:40", "2026-13-01T00:00:00", "2026-02-29T00:00:00",
+          "2026-04-31T00:00:00", "2026-12-22T24:00:00", "2026-12-22T09:60:00", "2026-12-22T09:40:60",
+          "1969-12-31T23:59:59", "20x6-12-22T09:40:00", "2026-12-22T09:40:00Z"}) {
         EXPECT_FALSE(pc::parseClock(text)) << text;
     }
     EXPECT_EQ(pc::parseClock("2024-02-29T23:59:59"), 1709251199.0);  // a leap day

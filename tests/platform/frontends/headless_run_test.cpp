@@ -95,9 +95,9 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
 TEST(QelCommandLine, MissingFolderWithAFinalSlashIsAFolder) {
     TempDir dir;
     mkdir((dir / "tmp").c_str(), 0700);
-    auto run = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:" + (dir / "t.txt") + "}{Esc}",
-                       "absent/"},
-                      dir.path());
+    auto run = RunQel(
+        {"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:" + (dir / "t.txt") + "}{Esc}", "absent/"},
+        dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     std::string screen;
     for (const std::string& line : testing_support::ReadTextDump(dir / "t.txt")) screen += line + "\n";
@@ -112,13 +112,13 @@ TEST(QelCommandLine, TextDumpsReplaceWholeAndRefuseALink) {
     WriteHostFile(dir / "old.txt", std::string(10000, 'x'));
     WriteHostFile(dir / "victim", std::string("mine"));
     ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "link.txt").c_str()), 0);
-    auto whole = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:old.txt}{Esc}", "d/"},
-                        dir.path());
+    auto whole =
+        RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:old.txt}{Esc}", "d/"}, dir.path());
     EXPECT_EQ(whole.status, 0) << whole.err;
     auto lines = testing_support::ReadTextDump(dir / "old.txt");
     EXPECT_EQ(lines.size(), 25u);  // the screen, and nothing of the longer file before it
-    auto linked = RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:link.txt}{Esc}", "d/"},
-                         dir.path());
+    auto linked =
+        RunQel({"--frontend", "headless", "--tmp", dir / "tmp", "--keys", "{Text:link.txt}{Esc}", "d/"}, dir.path());
     EXPECT_EQ(linked.status, 1);
     EXPECT_NE(linked.err.find("cannot write the text screen link.txt"), std::string::npos) << linked.err;
     EXPECT_EQ(testing_support::ReadHostFile(dir / "victim"), "mine");

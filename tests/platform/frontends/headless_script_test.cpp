@@ -54,10 +54,8 @@ TEST(KeyScript, DumpsAndNowStandWhereWritten) {
     auto items = pc::parseKeyScript("a{Shot:out/one.png}{Now}{Text:screen dump.txt}b", error);
     ASSERT_TRUE(items) << error;
     const std::vector<ScriptItem> expected = {
-        {ScriptItem::Kind::Key, ch('a'), {}},
-        {ScriptItem::Kind::Shot, {}, "out/one.png"},
-        {ScriptItem::Kind::Now, {}, {}},
-        {ScriptItem::Kind::Text, {}, "screen dump.txt"},
+        {ScriptItem::Kind::Key, ch('a'), {}}, {ScriptItem::Kind::Shot, {}, "out/one.png"},
+        {ScriptItem::Kind::Now, {}, {}},      {ScriptItem::Kind::Text, {}, "screen dump.txt"},
         {ScriptItem::Kind::Key, ch('b'), {}},
     };
     EXPECT_EQ(*items, expected);
@@ -82,13 +80,13 @@ TEST(KeyScript, ErrorsNameTheProblemAndWhere) {
         {"{Shot:}", "file name"},
         {"{Text:}", "file name"},
         {"{}", "unknown key"},
-        {"{a}", "unknown key"},            // a plain character needs no braces
+        {"{a}", "unknown key"},  // a plain character needs no braces
         {"{Ctrl+}", "unknown key"},
         {"{Alt+!}", "no code"},
-        {"\xE2\x82\xAC", "no key"},        // the euro sign is not in code page 437
+        {"\xE2\x82\xAC", "no key"},  // the euro sign is not in code page 437
         {"\xFF", "UTF-8"},
-        {"\xC3", "UTF-8"},                 // cut short
-        {"\xC0\xAE", "UTF-8"},             // overlong
+        {"\xC3", "UTF-8"},      // cut short
+        {"\xC0\xAE", "UTF-8"},  // overlong
         {std::string("a\0b", 3), "no key"},
     };
     for (const Case& c : cases) {

@@ -25,7 +25,10 @@ TEST(ProgramRun, TheEntryRunsOnTheFrontEndAndItsEndIsTheStatus) {
     };
     const Case cases[] = {
         {[] { seenFrontend = &pc::frontend(); }, 0},
-        {[] { throw pc::ProgramEnd{3, "the key script ran out"}; }, 3},
+        {[] {
+             throw pc::ProgramEnd{3, "the key script ran out"};
+         },
+         3},
         {[] { throw std::runtime_error("broken"); }, 1},
         {[] { throw 42; }, 1},
     };
@@ -41,14 +44,16 @@ TEST(ProgramRun, TheEntryRunsOnTheFrontEndAndItsEndIsTheStatus) {
         EXPECT_EQ(err.empty(), c.status == 0) << err;
     }
     Recorder front;
-    pc::runProgram(front, [] { seenFrontend = &pc::frontend(); }, "");
+    pc::runProgram(
+        front, [] { seenFrontend = &pc::frontend(); }, "");
     EXPECT_EQ(seenFrontend, &front);
 }
 
 TEST(ProgramRun, AScreenshotThatCannotBeWrittenFailsAWholeRun) {
     Recorder front;
     testing::internal::CaptureStderr();
-    int status = pc::runProgram(front, [] {}, "/nonexistent/folder/shot.png");
+    int status = pc::runProgram(
+        front, [] {}, "/nonexistent/folder/shot.png");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("cannot write the screenshot /nonexistent/folder/shot.png"), std::string::npos) << err;

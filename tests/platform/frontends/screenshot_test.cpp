@@ -28,7 +28,9 @@ uint32_t At(const RgbImage& image, int x, int y) {
     return (uint32_t(image.rgb[i]) << 16) | (uint32_t(image.rgb[i + 1]) << 8) | image.rgb[i + 2];
 }
 
-uint32_t Wide(pc::Rgb6 c) { return (uint32_t(pc::widen6(c.red)) << 16) | (pc::widen6(c.green) << 8) | pc::widen6(c.blue); }
+uint32_t Wide(pc::Rgb6 c) {
+    return (uint32_t(pc::widen6(c.red)) << 16) | (pc::widen6(c.green) << 8) | pc::widen6(c.blue);
+}
 
 // 80x25 blank cells, with text colours c that are all different.
 Frame TextFrame() {
@@ -51,8 +53,8 @@ TEST(RenderFrame, WidensSixBitComponents) {
 TEST(RenderFrame, TextCellsFromTheFontWithForegroundAndBackground) {
     Frame frame = TextFrame();
     frame.characters[0] = 'A';
-    frame.attributes[0] = 0x1E;      // yellow on blue
-    frame.characters[81] = 219;      // full block, row 1 column 1
+    frame.attributes[0] = 0x1E;  // yellow on blue
+    frame.characters[81] = 219;  // full block, row 1 column 1
     frame.attributes[81] = 0x4A;
     RgbImage image = pc::renderFrame(frame);
     ASSERT_EQ(image.width, 720);
@@ -97,7 +99,7 @@ TEST(RenderFrame, NinthColumnRepeatsTheEighthOnlyForLineDrawing) {
 TEST(RenderFrame, AttributeBit7IsBlinkOrBrightBackground) {
     Frame frame = TextFrame();
     frame.characters[0] = 'B';
-    frame.attributes[0] = 0xC7;      // background 4 blinking, or background 12
+    frame.attributes[0] = 0xC7;  // background 4 blinking, or background 12
     frame.blinkEnabled = true;
     RgbImage blinking = pc::renderFrame(frame);
     EXPECT_EQ(At(blinking, 0, 0), Wide(frame.palette[4]));
@@ -134,14 +136,14 @@ TEST(RenderFrame, MalformedFramesDoNotReadOutOfBounds) {
     graphics.text = false;
     graphics.width = 64;
     graphics.height = 64;
-    graphics.pixels = {7};           // far too short: the rest reads as colour 0
+    graphics.pixels = {7};  // far too short: the rest reads as colour 0
     graphics.palette[7] = {63, 63, 63};
     RgbImage image = pc::renderFrame(graphics);
     EXPECT_EQ(At(image, 0, 0), 0xFFFFFFu);
     EXPECT_EQ(At(image, 63, 63), 0x000000u);
 
     Frame text;
-    text.characters = {'A'};         // one cell of 80x25
+    text.characters = {'A'};  // one cell of 80x25
     EXPECT_EQ(pc::renderFrame(text).width, 720);
 
     Frame negative;
@@ -168,8 +170,8 @@ protected:
 
 TEST_F(PngFile, WrittenImageReadsBackWithItsSizeAndPixels) {
     RgbImage image{3, 2, std::vector<uint8_t>(3 * 2 * 3, 0)};
-    image.rgb[0] = 0xFF;                          // (0,0) red
-    image.rgb[(1 * 3 + 2) * 3 + 2] = 0xAA;        // (2,1) blue 170
+    image.rgb[0] = 0xFF;                    // (0,0) red
+    image.rgb[(1 * 3 + 2) * 3 + 2] = 0xAA;  // (2,1) blue 170
     std::string path = dir_ + "/out.png";
     ASSERT_TRUE(pc::writePng(image, path));
 

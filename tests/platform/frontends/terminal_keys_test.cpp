@@ -47,23 +47,32 @@ TEST(TerminalKeys, SequencesBecomeBiosKeys) {
         {"home/end numbers", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {ext(71), ext(79), ext(71), ext(79)}},
         {"editing block", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {ext(73), ext(81), ext(82), ext(83)}},
         {"F1-F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {ext(59), ext(60), ext(61), ext(62)}},
-        {"F1-F5 CSI", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
-         {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+        {"F1-F5 CSI", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", {ext(59), ext(60), ext(61), ext(62), ext(63)}},
         {"F6-F12", "\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {ext(64), ext(68), ext(133), ext(134)}},
         {"F1 of the Linux console", "\x1b[[A\x1b[[E", {ext(59), ext(63)}},
         {"ctrl+up, alt+left, shift+end", "\x1b[1;5A\x1b[1;3D\x1b[1;2F", {ext(141), ext(155), ext(79)}},
         {"modified F keys", "\x1b[1;2P\x1b[1;5P\x1b[24;5~\x1b[15;3~", {ext(84), ext(94), ext(138), ext(108)}},
         {"ctrl+page up", "\x1b[5;5~", {ext(132)}},
-        {"alt as ESC prefix", "\x1bx\x1b" "1\x1b\r\x1b\x7f", {ext(45), ext(120), ext(28), ext(14)}},
+        {"alt as ESC prefix",
+         "\x1bx\x1b"
+         "1\x1b\r\x1b\x7f",
+         {ext(45), ext(120), ext(28), ext(14)}},
         {"ctrl+alt+letter is alt+letter", "\x1b\x01", {ext(30)}},
         {"UTF-8 to CP437", "\xc3\xa9\xc3\xbc\xc2\xbd", {ch(130), ch(129), ch(171)}},
-        {"UTF-8 outside the page dropped", "\xe2\x82\xac" "a", {ch('a')}},
+        {"UTF-8 outside the page dropped",
+         "\xe2\x82\xac"
+         "a",
+         {ch('a')}},
         {"page glyphs of control codes dropped", "\xe2\x98\xba", {}},
-        {"alt+UTF-8 has no BIOS code", "\x1b\xc3\xa9" "b", {ch('b')}},
+        {"alt+UTF-8 has no BIOS code",
+         "\x1b\xc3\xa9"
+         "b",
+         {ch('b')}},
         {"mixed", "ab\x1b[Ac", {ch('a'), ch('b'), ext(72), ch('c')}},
         {"CSI u and modifyOtherKeys", "\x1b[97;5u\x1b[27;5;9~\x1b[13;3u", {ch(1), ext(148), ext(28)}},
         {"replies to queries ignored",
-         "\x1b[?62;4c\x1b_Gi=31;OK\x1b\\\x1b[?1;0;256S\x1b]11;rgb:0/0/0\x07\x1b[6;16;8t", {}},
+         "\x1b[?62;4c\x1b_Gi=31;OK\x1b\\\x1b[?1;0;256S\x1b]11;rgb:0/0/0\x07\x1b[6;16;8t",
+         {}},
         {"broken sequence dropped, next read", "\x1b[1\x1b[A", {ext(72)}},
         {"stray continuation byte", "\x80q", {ch('q')}},
         {"double ESC", "\x1b\x1b", {ch(27), ch(27)}},
@@ -148,8 +157,8 @@ TEST(TerminalProbe, ReadsReplies) {
     ProbeAnswer b = readProbeAnswer("\x1b_Gi=31;ENOENT:no\x1b\\\x1b[?64;1;2;6;22c");
     EXPECT_TRUE(b.attributes);
     EXPECT_FALSE(b.kitty);
-    EXPECT_FALSE(b.sixel);  // 22 is colour, not sixel
-    EXPECT_FALSE(readProbeAnswer("\x1b[?4c").sixel);  // the class, not a feature
+    EXPECT_FALSE(b.sixel);                                   // 22 is colour, not sixel
+    EXPECT_FALSE(readProbeAnswer("\x1b[?4c").sixel);         // the class, not a feature
     EXPECT_FALSE(readProbeAnswer("\x1b[?62;4").attributes);  // not finished yet
 }
 
@@ -160,9 +169,9 @@ TEST(TerminalProbe, SixelLimitFromTheGeometryAnswer) {
         int width, height;
     } cases[] = {
         {"\x1b[?2;0;1000;880S\x1b[?63;4c", 1000, 880},
-        {"\x1b[?2;3;0S\x1b[?63;4c", 0, 0},           // failure
-        {"\x1b[?1;0;256S\x1b[?63;4c", 0, 0},         // the colour registers, not the geometry
-        {"\x1b[?2;0;1000S\x1b[?63;4c", 0, 0},        // cut
+        {"\x1b[?2;3;0S\x1b[?63;4c", 0, 0},     // failure
+        {"\x1b[?1;0;256S\x1b[?63;4c", 0, 0},   // the colour registers, not the geometry
+        {"\x1b[?2;0;1000S\x1b[?63;4c", 0, 0},  // cut
         {"\x1b[?63;4c", 0, 0},
     };
     for (const Reply& c : cases) {
@@ -186,11 +195,16 @@ TEST(TerminalProbe, NoTitleStringInsideAMultiplexer) {
         const char* tmux;
         const char* term;
         bool inside;
-    } cases[] = {{"/tmp/tmux-0/default,42,0", "xterm-256color", true}, {nullptr, "tmux-256color", true},
-                 {nullptr, "screen", true}, {nullptr, "screen.xterm-256color", true}, {"", "xterm", false},
-                 {nullptr, "xterm-256color", false}, {nullptr, nullptr, false}};
+    } cases[] = {{"/tmp/tmux-0/default,42,0", "xterm-256color", true},
+                 {nullptr, "tmux-256color", true},
+                 {nullptr, "screen", true},
+                 {nullptr, "screen.xterm-256color", true},
+                 {"", "xterm", false},
+                 {nullptr, "xterm-256color", false},
+                 {nullptr, nullptr, false}};
     for (const Pane& c : cases) {
-        EXPECT_EQ(insideMultiplexer(c.tmux, c.term), c.inside) << (c.tmux ? c.tmux : "-") << " " << (c.term ? c.term : "-");
+        EXPECT_EQ(insideMultiplexer(c.tmux, c.term), c.inside)
+            << (c.tmux ? c.tmux : "-") << " " << (c.term ? c.term : "-");
     }
 }
 

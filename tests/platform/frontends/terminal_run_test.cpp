@@ -47,7 +47,8 @@ public:
             if (fd > 2) close(fd);
             close(master_);
             if (chdir(workingDir.c_str()) != 0) _exit(126);
-            for (const char* name : {"COLORTERM", "TMUX", "KITTY_WINDOW_ID", "TERMINFO", "TERMINFO_DIRS"}) unsetenv(name);
+            for (const char* name : {"COLORTERM", "TMUX", "KITTY_WINDOW_ID", "TERMINFO", "TERMINFO_DIRS"})
+                unsetenv(name);
             setenv("TERM", termName.c_str(), 1);
             for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
             for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
@@ -87,7 +88,8 @@ public:
     bool waitFor(const std::string& text, double seconds, size_t from = 0) {
         auto end = Deadline(seconds);
         while (output_.find(text, from) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end || !read(50)) return output_.find(text, from) != std::string::npos;
+            if (std::chrono::steady_clock::now() > end || !read(50))
+                return output_.find(text, from) != std::string::npos;
         }
         return true;
     }

@@ -14,9 +14,8 @@ namespace pc::term {
 namespace {
 
 // The 16 text colours as the DAC holds them.
-constexpr Rgb6 kEga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                           {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                           {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+constexpr Rgb6 kEga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+                           {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
 
 Frame textFrame() {
@@ -87,9 +86,9 @@ TEST(TerminalColour, Widening6BitAndNearest256) {
         Rgb8 colour;
         int index;
     } cases[] = {
-        {{0, 0, 0}, 16},      {{255, 255, 255}, 231}, {{0, 0, 170}, 19},   {{170, 85, 0}, 130},
-        {{0, 255, 0}, 46},    {{128, 128, 128}, 244}, {{88, 88, 88}, 240}, {{95, 135, 175}, 67},
-        {{170, 170, 170}, 248}, {{8, 8, 8}, 232},     {{250, 250, 250}, 231},
+        {{0, 0, 0}, 16},        {{255, 255, 255}, 231}, {{0, 0, 170}, 19},      {{170, 85, 0}, 130},
+        {{0, 255, 0}, 46},      {{128, 128, 128}, 244}, {{88, 88, 88}, 240},    {{95, 135, 175}, 67},
+        {{170, 170, 170}, 248}, {{8, 8, 8}, 232},       {{250, 250, 250}, 231},
     };
     for (auto c : cases) {
         EXPECT_EQ(nearestXterm256(c.colour), c.index)
@@ -124,10 +123,10 @@ TEST(TerminalScreen, OnlyChangedCellsAreWritten) {
     std::string out;
     writer.draw(f, kShape, out);
 
-    f.characters[3 * 80 + 10] = 'X';                  // row 4, column 11
-    f.characters[3 * 80 + 13] = 0xC9;                 // three cells on: one run
-    f.characters[20 * 80 + 70] = 'Y';                 // far away: a run of its own
-    f.attributes[20 * 80 + 70] = 0x1E;                // yellow on blue
+    f.characters[3 * 80 + 10] = 'X';    // row 4, column 11
+    f.characters[3 * 80 + 13] = 0xC9;   // three cells on: one run
+    f.characters[20 * 80 + 70] = 'Y';   // far away: a run of its own
+    f.attributes[20 * 80 + 70] = 0x1E;  // yellow on blue
     out.clear();
     writer.draw(f, kShape, out);
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
@@ -219,10 +218,10 @@ TEST(TerminalScreen, EightyByTwentyFourShowsTheRowsThatHoldSomething) {
         SCOPED_TRACE(c.what);
         ScreenWriter writer(ColourDepth::TrueColour, ImageProtocol::None);
         Frame f = textFrame();
-        f.characters[0] = 'A';        // row 1
-        f.characters[80] = 'B';       // row 2
+        f.characters[0] = 'A';   // row 1
+        f.characters[80] = 'B';  // row 2
         f.cursorVisible = true;
-        f.cursorRow = 23;             // row 24, last column
+        f.cursorRow = 23;  // row 24, last column
         f.cursorColumn = 79;
         if (c.lastRowCell >= 0) f.characters[24 * 80] = static_cast<uint8_t>(c.lastRowCell);
         f.attributes[24 * 80] = c.lastRowAttribute;
@@ -271,7 +270,7 @@ TEST(TerminalScreen, LargerTerminalCentresTheScreenOnBlack) {
     EXPECT_NE(out.find("\x1b[0;48;5;16m\x1b[H\x1b[2J"), std::string::npos) << "not erased in black";
     std::vector<std::string> at = moves(out);
     ASSERT_FALSE(at.empty());
-    EXPECT_EQ(at.front(), "8;21");  // (40 - 25) / 2 rows and (120 - 80) / 2 columns before it
+    EXPECT_EQ(at.front(), "8;21");   // (40 - 25) / 2 rows and (120 - 80) / 2 columns before it
     EXPECT_EQ(at.back(), "32;100");  // the cursor in the screen's last cell
     EXPECT_EQ(writer.rowBelow(), 33);
 }
@@ -303,8 +302,7 @@ TEST(TerminalImages, FitAndScale) {
     palette[1] = {200, 100, 0};
     palette[2] = {0, 0, 40};
     // 4 x 2: left half colour 1, right half 1 and 2 mixed per column.
-    std::vector<uint8_t> pixels = {1, 1, 1, 2,
-                                   1, 1, 2, 2};
+    std::vector<uint8_t> pixels = {1, 1, 1, 2, 1, 1, 2, 2};
     std::vector<Rgb8> half = averageScale(pixels, 4, 2, palette, 2, 1);
     EXPECT_EQ(half, (std::vector<Rgb8>{{200, 100, 0}, {50, 25, 30}}));
     std::vector<Rgb8> big = averageScale(pixels, 4, 2, palette, 8, 4);

@@ -91,11 +91,11 @@ TEST(WindowKeys, TextInputBecomesCodePage437) {
     EXPECT_EQ(biosKeyOfText(U'A'), ch('A'));  // Shift or Caps Lock, as the host typed it
     EXPECT_EQ(biosKeyOfText(U'~'), ch('~'));
     EXPECT_EQ(biosKeyOfText(U' '), ch(' '));
-    EXPECT_EQ(biosKeyOfText(U'\u00e9'), ch(130));   // é
-    EXPECT_EQ(biosKeyOfText(U'\u00a3'), ch(156));   // £
-    EXPECT_EQ(biosKeyOfText(U'\u2591'), ch(176));   // light shade
+    EXPECT_EQ(biosKeyOfText(U'\u00e9'), ch(130));       // é
+    EXPECT_EQ(biosKeyOfText(U'\u00a3'), ch(156));       // £
+    EXPECT_EQ(biosKeyOfText(U'\u2591'), ch(176));       // light shade
     EXPECT_EQ(biosKeyOfText(U'\u20ac'), std::nullopt);  // € is not on the page
-    EXPECT_EQ(biosKeyOfText(U'\r'), std::nullopt);  // control characters come as key-downs
+    EXPECT_EQ(biosKeyOfText(U'\r'), std::nullopt);      // control characters come as key-downs
     EXPECT_EQ(biosKeyOfText(U'\x7f'), std::nullopt);
 }
 

@@ -15,16 +15,16 @@ struct RectCase {
 
 TEST(WindowLayout, PictureIsAWholeMultipleWideAndFourThirdsInShape) {
     const RectCase cases[] = {
-        {640, 480, 640, {0, 0, 640, 480}},        // 640-wide modes fill it
-        {640, 480, 720, {0, 0, 640, 480}},        // text (720x400) is brought down to it
+        {640, 480, 640, {0, 0, 640, 480}},  // 640-wide modes fill it
+        {640, 480, 720, {0, 0, 640, 480}},  // text (720x400) is brought down to it
         {1440, 1080, 720, {0, 0, 1440, 1080}},
-        {1280, 1024, 720, {0, 32, 1280, 960}},     // text fills the monitor: 720 is no multiple
+        {1280, 1024, 720, {0, 32, 1280, 960}},  // text fills the monitor: 720 is no multiple
         {1000, 480, 720, {180, 0, 640, 480}},
-        {1280, 1024, 640, {0, 32, 1280, 960}},     // letterboxed above and below
-        {1280, 1024, 320, {0, 32, 1280, 960}},     // 320x200 at four times, rows stretched
-        {1920, 1080, 640, {320, 60, 1280, 960}},   // 3x would be 1440 high: two it is
+        {1280, 1024, 640, {0, 32, 1280, 960}},    // letterboxed above and below
+        {1280, 1024, 320, {0, 32, 1280, 960}},    // 320x200 at four times, rows stretched
+        {1920, 1080, 640, {320, 60, 1280, 960}},  // 3x would be 1440 high: two it is
         {1920, 1080, 320, {320, 60, 1280, 960}},
-        {1000, 700, 320, {180, 110, 640, 480}},    // 3x is 720 high, too tall
+        {1000, 700, 320, {180, 110, 640, 480}},  // 3x is 720 high, too tall
         {1000, 740, 320, {20, 10, 960, 720}},
         {800, 600, 640, {80, 60, 640, 480}},
         {641, 481, 640, {0, 0, 640, 480}},
@@ -61,7 +61,8 @@ TEST(WindowLayout, TitleSaysWhatIsShown) {
     picture.mode = 12;
     picture.width = 640;
     picture.height = 480;
-    EXPECT_EQ(windowTitle(picture, "C:\\PICS\\CAT.PCX", "C:\\PICS\\*.*"), "qel - C:\\PICS\\CAT.PCX (640 x 480, 16 colours)");
+    EXPECT_EQ(windowTitle(picture, "C:\\PICS\\CAT.PCX", "C:\\PICS\\*.*"),
+              "qel - C:\\PICS\\CAT.PCX (640 x 480, 16 colours)");
     picture.mode = 13;
     picture.width = 320;
     picture.height = 200;

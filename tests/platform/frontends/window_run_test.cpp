@@ -199,8 +199,12 @@ TEST(WindowStart, WithoutADisplayTheRunEndsAtOnceAndSaysWhy) {
         std::string says;
     };
     const Case cases[] = {
-        {{"--frontend", "window"}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "qel: the window cannot open: there is no display"},
-        {{"--frontend", "window"}, {"DISPLAY=:4093", "WAYLAND_DISPLAY="}, "qel: the window cannot open: the display :4093"},
+        {{"--frontend", "window"},
+         {"DISPLAY=", "WAYLAND_DISPLAY="},
+         "qel: the window cannot open: there is no display"},
+        {{"--frontend", "window"},
+         {"DISPLAY=:4093", "WAYLAND_DISPLAY="},
+         "qel: the window cannot open: the display :4093"},
         {{}, {"DISPLAY=:4093", "WAYLAND_DISPLAY="}, "qel: there is nothing to show the screen on"},
         {{}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "--frontend headless"},
     };
@@ -244,7 +248,8 @@ protected:
         testing_support::WriteHostFile(suppressions, std::string("leak:libdbus-1.so\n"));
         std::vector<std::string> args = {std::getenv("QEL_BINARY"), "--frontend", "window", "--screenshot", screenshot};
         args.insert(args.end(), options.begin(), options.end());
-        for (const std::string& a : {std::string("--drive"), "D=" + dir_.path(), std::string("D:\\")}) args.push_back(a);
+        for (const std::string& a : {std::string("--drive"), "D=" + dir_.path(), std::string("D:\\")})
+            args.push_back(a);
         pid_ = Spawn(args,
                      {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
                       "SDL_FRAMEBUFFER_ACCELERATION=0", "LSAN_OPTIONS=suppressions=" + suppressions},

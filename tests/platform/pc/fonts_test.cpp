@@ -29,8 +29,8 @@ bool all(std::span<const uint8_t> glyph, uint8_t value) {
 // The glyphs the screens rely on: blanks, the frames of boxes, the full block, and a
 // different picture for every printable character.
 TEST(Fonts, EveryCellSizeHoldsTheCodePage) {
-    for (const Font& font : {fontOf("8x8", pc::kFont8x8), fontOf("8x14", pc::kFont8x14),
-                             fontOf("8x16", pc::kFont8x16)}) {
+    for (const Font& font :
+         {fontOf("8x8", pc::kFont8x8), fontOf("8x14", pc::kFont8x14), fontOf("8x16", pc::kFont8x16)}) {
         SCOPED_TRACE(font.name);
         EXPECT_TRUE(all(font.glyphs[0], 0));
         EXPECT_TRUE(all(font.glyphs[' '], 0));

@@ -17,7 +17,7 @@ TEST_F(PcTest, ColoursAboveTheHighestDrawTheHighest) {
     struct Case {
         int mode, colour, drawn;
     };
-    const Case cases[] = {{1, 4, 3}, {1, 1000, 3}, {2, 2, 1}, {2, 255, 1}, {11, 7, 1},
+    const Case cases[] = {{1, 4, 3},   {1, 1000, 3},  {2, 2, 1},      {2, 255, 1},   {11, 7, 1},
                           {7, 16, 15}, {12, 300, 15}, {13, 255, 255}, {13, 256, 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " colour " << c.colour);
@@ -108,8 +108,8 @@ TEST_F(PcTest, FilledBoxesMatchTheirPixelsInTheBitPlaneModes) {
                     int before = y == 2 && x >= 0 && x < 40 ? std::min(x % 16, modeNumber == 11 ? 1 : 15) : 0;
                     bool inside = x >= x1 && x <= x2 && y >= 1 && y <= 3;
                     int expected = x < 0 || x >= width ? -1 : inside ? colour : before;
-                    ASSERT_EQ(pixel(x, y), expected) << "mode " << modeNumber << " box " << x1 << ".." << x2
-                                                     << " at " << x << "," << y;
+                    ASSERT_EQ(pixel(x, y), expected)
+                        << "mode " << modeNumber << " box " << x1 << ".." << x2 << " at " << x << "," << y;
                 }
             }
         }
@@ -170,8 +170,8 @@ TEST_F(PcTest, WindowPlacesAreTheFormulasForEveryCoordinate) {
         double left, bottom, right, top;
     };
     const Case cases[] = {
-        {13, 0, 0, 639, 479},      {13, 0, 0, 319, 199},     {12, -1, 12, 3000, 2000},  {12, 0, 0, 639, 479},
-        {1, 160, 100, 161, 101},   {2, -1e6, -3, 1e6, 7.5},  {9, 639, 349, 0, 0},       {11, 0.25, -0.5, 0.75, 0.5},
+        {13, 0, 0, 639, 479},        {13, 0, 0, 319, 199},    {12, -1, 12, 3000, 2000}, {12, 0, 0, 639, 479},
+        {1, 160, 100, 161, 101},     {2, -1e6, -3, 1e6, 7.5}, {9, 639, 349, 0, 0},      {11, 0.25, -0.5, 0.75, 0.5},
         {13, -100000, 5, -99000, 4}, {12, 0, 0, 1e-3, 2e-3},
     };
     auto formula = [](double v, double from, double to, int pixels) {
@@ -220,7 +220,8 @@ TEST_F(PcTest, PutRectangleIsTheSameMemoryAsItsPoints) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " at " << x << "," << y);
             setScreenMode(mode);
             for (int r = 0; r < block.height; ++r)
-                for (int c = 0; c < block.width; ++c) setPixel(x + c, y + r, block.pixels[static_cast<size_t>(r) * block.width + c]);
+                for (int c = 0; c < block.width; ++c)
+                    setPixel(x + c, y + r, block.pixels[static_cast<size_t>(r) * block.width + c]);
             std::vector<uint8_t> points;
             for (uint32_t i = 0; i < 0x10000; ++i) points.push_back(peek(kVgaSegment, i));
             for (uint32_t i = 0; i < 0x8000; ++i) points.push_back(peek(kCgaSegment, i));
@@ -283,7 +284,8 @@ TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
         for (int start = 0; start < 9; ++start) {
             for (int length = 1; length <= 19; ++length) {
                 PixelBlock read = copyRect(start, start + length, start + length - 1, start + length);
-                for (int i = 0; i < length; ++i) ASSERT_EQ(read.pixels[static_cast<size_t>(i)], pixel(start + i, start + length));
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ(read.pixels[static_cast<size_t>(i)], pixel(start + i, start + length));
             }
         }
     }
@@ -304,13 +306,15 @@ TEST_F(PcTest, LogicalRowsAreTheSameMemoryAsTheirBoxes) {
     };
     const Window windows[] = {{0, 0, 639, 479}, {0, 0, 99, 59}, {-20, 10, 700, 300}, {300, 0, 0, 150}, {0, 90, 40, 0}};
     std::vector<uint8_t> colours(700);
-    for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint8_t>(i / 3 % 7 == 0 ? 300 % 256 : (i * i / 5) % 19);
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = static_cast<uint8_t>(i / 3 % 7 == 0 ? 300 % 256 : (i * i / 5) % 19);
     for (int mode : {1, 11, 12, 13}) {
         for (const Window& w : windows) {
             for (int dy : {0, 1, -1}) {
                 for (bool toNext : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << "mode " << mode << " window " << w.left << "," << w.bottom << ","
-                                                    << w.right << "," << w.top << " dy " << dy << " to next " << toNext);
+                    SCOPED_TRACE(testing::Message()
+                                 << "mode " << mode << " window " << w.left << "," << w.bottom << "," << w.right << ","
+                                 << w.top << " dy " << dy << " to next " << toNext);
                     auto draw = [&](bool byRows) {
                         setScreenMode(mode);
                         for (int x = 0; x < 640; ++x) setPixel(x, x % 400, x % 5 + 1);  // kept between the boxes
@@ -322,7 +326,8 @@ TEST_F(PcTest, LogicalRowsAreTheSameMemoryAsTheirBoxes) {
                                 continue;
                             }
                             for (int i = 0; i < count; ++i)
-                                drawFilledBox(x + i, y, toNext ? x + i + 1 : x + i, y + dy, colours[static_cast<size_t>(y % 7 + 3 + i)]);
+                                drawFilledBox(x + i, y, toNext ? x + i + 1 : x + i, y + dy,
+                                              colours[static_cast<size_t>(y % 7 + 3 + i)]);
                         }
                         clearWindow();
                         return memory();
@@ -341,8 +346,8 @@ TEST_F(PcTest, FilledBoxIsTheSameMemoryAsItsPoints) {
     struct Box {
         int x1, y1, x2, y2, colour;
     };
-    const Box boxes[] = {{3, 2, 5, 4, 9},         {0, 0, 7, 0, 1},     {6, 10, 17, 12, 14}, {-30, -4, 700, 3, 5},
-                         {615, 470, 900, 600, 3}, {12, 40, 12, 90, 15}, {20, 20, 9, 5, 0},  {8, 100, 15, 101, 300}};
+    const Box boxes[] = {{3, 2, 5, 4, 9},         {0, 0, 7, 0, 1},      {6, 10, 17, 12, 14}, {-30, -4, 700, 3, 5},
+                         {615, 470, 900, 600, 3}, {12, 40, 12, 90, 15}, {20, 20, 9, 5, 0},   {8, 100, 15, 101, 300}};
     auto memory = [] {
         std::vector<uint8_t> bytes;
         for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));

@@ -21,13 +21,13 @@ TEST_F(PcTest, ModeThirteenStartsWithTheVgaDefaultPalette) {
         Rgb6 colour;
     };
     const Case cases[] = {
-        {6, {42, 21, 0}},     // brown, not dark yellow
-        {15, {63, 63, 63}},   {16, {0, 0, 0}},      {23, {24, 24, 24}},  {31, {63, 63, 63}},
-        {32, {0, 0, 63}},     {36, {63, 0, 63}},    {40, {63, 0, 0}},    {44, {63, 63, 0}},
-        {48, {0, 63, 0}},     {52, {0, 63, 63}},    {55, {0, 16, 63}},   // first block's levels
-        {57, {39, 31, 63}},   {81, {49, 45, 63}},   {104, {0, 0, 28}},   // a level of each block
-        {129, {17, 14, 28}},  {153, {22, 20, 28}},  {176, {0, 0, 16}},
-        {201, {10, 8, 16}},   {230, {16, 11, 13}},  {247, {11, 12, 16}},
+        {6, {42, 21, 0}},  // brown, not dark yellow
+        {15, {63, 63, 63}},  {16, {0, 0, 0}},     {23, {24, 24, 24}}, {31, {63, 63, 63}},
+        {32, {0, 0, 63}},    {36, {63, 0, 63}},   {40, {63, 0, 0}},   {44, {63, 63, 0}},
+        {48, {0, 63, 0}},    {52, {0, 63, 63}},   {55, {0, 16, 63}},  // first block's levels
+        {57, {39, 31, 63}},  {81, {49, 45, 63}},  {104, {0, 0, 28}},  // a level of each block
+        {129, {17, 14, 28}}, {153, {22, 20, 28}}, {176, {0, 0, 16}},  {201, {10, 8, 16}},
+        {230, {16, 11, 13}}, {247, {11, 12, 16}},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(c.index), c.colour) << "entry " << c.index;
     for (int i = 248; i < 256; ++i) EXPECT_EQ(shown(i), (Rgb6{0, 0, 0})) << "entry " << i;
@@ -71,11 +71,11 @@ TEST_F(PcTest, PaletteEntriesTakeBlueGreenRedAndRestore) {
 
 TEST_F(PcTest, BadPaletteEntriesRaiseFive) {
     setScreenMode(1);
-    setPaletteEntry(4, 0);             // mode 1 has four colours
+    setPaletteEntry(4, 0);  // mode 1 has four colours
     setPaletteEntry(-1, 0);
-    setPaletteEntry(0, 64);            // red above 63
-    setPaletteEntry(0, 64 * 256);      // green
-    setPaletteEntry(0, 64L * 65536);   // blue
+    setPaletteEntry(0, 64);           // red above 63
+    setPaletteEntry(0, 64 * 256);     // green
+    setPaletteEntry(0, 64L * 65536);  // blue
     setPaletteEntry(0, -1);
     setPaletteEntry(0, 1L << 40);
     EXPECT_EQ(takeErrors(), std::vector<int>(7, 5));

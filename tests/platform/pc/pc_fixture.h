@@ -21,9 +21,7 @@ protected:
         raised.clear();
         pc::setErrorHandler(testing_support::RecordError);
     }
-    void TearDown() override {
-        pc::setErrorHandler(nullptr);
-    }
+    void TearDown() override { pc::setErrorHandler(nullptr); }
     testing_support::FreshMachine machine;
     // The codes raised since the last call.
     static std::vector<int> takeErrors() { return testing_support::TakeErrors(); }

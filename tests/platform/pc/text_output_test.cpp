@@ -26,12 +26,10 @@ TEST_F(PcTest, TextModePrintsCharactersWithTheirAttribute) {
 }
 
 TEST_F(PcTest, TheNamedTextColoursAreTheSixteenColoursOfTheAttribute) {
-    const int named[] = {TextColour::Black,     TextColour::Blue,       TextColour::Green,
-                         TextColour::Cyan,      TextColour::Red,        TextColour::Magenta,
-                         TextColour::Brown,     TextColour::LightGrey,  TextColour::DarkGrey,
-                         TextColour::LightBlue, TextColour::LightGreen, TextColour::LightCyan,
-                         TextColour::LightRed,  TextColour::LightMagenta, TextColour::Yellow,
-                         TextColour::White};
+    const int named[] = {TextColour::Black,    TextColour::Blue,         TextColour::Green,      TextColour::Cyan,
+                         TextColour::Red,      TextColour::Magenta,      TextColour::Brown,      TextColour::LightGrey,
+                         TextColour::DarkGrey, TextColour::LightBlue,    TextColour::LightGreen, TextColour::LightCyan,
+                         TextColour::LightRed, TextColour::LightMagenta, TextColour::Yellow,     TextColour::White};
     for (int i = 0; i < 16; ++i) {
         setColour(named[i], TextColour::Blue);
         locate(1, i + 1);
@@ -188,9 +186,8 @@ TEST_F(PcTest, GraphicsModesDrawGlyphsOfTheirCellSize) {
         int height, columns, fg;
     };
     const Case cases[] = {
-        {1, kFont8x8['A'], 8, 40, 3},    {2, kFont8x8['A'], 8, 80, 1},
-        {7, kFont8x8['A'], 8, 40, 15},   {9, kFont8x14['A'], 14, 80, 15},
-        {11, kFont8x16['A'], 16, 80, 1}, {12, kFont8x16['A'], 16, 80, 15},
+        {1, kFont8x8['A'], 8, 40, 3},    {2, kFont8x8['A'], 8, 80, 1},    {7, kFont8x8['A'], 8, 40, 15},
+        {9, kFont8x14['A'], 14, 80, 15}, {11, kFont8x16['A'], 16, 80, 1}, {12, kFont8x16['A'], 16, 80, 15},
         {13, kFont8x8['A'], 8, 40, 15},
     };
     for (const Case& c : cases) {
@@ -215,9 +212,9 @@ TEST_F(PcTest, GraphicsTextUsesTheChosenColoursClamped) {
 
 TEST_F(PcTest, GraphicsTextScrollsPixelsAndGrid) {
     setScreenMode(13);
-    setPixel(5, 3, 40);    // in the first text row: scrolls away
+    setPixel(5, 3, 40);     // in the first text row: scrolls away
     setPixel(100, 12, 41);  // in the second: moves up eight rows
-    setPixel(5, 199, 42);  // in the last: moves up, its place cleared
+    setPixel(5, 199, 42);   // in the last: moves up, its place cleared
     locate(2, 1);
     print("second");
     locate(25, 40);

@@ -18,7 +18,7 @@ struct PixelCase {
 
 // One pixel in each layout: where it lands and which bits it sets.
 const PixelCase kPixels[] = {
-    {1, 0, 0, 3, kCgaSegment, 0, 0xC0},         // leftmost pixel in the high bits
+    {1, 0, 0, 3, kCgaSegment, 0, 0xC0},           // leftmost pixel in the high bits
     {1, 5, 1, 2, kCgaSegment, 0x2000 + 1, 0x20},  // odd rows in the second bank
     {1, 319, 199, 1, kCgaSegment, 0x2000 + 99 * 80 + 79, 0x01},
     {2, 9, 2, 1, kCgaSegment, 80 + 1, 0x40},

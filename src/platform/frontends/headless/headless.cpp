@@ -45,8 +45,8 @@ bool writeTextScreen(const std::string& path) {
 std::optional<double> parseClock(std::string_view text) {
     // YYYY-MM-DDTHH:MM:SS
     if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't') ||
-        text[13] != ':' || text[16] != ':' || !digitsAt(text, 0, 4) || !digitsAt(text, 5, 2) ||
-        !digitsAt(text, 8, 2) || !digitsAt(text, 11, 2) || !digitsAt(text, 14, 2) || !digitsAt(text, 17, 2)) {
+        text[13] != ':' || text[16] != ':' || !digitsAt(text, 0, 4) || !digitsAt(text, 5, 2) || !digitsAt(text, 8, 2) ||
+        !digitsAt(text, 11, 2) || !digitsAt(text, 14, 2) || !digitsAt(text, 17, 2)) {
         return std::nullopt;
     }
     std::tm fields{};
@@ -54,8 +54,8 @@ std::optional<double> parseClock(std::string_view text) {
     fields.tm_hour = number(text, 11, 2);
     fields.tm_min = number(text, 14, 2);
     fields.tm_sec = number(text, 17, 2);
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        fields.tm_hour > 23 || fields.tm_min > 59 || fields.tm_sec > 59) {
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || fields.tm_hour > 23 ||
+        fields.tm_min > 59 || fields.tm_sec > 59) {
         return std::nullopt;
     }
     fields.tm_year = year - 1900;

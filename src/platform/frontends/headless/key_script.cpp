@@ -16,16 +16,22 @@ struct Named {
 };
 
 constexpr Named kNames[] = {
-    {"enter", NamedKey::Enter}, {"esc", NamedKey::Escape}, {"escape", NamedKey::Escape},
-    {"backspace", NamedKey::Backspace}, {"tab", NamedKey::Tab}, {"space", NamedKey::Space},
-    {"up", NamedKey::Up}, {"down", NamedKey::Down}, {"left", NamedKey::Left},
-    {"right", NamedKey::Right}, {"home", NamedKey::Home}, {"end", NamedKey::End},
-    {"pgup", NamedKey::PageUp}, {"pageup", NamedKey::PageUp}, {"pgdn", NamedKey::PageDown},
-    {"pagedown", NamedKey::PageDown}, {"ins", NamedKey::Insert}, {"insert", NamedKey::Insert},
-    {"del", NamedKey::Delete}, {"delete", NamedKey::Delete},
-    {"f1", NamedKey::F1}, {"f2", NamedKey::F2}, {"f3", NamedKey::F3}, {"f4", NamedKey::F4},
-    {"f5", NamedKey::F5}, {"f6", NamedKey::F6}, {"f7", NamedKey::F7}, {"f8", NamedKey::F8},
-    {"f9", NamedKey::F9}, {"f10", NamedKey::F10}, {"f11", NamedKey::F11}, {"f12", NamedKey::F12},
+    {"enter", NamedKey::Enter},   {"esc", NamedKey::Escape},
+    {"escape", NamedKey::Escape}, {"backspace", NamedKey::Backspace},
+    {"tab", NamedKey::Tab},       {"space", NamedKey::Space},
+    {"up", NamedKey::Up},         {"down", NamedKey::Down},
+    {"left", NamedKey::Left},     {"right", NamedKey::Right},
+    {"home", NamedKey::Home},     {"end", NamedKey::End},
+    {"pgup", NamedKey::PageUp},   {"pageup", NamedKey::PageUp},
+    {"pgdn", NamedKey::PageDown}, {"pagedown", NamedKey::PageDown},
+    {"ins", NamedKey::Insert},    {"insert", NamedKey::Insert},
+    {"del", NamedKey::Delete},    {"delete", NamedKey::Delete},
+    {"f1", NamedKey::F1},         {"f2", NamedKey::F2},
+    {"f3", NamedKey::F3},         {"f4", NamedKey::F4},
+    {"f5", NamedKey::F5},         {"f6", NamedKey::F6},
+    {"f7", NamedKey::F7},         {"f8", NamedKey::F8},
+    {"f9", NamedKey::F9},         {"f10", NamedKey::F10},
+    {"f11", NamedKey::F11},       {"f12", NamedKey::F12},
 };
 
 std::string lower(std::string_view text) {
@@ -116,7 +122,8 @@ std::optional<std::vector<ScriptItem>> parseKeyScript(std::string_view script, s
         if (rest[0] == '}') return fail("a lone \"}\" (write \"}}\" for the brace itself)");
         if (rest[0] == '{') {
             size_t close = rest.find('}');
-            if (close == std::string_view::npos) return fail("\"{\" without its \"}\" (write \"{{\" for the brace itself)");
+            if (close == std::string_view::npos)
+                return fail("\"{\" without its \"}\" (write \"{{\" for the brace itself)");
             std::string_view token = rest.substr(1, close - 1);
             rest.remove_prefix(close + 1);
             if (startsWithNoCase(token, "shot:") || startsWithNoCase(token, "text:")) {

@@ -23,9 +23,9 @@ int distance(Rgb8 a, int r, int g, int b) {
 // The PC's 16 colours in ANSI order (ANSI is RGB where the PC is BGR, and its
 // yellow is the PC's brown).
 constexpr Rgb8 kAnsi[16] = {
-    {0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},   {0, 0, 170},    {170, 0, 170},
-    {0, 170, 170}, {170, 170, 170}, {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
-    {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255},
+    {0, 0, 0},     {170, 0, 0},     {0, 170, 0},    {170, 85, 0},    {0, 0, 170},   {170, 0, 170},
+    {0, 170, 170}, {170, 170, 170}, {85, 85, 85},   {255, 85, 85},   {85, 255, 85}, {255, 255, 85},
+    {85, 85, 255}, {255, 85, 255},  {85, 255, 255}, {255, 255, 255},
 };
 
 }  // namespace
@@ -54,8 +54,8 @@ int nearestAnsi16(Rgb8 colour) {
     int best = 0;
     for (int i = 1; i < 16; ++i) {
         const Rgb8& c = kAnsi[i];
-        if (distance(colour, c.red, c.green, c.blue) < distance(colour, kAnsi[best].red, kAnsi[best].green,
-                                                               kAnsi[best].blue)) {
+        if (distance(colour, c.red, c.green, c.blue) <
+            distance(colour, kAnsi[best].red, kAnsi[best].green, kAnsi[best].blue)) {
             best = i;
         }
     }

@@ -98,12 +98,10 @@ std::vector<uint8_t> framePixels(const Frame& frame) {
     return pixels;
 }
 
-std::vector<Rgb8> averageScale(const std::vector<uint8_t>& pixels, int sourceWidth,
-                               int sourceHeight, const std::array<Rgb8, 256>& palette,
-                               int width, int height) {
+std::vector<Rgb8> averageScale(const std::vector<uint8_t>& pixels, int sourceWidth, int sourceHeight,
+                               const std::array<Rgb8, 256>& palette, int width, int height) {
     std::vector<Rgb8> out(area(width, height));
-    if (out.empty() || area(sourceWidth, sourceHeight) == 0 ||
-        pixels.size() < area(sourceWidth, sourceHeight)) {
+    if (out.empty() || area(sourceWidth, sourceHeight) == 0 || pixels.size() < area(sourceWidth, sourceHeight)) {
         return out;
     }
     std::vector<Span> xs = spans(sourceWidth, width), ys = spans(sourceHeight, height);
@@ -133,11 +131,10 @@ std::vector<Rgb8> averageScale(const std::vector<uint8_t>& pixels, int sourceWid
     return out;
 }
 
-std::vector<uint8_t> nearestScale(const std::vector<uint8_t>& pixels, int sourceWidth,
-                                  int sourceHeight, int width, int height) {
+std::vector<uint8_t> nearestScale(const std::vector<uint8_t>& pixels, int sourceWidth, int sourceHeight, int width,
+                                  int height) {
     std::vector<uint8_t> out(area(width, height));
-    if (out.empty() || area(sourceWidth, sourceHeight) == 0 ||
-        pixels.size() < area(sourceWidth, sourceHeight)) {
+    if (out.empty() || area(sourceWidth, sourceHeight) == 0 || pixels.size() < area(sourceWidth, sourceHeight)) {
         return out;
     }
     std::vector<size_t> xs(static_cast<size_t>(width));
@@ -151,8 +148,8 @@ std::vector<uint8_t> nearestScale(const std::vector<uint8_t>& pixels, int source
     return out;
 }
 
-void appendSixel(std::string& out, const std::vector<uint8_t>& pixels, int width, int top,
-                 int bottom, const std::array<Rgb8, 256>& palette) {
+void appendSixel(std::string& out, const std::vector<uint8_t>& pixels, int width, int top, int bottom,
+                 const std::array<Rgb8, 256>& palette) {
     if (top < 0 || bottom <= top || area(width, bottom) == 0 || pixels.size() < area(width, bottom)) {
         return;
     }
@@ -231,9 +228,8 @@ void appendSixel(std::string& out, const std::vector<uint8_t>& pixels, int width
     out += "\x1b\\";
 }
 
-void appendKittyImage(std::string& out, const std::vector<uint8_t>& pixels, int width,
-                      int height, const std::array<Rgb8, 256>& palette, int id, int columns,
-                      int rows) {
+void appendKittyImage(std::string& out, const std::vector<uint8_t>& pixels, int width, int height,
+                      const std::array<Rgb8, 256>& palette, int id, int columns, int rows) {
     size_t count = area(width, height);
     if (count == 0 || pixels.size() < count) return;
     std::vector<uint8_t> rgb;
@@ -247,8 +243,7 @@ void appendKittyImage(std::string& out, const std::vector<uint8_t>& pixels, int 
     // Pictures of few colours compress many times over, which matters on a slow line.
     uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
     std::vector<uint8_t> packed(packedSize);
-    bool compressed =
-        compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()), 1) == Z_OK;
+    bool compressed = compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()), 1) == Z_OK;
     std::string data = compressed ? base64(packed.data(), packedSize) : base64(rgb.data(), rgb.size());
 
     constexpr size_t kChunk = 4096;

@@ -32,25 +32,23 @@ std::vector<uint8_t> framePixels(const Frame& frame);
 
 // The picture averaged onto width x height points (each the mean colour of the
 // pixels it covers, or the nearest pixel when enlarging).
-std::vector<Rgb8> averageScale(const std::vector<uint8_t>& pixels, int sourceWidth,
-                               int sourceHeight, const std::array<Rgb8, 256>& palette,
-                               int width, int height);
+std::vector<Rgb8> averageScale(const std::vector<uint8_t>& pixels, int sourceWidth, int sourceHeight,
+                               const std::array<Rgb8, 256>& palette, int width, int height);
 
 // The picture scaled to width x height by taking the nearest pixel (keeps indices).
-std::vector<uint8_t> nearestScale(const std::vector<uint8_t>& pixels, int sourceWidth,
-                                  int sourceHeight, int width, int height);
+std::vector<uint8_t> nearestScale(const std::vector<uint8_t>& pixels, int sourceWidth, int sourceHeight, int width,
+                                  int height);
 
 // Rows [top, bottom) of an indexed picture as one sixel image, drawn where the cursor
 // is. Only the colours used are defined, as registers 0, 1, ... so that a terminal
 // with few registers still gets a 16-colour picture right.
-void appendSixel(std::string& out, const std::vector<uint8_t>& pixels, int width, int top,
-                 int bottom, const std::array<Rgb8, 256>& palette);
+void appendSixel(std::string& out, const std::vector<uint8_t>& pixels, int width, int top, int bottom,
+                 const std::array<Rgb8, 256>& palette);
 
 // An RGB picture sent as kitty image `id` and shown over columns x rows cells at the
 // cursor (the terminal scales it), without moving the cursor or answering.
-void appendKittyImage(std::string& out, const std::vector<uint8_t>& pixels, int width,
-                      int height, const std::array<Rgb8, 256>& palette, int id, int columns,
-                      int rows);
+void appendKittyImage(std::string& out, const std::vector<uint8_t>& pixels, int width, int height,
+                      const std::array<Rgb8, 256>& palette, int id, int columns, int rows);
 void appendKittyDelete(std::string& out, int id);  // id 0: every image
 
 }  // namespace pc::term

@@ -38,9 +38,7 @@ Modifiers modifiersFrom(long param) {
     return mods;
 }
 
-Modifiers operator|(Modifiers a, Modifiers b) {
-    return {a.shift || b.shift, a.ctrl || b.ctrl, a.alt || b.alt};
-}
+Modifiers operator|(Modifiers a, Modifiers b) { return {a.shift || b.shift, a.ctrl || b.ctrl, a.alt || b.alt}; }
 
 std::optional<Key> fromCp437(int code, Modifiers mods) {
     mods.shift = false;  // the character is already as typed
@@ -53,7 +51,8 @@ std::optional<Key> keyForCode(long code, Modifiers mods) {
         case 13: return biosNamedKey(NamedKey::Enter, mods);
         case 9: return biosNamedKey(NamedKey::Tab, mods);
         case 27: return biosNamedKey(NamedKey::Escape, mods);
-        case 8: case 127: return biosNamedKey(NamedKey::Backspace, mods);
+        case 8:
+        case 127: return biosNamedKey(NamedKey::Backspace, mods);
         case 32: return biosNamedKey(NamedKey::Space, mods);
         default: break;
     }
@@ -72,9 +71,11 @@ std::optional<Key> keyForCode(long code, Modifiers mods) {
 // One byte below 128 (not ESC): a control key or a printable character.
 std::optional<Key> keyForByte(uint8_t c, Modifiers mods) {
     switch (c) {
-        case 13: case 10: return biosNamedKey(NamedKey::Enter, mods);
+        case 13:
+        case 10: return biosNamedKey(NamedKey::Enter, mods);
         case 9: return biosNamedKey(NamedKey::Tab, mods);
-        case 8: case 127: return biosNamedKey(NamedKey::Backspace, mods);
+        case 8:
+        case 127: return biosNamedKey(NamedKey::Backspace, mods);
         case 32: return biosNamedKey(NamedKey::Space, mods);
         default: break;
     }
@@ -153,8 +154,10 @@ std::optional<Key> cursorKey(char final, Modifiers mods) {
         case 'D': return biosNamedKey(NamedKey::Left, mods);
         case 'H': return biosNamedKey(NamedKey::Home, mods);
         case 'F': return biosNamedKey(NamedKey::End, mods);
-        case 'P': case 'Q': case 'R': case 'S':
-            return biosNamedKey(functionKey(final - 'P' + 1), mods);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return biosNamedKey(functionKey(final - 'P' + 1), mods);
         default: return std::nullopt;
     }
 }
@@ -162,16 +165,24 @@ std::optional<Key> cursorKey(char final, Modifiers mods) {
 // CSI n ~: the editing block and the function keys.
 std::optional<Key> tildeKey(long n, Modifiers mods) {
     switch (n) {
-        case 1: case 7: return biosNamedKey(NamedKey::Home, mods);
+        case 1:
+        case 7: return biosNamedKey(NamedKey::Home, mods);
         case 2: return biosNamedKey(NamedKey::Insert, mods);
         case 3: return biosNamedKey(NamedKey::Delete, mods);
-        case 4: case 8: return biosNamedKey(NamedKey::End, mods);
+        case 4:
+        case 8: return biosNamedKey(NamedKey::End, mods);
         case 5: return biosNamedKey(NamedKey::PageUp, mods);
         case 6: return biosNamedKey(NamedKey::PageDown, mods);
-        case 11: case 12: case 13: case 14: case 15:
-            return biosNamedKey(functionKey(static_cast<int>(n) - 10), mods);
-        case 17: case 18: case 19: case 20: case 21:
-            return biosNamedKey(functionKey(static_cast<int>(n) - 11), mods);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return biosNamedKey(functionKey(static_cast<int>(n) - 10), mods);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return biosNamedKey(functionKey(static_cast<int>(n) - 11), mods);
         case 23: return biosNamedKey(NamedKey::F11, mods);
         case 24: return biosNamedKey(NamedKey::F12, mods);
         default: return std::nullopt;
@@ -202,7 +213,10 @@ void interpretCsi(std::string_view params, char final, std::vector<Key>& out) {
         case '$': emit(tildeKey(p.at(0, 0), mods | shift), out); return;
         case 'u': emit(keyForCode(p.at(0, 0), mods), out); return;
         case 'Z': emit(biosNamedKey(NamedKey::Tab, mods | shift), out); return;
-        case 'a': case 'b': case 'c': case 'd':  // rxvt's shifted cursor keys
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':  // rxvt's shifted cursor keys
             emit(cursorKey(static_cast<char>(final - 'a' + 'A'), mods | shift), out);
             return;
         default: emit(cursorKey(final, mods), out); return;
@@ -282,7 +296,8 @@ size_t decodeOne(std::string_view s, bool final, std::vector<Key>& out) {
     switch (s[1]) {
         case '[': return decodeCsi(s, final, out);
         case 'O': return decodeSs3(s, final, out);
-        case '_': case ']': return skipString(s, final);
+        case '_':
+        case ']': return skipString(s, final);
         case kEsc:  // ESC pressed twice: the first one stands alone
             emit(biosNamedKey(NamedKey::Escape, {}), out);
             return 1;

@@ -118,8 +118,8 @@ ProbeAnswer readProbeAnswer(std::string_view bytes) {
             }
         } else if (final == 't') {
             std::vector<long> values = numbers(params);
-            if (values.size() == 3 && values[0] == 6 && values[1] > 0 && values[2] > 0 &&
-                values[1] < 1000 && values[2] < 1000) {
+            if (values.size() == 3 && values[0] == 6 && values[1] > 0 && values[2] > 0 && values[1] < 1000 &&
+                values[2] < 1000) {
                 answer.cellHeight = static_cast<int>(values[1]);
                 answer.cellWidth = static_cast<int>(values[2]);
             }

@@ -27,8 +27,8 @@ struct ProbeAnswer {
     bool kitty = false;       // the kitty query was answered OK
     int cellWidth = 0;        // pixels, 0 when not told
     int cellHeight = 0;
-    int colours = 0;          // the terminal's count of colours, 0 when not told
-    int sixelWidth = 0;       // the largest sixel image in pixels, 0 when not told
+    int colours = 0;     // the terminal's count of colours, 0 when not told
+    int sixelWidth = 0;  // the largest sixel image in pixels, 0 when not told
     int sixelHeight = 0;
 };
 

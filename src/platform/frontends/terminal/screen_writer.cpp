@@ -115,9 +115,9 @@ void ScreenWriter::draw(const Frame& frame, const TerminalShape& shape, std::str
     int skipped = frame.text && shownRows < frame.height && lastRowHoldsAnything(frame) ? frame.height - shownRows : 0;
     originRow_ = frame.text ? (shape.rows - shownRows) / 2 : 0;
     originColumn_ = frame.text ? (shape.columns - std::max(frame.width * cellColumns, 0)) / 2 : 0;
-    bool full = !valid_ || shown_ == Shown::Message || frame.text != last_.text ||
-                frame.mode != last_.mode || frame.width != last_.width || frame.height != last_.height ||
-                shownRows != shownRows_ || skipped != skippedRows_;
+    bool full = !valid_ || shown_ == Shown::Message || frame.text != last_.text || frame.mode != last_.mode ||
+                frame.width != last_.width || frame.height != last_.height || shownRows != shownRows_ ||
+                skipped != skippedRows_;
     shownRows_ = shownRows;
     skippedRows_ = skipped;
     if (!full && frame == last_) return;
@@ -205,8 +205,8 @@ void ScreenWriter::drawMessage(const TerminalShape& shape, std::string& out) {
     }
     int width = std::max(shape.columns, 1);
     std::string size = std::to_string(shape.columns) + " x " + std::to_string(shape.rows);
-    std::vector<std::string> lines = wrap("qel needs a terminal of at least " + std::to_string(kNeededColumns) +
-                                              " x " + std::to_string(kNeededRows) + " characters.",
+    std::vector<std::string> lines = wrap("qel needs a terminal of at least " + std::to_string(kNeededColumns) + " x " +
+                                              std::to_string(kNeededRows) + " characters.",
                                           width);
     for (std::string& line : wrap("This one has " + size + ": please make it larger.", width)) {
         lines.push_back(std::move(line));
@@ -238,8 +238,7 @@ void ScreenWriter::drawText(const Frame& frame, bool full, std::string& out) {
         uint8_t attribute = byteAt(frame.attributes, i, 7), was = byteAt(last_.attributes, i, 7);
         if (character == before && attribute == was) return false;
         // A blank shows its background only: a new foreground or blink changes nothing.
-        return !(isBlank(character) && isBlank(before) &&
-                 (attribute & backgroundMask) == (was & backgroundMask));
+        return !(isBlank(character) && isBlank(before) && (attribute & backgroundMask) == (was & backgroundMask));
     };
     size_t before = out.size();
     const int lastRow = std::min(height, skippedRows_ + shownRows_);
@@ -279,8 +278,7 @@ void ScreenWriter::placeCursor(const Frame& frame, bool moved, std::string& out)
     int cellColumns = frame.width <= 40 ? 2 : 1;
     int row = frame.cursorRow - skippedRows_;
     bool visible = frame.text && frame.cursorVisible && row >= 0 && row < shownRows_ &&
-                   frame.cursorRow < frame.height && frame.cursorColumn >= 0 &&
-                   frame.cursorColumn < frame.width;
+                   frame.cursorRow < frame.height && frame.cursorColumn >= 0 && frame.cursorColumn < frame.width;
     if (!visible) {
         if (cursorOn_ || !cursorKnown_) out += "\x1b[?25l";
         cursorOn_ = false;
@@ -296,11 +294,10 @@ void ScreenWriter::placeCursor(const Frame& frame, bool moved, std::string& out)
     cursorColumn_ = column;
 }
 
-void ScreenWriter::drawHalfBlocks(const Frame& frame, const TerminalShape& shape, bool full,
-                                  std::string& out) {
+void ScreenWriter::drawHalfBlocks(const Frame& frame, const TerminalShape& shape, bool full, std::string& out) {
     CellRect rect = fitScreen(shape.columns, shape.rows, cellAspect(shape));
-    std::vector<Rgb8> points = averageScale(framePixels(frame), frame.width, frame.height,
-                                            framePalette(frame), rect.columns, rect.rows * 2);
+    std::vector<Rgb8> points =
+        averageScale(framePixels(frame), frame.width, frame.height, framePalette(frame), rect.columns, rect.rows * 2);
     bool all = full || rect != picture_ || halfBlocks_.size() != points.size();
     size_t width = static_cast<size_t>(rect.columns);
     auto upper = [&](const std::vector<Rgb8>& p, int row, int c) {
@@ -381,8 +378,8 @@ void ScreenWriter::drawKitty(const Frame& frame, const TerminalShape& shape, std
     CellRect rect = fitScreen(shape.columns, shape.rows, cellAspect(shape));
     int id = kittyId_ == kKittyFirst ? kKittySecond : kKittyFirst;
     moveTo(out, rect.row, rect.column);
-    appendKittyImage(out, framePixels(frame), frame.width, frame.height, framePalette(frame), id,
-                     rect.columns, rect.rows);
+    appendKittyImage(out, framePixels(frame), frame.width, frame.height, framePalette(frame), id, rect.columns,
+                     rect.rows);
     if (kittyId_ != 0) appendKittyDelete(out, kittyId_);
     kittyId_ = id;
     picture_ = rect;

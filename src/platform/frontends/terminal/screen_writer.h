@@ -90,8 +90,8 @@ private:
     int shownRows_ = 0, skippedRows_ = 0;
     // Graphics: what the cells or the image showed last time.
     CellRect picture_;
-    std::vector<Rgb8> halfBlocks_;        // two points (upper, lower) a cell
-    std::vector<uint8_t> sixelPixels_;    // the scaled picture sent
+    std::vector<Rgb8> halfBlocks_;      // two points (upper, lower) a cell
+    std::vector<uint8_t> sixelPixels_;  // the scaled picture sent
     int kittyId_ = 0;
 };
 

@@ -259,8 +259,10 @@ public:
 private:
     static constexpr double kBusyInterval = 0.002;
     static constexpr double kNoticeSeconds = 3;
-    static constexpr const char* kSaveCursor = "\x1b" "7";  // with the colours
-    static constexpr const char* kRestoreCursor = "\x1b" "8";
+    static constexpr const char* kSaveCursor = "\x1b"
+                                               "7";  // with the colours
+    static constexpr const char* kRestoreCursor = "\x1b"
+                                                  "8";
     static constexpr Key kScreenshotKey{0, 134};  // F12, which the program never reads
     // A key or a signal (a resize, a stop) ends the wait at once; the slice only
     // bounds how long the program goes without a look at the terminal.
@@ -335,8 +337,8 @@ private:
         std::string name = saveScreenshot(hostLocalSeconds());
         std::string notice = name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name;
         int row = std::min(std::max(writer_.rowBelow(), 1), shape_.rows);
-        std::string out = kSaveCursor + ("\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m " + notice + " \x1b[0m") +
-                          kRestoreCursor;
+        std::string out =
+            kSaveCursor + ("\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m " + notice + " \x1b[0m") + kRestoreCursor;
         writeOut(out.data(), out.size());
         noticeUntil_ = monotonicSeconds() + kNoticeSeconds;
     }
@@ -366,9 +368,7 @@ private:
         }
     }
 
-    double interval() const {
-        return images_ != ImageProtocol::None && !frame_.text ? kImageInterval : kTextInterval;
-    }
+    double interval() const { return images_ != ImageProtocol::None && !frame_.text ? kImageInterval : kTextInterval; }
 
     void showWhenDue() {
         if (monotonicSeconds() - lastShow_ < interval()) {

@@ -27,13 +27,11 @@ EM_JS(int, qel_web_take_key, (), { return Module.qel.takeKey(); });
 // The canvas's size in device pixels, width * 65536 + height.
 EM_JS(int, qel_web_canvas_size, (), { return Module.qel.canvasSize(); });
 // The screen at its own pixels (RGBA), for the page's tests and the PNG of the screen.
-EM_JS(void, qel_web_frame, (const uint8_t* rgba, int width, int height), {
-    Module.qel.frame(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
-});
+EM_JS(void, qel_web_frame, (const uint8_t* rgba, int width, int height),
+      { Module.qel.frame(HEAPU8.slice(rgba, rgba + width * height * 4), width, height); });
 // The canvas drawn anew: its whole size in RGBA.
-EM_JS(void, qel_web_show, (const uint8_t* rgba, int width, int height), {
-    Module.qel.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
-});
+EM_JS(void, qel_web_show, (const uint8_t* rgba, int width, int height),
+      { Module.qel.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 // A clock the page fixes (local seconds, for its tests), or NaN for the host's.
 EM_JS(double, qel_web_fixed_clock, (), { return Module.qel.fixedClock == null ? NaN : Module.qel.fixedClock; });
 EM_JS(void, qel_web_beep, (), { Module.qel.beep(); });
@@ -183,10 +181,10 @@ private:
         canvas_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         if (!rect.empty()) {
             scaler_.setSizes(shown_.width, shown_.height, rect.width, rect.height);
-            scaler_.scale(shown_, {0, 0, shown_.width, shown_.height},
-                          canvas_.data() + static_cast<size_t>(rect.y) * static_cast<size_t>(width) +
-                              static_cast<size_t>(rect.x),
-                          width);
+            scaler_.scale(
+                shown_, {0, 0, shown_.width, shown_.height},
+                canvas_.data() + static_cast<size_t>(rect.y) * static_cast<size_t>(width) + static_cast<size_t>(rect.x),
+                width);
         }
         // 0x00RRGGBB to the bytes R, G, B, 255 of the canvas's image data.
         for (uint32_t& p : canvas_) p = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);

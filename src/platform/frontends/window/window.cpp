@@ -51,7 +51,10 @@ class WindowFrontend final : public Frontend {
 public:
     // windowed: the size the window takes when it leaves full screen.
     WindowFrontend(SDL_Window* window, WindowScale scale, Rect windowed)
-        : window_(window), windowedWidth_(windowed.width), windowedHeight_(windowed.height), scale_(scale),
+        : window_(window),
+          windowedWidth_(windowed.width),
+          windowedHeight_(windowed.height),
+          scale_(scale),
           start_(monotonicSeconds()) {
         SDL_StartTextInput();
     }
@@ -405,9 +408,9 @@ private:
     bool haveFrame_ = false;
     IdleWait idleWait_;
     RgbImage pixels_, shownPixels_;  // the image as it is to be shown, and as it was
-    bool imageChanged_ = false;   // the frame or its blink must be drawn into the image
-    bool windowChanged_ = true;   // the window must be drawn again
-    bool captureOwed_ = false;    // a poll came too soon after the last capture
+    bool imageChanged_ = false;      // the frame or its blink must be drawn into the image
+    bool windowChanged_ = true;      // the window must be drawn again
+    bool captureOwed_ = false;       // a poll came too soon after the last capture
     int shownPhase_ = -1;
     double start_;
     double lastRefresh_ = -kNever;
@@ -510,12 +513,10 @@ std::unique_ptr<Frontend> makeWindowFrontend(const WindowOptions& options, std::
     // without a window manager to honour the request.
     SDL_Rect whole{0, 0, size.width, size.height};
     if (options.fullScreen && SDL_GetDisplayBounds(0, &whole) != 0) whole = {0, 0, size.width, size.height};
-    SDL_Window* window =
-        options.fullScreen
-            ? SDL_CreateWindow("qel", whole.x, whole.y, whole.w, whole.h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN_DESKTOP)
-            : SDL_CreateWindow("qel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                               SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = options.fullScreen ? SDL_CreateWindow("qel", whole.x, whole.y, whole.w, whole.h,
+                                                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN_DESKTOP)
+                                            : SDL_CreateWindow("qel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                                               size.width, size.height, SDL_WINDOW_RESIZABLE);
     if (window == nullptr) return fail(std::string("no window could be made (") + SDL_GetError() + ")");
     SDL_SetWindowMinimumSize(window, 320, 240);
     SDL_RaiseWindow(window);

@@ -35,8 +35,8 @@ Rect pictureRect(int outputWidth, int outputHeight, int imageWidth) {
     if (imageWidth % 640 != 0 && 640 % imageWidth != 0) return fitRect(outputWidth, outputHeight);
     // The widest whole multiple w = s * imageWidth with w <= outputWidth and 3w/4 <= outputHeight.
     int scale = std::min(outputWidth / imageWidth, static_cast<int>(outputHeight * 4LL / 3 / imageWidth));
-    int width = scale >= 1 ? scale * imageWidth
-                           : static_cast<int>(std::min<long long>(outputWidth, outputHeight * 4LL / 3));
+    int width =
+        scale >= 1 ? scale * imageWidth : static_cast<int>(std::min<long long>(outputWidth, outputHeight * 4LL / 3));
     int height = static_cast<int>((width * 3LL + 2) / 4);
     height = std::min(height, outputHeight);
     return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
