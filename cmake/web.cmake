@@ -45,8 +45,6 @@ endforeach()
 add_executable(qel_web src/app/web_main.cpp src/app/web_batch.cpp ${qel_web_sources})
 target_include_directories(qel_web PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(qel_web PRIVATE ${qel_source_warnings})
-# What the web build has in place of OpenMP's header.
-target_include_directories(qel_web SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/frontends/web/include)
 set_target_properties(qel_web PROPERTIES OUTPUT_NAME qel SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QEL_WEB_DIST})
 target_link_options(qel_web PRIVATE ${qel_web_flags}
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
