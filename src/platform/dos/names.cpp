@@ -129,24 +129,34 @@ bool parseComponent(std::string_view text, bool wildcards, Component& out) {
 
 namespace {
 
+// Hands each entry of a host directory but "." and ".." to `take` until it answers false.
+// False when the directory cannot be read whole or `take` stopped the reading.
+template <typename Take>
+bool readEntryNames(const std::string& hostDir, Take take) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
+    if (!dir) return false;
+    for (;;) {
+        errno = 0;
+        dirent* d = readdir(dir.get());
+        if (d == nullptr) return errno == 0;
+        std::string_view name = d->d_name;
+        if (name != "." && name != ".." && !take(name)) return false;
+    }
+}
+
 // The entries of a host directory named as listDirectory names them; with `onlyClass`,
 // only those of that extension class. Names of one class are given from the names given
 // in that class alone, so naming one class names its entries as naming the whole
 // directory would.
 bool nameEntries(const std::string& hostDir, std::vector<Entry>& entries, const std::string* onlyClass) {
     entries.clear();
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
-    if (!dir) return false;
-    for (;;) {
-        errno = 0;
-        dirent* d = readdir(dir.get());
-        if (d == nullptr) break;
-        std::string_view name = d->d_name;
-        if (name == "." || name == "..") continue;
-        if (onlyClass != nullptr && extensionClass(name) != *onlyClass) continue;
-        entries.push_back({std::string(name), {}, name[0] == '.'});
-    }
-    if (errno != 0) return false;
+    bool read = readEntryNames(hostDir, [&](std::string_view name) {
+        if (onlyClass == nullptr || extensionClass(name) == *onlyClass) {
+            entries.push_back({std::string(name), {}, name[0] == '.'});
+        }
+        return true;
+    });
+    if (!read) return false;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.host < b.host; });
 
     // Names given before stay; a name once given is never given again, even when its
@@ -219,19 +229,12 @@ bool aloneInItsName(const std::string& hostDir, const std::string& host, const s
         }
         return true;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
-    if (!dir) return false;
-    for (;;) {
-        errno = 0;
-        dirent* d = readdir(dir.get());
-        if (d == nullptr) break;
-        std::string_view name = d->d_name;
+    return readEntryNames(hostDir, [&](std::string_view name) {
         // Only the case and a last dot fold away.
-        if ((name.size() != dos.size() && name.size() != dos.size() + 1) || name == host) continue;
+        if ((name.size() != dos.size() && name.size() != dos.size() + 1) || name == host) return true;
         std::string other;
-        if (keepsItsName(name, other) && other == dos) return false;
-    }
-    return errno == 0;
+        return !(keepsItsName(name, other) && other == dos);
+    });
 }
 
 }  // namespace
