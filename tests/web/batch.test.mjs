@@ -6,18 +6,10 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { folderFiles, launch, openPage, qel, readPng, samples, serve } from './harness.mjs';
+import { test } from 'node:test';
+import { folderFiles, openPage, qel, readPng, samples, serverAndBrowser } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const shared = serverAndBrowser();
 
 function aspectChunk(bytes) {
   for (let at = 8; at + 8 <= bytes.length;) {
@@ -38,7 +30,7 @@ const stemOf = (name) => name.slice(0, name.lastIndexOf('.')).toUpperCase();
 const TYPES = { bmp: 1, rgb: 2, v13: 3, v11: 4, v02: 5, v01: 6, png: 7 };
 
 test('Convert all gives the native batch results for every type', async () => {
-  const page = await openPage(browser, server, folderFiles(samples));
+  const page = await openPage(shared.browser, shared.server, folderFiles(samples));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qel-web-batch-'));
   const names = fs.readdirSync(samples).map((name) => path.join(samples, name));
   for (const [type, number] of Object.entries(TYPES)) {

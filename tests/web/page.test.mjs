@@ -3,18 +3,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { CLOCK, compare, difference, folderFiles, launch, nativeShots, openPage, readPng, sampleCopy, samples, serve, settle, typeScript } from './harness.mjs';
+import { test } from 'node:test';
+import { CLOCK, compare, difference, folderFiles, nativeShots, openPage, readPng, sampleCopy, samples, serverAndBrowser, settle, typeScript } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const shared = serverAndBrowser();
 
 // Bytes that are no picture, the same on every run.
 function noise(count) {
@@ -33,25 +25,25 @@ test('a bad file shows its message, as natively, and the page goes on', async ()
   // The two come first in the list; after them a good picture is still shown.
   const script = '{Home}{Enter}{Shot:bmp.png}x{Shot:after-bmp.png}{Home}{Down}{Enter}{Shot:pcx.png}x' +
     '{Home}{Down}{Down}{Enter}{Shot:good.png}x';
-  const { page, shots } = await compare(browser, server, script, { extra });
+  const { page, shots } = await compare(shared.browser, shared.server, script, { extra });
   // A picture, not the browser's text screen.
   assert.notEqual(shots['good.png'].width, 720);
   await page.close();
 });
 
 test('no request leaves 127.0.0.1, and nothing is asked for after the page has loaded', async () => {
-  const page = await openPage(browser, server, folderFiles(samples));
+  const page = await openPage(shared.browser, shared.server, folderFiles(samples));
   // The browser asks for the icon once the page is there.
   await page.waitForLoadState('networkidle');
   const loaded = page.requests.length;
   await typeScript(page, 'M{Home}{Enter}x{Home}{Down}{Down}{Down}{Down}{Down}{Enter}x{Down}S{Enter}{End}{Enter}x');
-  assert.deepEqual(page.requests.filter((url) => !url.startsWith(server.url)), []);
+  assert.deepEqual(page.requests.filter((url) => !url.startsWith(shared.server.url)), []);
   assert.deepEqual(page.requests.slice(loaded), []);
   await page.close();
 });
 
 test('an idle page uses under 1% of a core', async () => {
-  const page = await openPage(browser, server, folderFiles(samples));
+  const page = await openPage(shared.browser, shared.server, folderFiles(samples));
   await settle(page);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable');
@@ -85,8 +77,8 @@ function aspectChunk(bytes) {
 }
 
 test('Open folder mounts the folder as drive C:, and the screen saved as PNG is the native screenshot', async () => {
-  const page = await browser.newPage();
-  await page.goto(`${server.url}?clock=${CLOCK}`);
+  const page = await shared.browser.newPage();
+  await page.goto(`${shared.server.url}?clock=${CLOCK}`);
   await settle(page);
   await page.setInputFiles('#open-folder', samples);
   await settle(page);

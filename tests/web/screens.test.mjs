@@ -4,20 +4,12 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { compare as harnessCompare, launch, samples, serve } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { compare as harnessCompare, samples, serverAndBrowser } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const shared = serverAndBrowser();
 
-const compare = (script, options) => harnessCompare(browser, server, script, options);
+const compare = (script, options) => harnessCompare(shared.browser, shared.server, script, options);
 
 // Pictures of more than 256 colours are reduced by another quantiser than natively:
 // the same screen and size, other pixels.
