@@ -26,11 +26,9 @@ int main() {
     pc::setCommandTail("");
     pc::setCommandArguments({});
     std::unique_ptr<pc::Frontend> frontend = pc::makeWebFrontend();
-    pc::setFrontend(frontend.get());
     pc::ProgramOutcome outcome;
     if (std::string problem = pc::temporaryFolderProblem(); !problem.empty()) {
         frontend->finish(1);
-        pc::setFrontend(nullptr);
         outcome = {1, problem};
     } else {
         outcome = pc::runProgramToEnd(*frontend, ProgramMain, {});
