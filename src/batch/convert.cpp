@@ -38,6 +38,7 @@ void failOnError(int code) {
 
 std::string folder;
 int folderSlot = -1;
+pid_t folderOwner = 0;  // a worker forked after its parent made one has none of its own
 
 std::string leafOf(const std::string& path, char separator) {
     size_t at = path.rfind(separator);
@@ -105,15 +106,12 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
     }
 }
 
-}  // namespace
-
-std::string prepareConverter() {
-    // The colour quantiser's threads wait for work by spinning: beside the other workers
-    // they would take the cores -j leaves to others. One thread a worker; one thread
-    // alone loses little, as the wait of the others costs more than their work gains.
-    SetQuantiserThreads(1);
-    // The process number lets the driver find the folder when this process could not
-    // remove it; the list lets a signal remove it.
+// The work folder, made when the program first writes a temporary file: most
+// conversions write none, and a folder made and removed is a good part of a small one's
+// time. The process number lets the driver find the folder when this process could not
+// remove it; the list lets a signal remove it.
+std::string makeWorkFolder() {
+    if (!folder.empty()) return folder;
     std::string pattern = workFolderParent() + "/qel-batch-" + std::to_string(getpid()) + "-XXXXXX";
     sigset_t ending, old;
     sigemptyset(&ending);
@@ -122,9 +120,27 @@ std::string prepareConverter() {
     bool made = mkdtemp(pattern.data()) != nullptr;
     if (made) folderSlot = pc::keepForRemoval(pattern, true);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (!made) return "cannot make a temporary folder in " + pattern;
-    folder = pattern;
-    pc::setTempFolder(folder);
+    if (made) {
+        folder = pattern;
+        folderOwner = getpid();
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::string prepareConverter() {
+    // The colour quantiser's threads wait for work by spinning: beside the other workers
+    // they would take the cores -j leaves to others. One thread a worker; one thread
+    // alone loses little, as the wait of the others costs more than their work gains.
+    SetQuantiserThreads(1);
+    if (folderOwner != getpid()) {
+        folder.clear();
+        folderSlot = -1;
+    }
+    std::string parent = workFolderParent();
+    if (access(parent.c_str(), W_OK | X_OK) != 0) return "cannot make a temporary folder in " + parent;
+    pc::setTempFolderMaker(makeWorkFolder);
     return {};
 }
 

@@ -29,6 +29,7 @@ using testing_support::HostFolderEntries;
 using testing_support::ReadHostFile;
 using testing_support::TempDir;
 using testing_support::WaitUntilCatching;
+using testing_support::WaitUntilReading;
 using testing_support::WriteHostFile;
 
 // The samples are made in the build folder, which the tests run in.
@@ -176,10 +177,8 @@ TEST_F(BatchSignals, OneFileStopsLikeMany) {
     const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 130}};
     for (auto [sig, expected] : cases) {
         Started qel = StartQel({"--save", "bmp", "--out", dir / "out", dir / "pics/BIG.ALB"}, dir / "tmp", dir / "io");
-        // Signalled once the worker has begun: its work folder is there.
-        for (int i = 0; i < 5000 && HostFolderEntries(dir / "tmp").empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Signalled once the picture is being read.
+        EXPECT_GT(WaitUntilReading(qel.pid, dir / "pics/BIG.ALB"), 0);
         kill(-qel.pid, sig);
         if (sig == SIGINT) {
             // Two signals sent at once may arrive as one; the first lets the file finish.
@@ -201,20 +200,16 @@ TEST_F(BatchSignals, OneFileStopsLikeMany) {
 }
 
 // A single file is converted by the run's own process, not by a worker it starts: the
-// work folder carries the run's own number. The signal still stops it as above.
+// run itself reads the picture. The signal still stops it as above.
 TEST_F(BatchSignals, OneFileIsConvertedWithoutAWorker) {
     std::string drawing = "0,0,0,0,0\r\n";
     for (int i = 0; i < 400000; ++i) drawing += "-320,-240,319,239,-8\r\n";
     WriteHostFile(dir / "pics/BIG.ALB", drawing);
     Started qel = StartQel({"--save", "png", "--out", dir / "out", dir / "pics/BIG.ALB"}, dir / "tmp", dir / "io");
-    std::vector<std::string> work;
-    for (int i = 0; i < 5000 && (work = HostFolderEntries(dir / "tmp")).empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    int reader = WaitUntilReading(qel.pid, dir / "pics/BIG.ALB");
     kill(-qel.pid, SIGTERM);
     EXPECT_EQ(WaitFor(qel), 143) << ReadHostFile(dir / "io/err");
-    ASSERT_EQ(work.size(), 1u);
-    EXPECT_EQ(work[0].rfind("qel-batch-" + std::to_string(qel.pid) + "-", 0), 0u) << work[0];
+    EXPECT_EQ(reader, qel.pid);
     EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty());
     EXPECT_TRUE(HostFolderEntries(dir / "out").empty());
 }

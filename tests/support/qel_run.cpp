@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -76,6 +77,40 @@ void WaitUntilCatching(int pid, int signal) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+namespace {
+
+// The process group of a process, from the fifth field of its stat (after the name in
+// parentheses, which may itself hold spaces or parentheses).
+int GroupOf(const std::string& pid) {
+    std::ifstream file("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 1));
+    std::string stateField;
+    int parent = 0, group = -1;
+    fields >> stateField >> parent >> group;
+    return group;
+}
+
+}  // namespace
+
+int WaitUntilReading(int group, const std::string& path) {
+    std::error_code ignored;
+    std::string wanted = std::filesystem::canonical(path, ignored).string();
+    for (int i = 0; i < 5000; ++i) {
+        for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+            std::string pid = process.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos || GroupOf(pid) != group) continue;
+            for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
+                if (std::filesystem::read_symlink(fd.path(), ignored).string() == wanted) return std::stoi(pid);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
 }
 
 RunResult RunQel(const std::vector<std::string>& args, const std::string& workingDir) {

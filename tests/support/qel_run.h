@@ -35,6 +35,10 @@ std::vector<std::string> HostFolderEntries(const std::string& folder);
 // earlier would meet the default action, before the program could say anything.
 void WaitUntilCatching(int pid, int signal);
 
+// The process of the process group that has the file open (the batch's worker reading
+// its picture, or the run itself), waiting up to five seconds for one; -1 if none did.
+int WaitUntilReading(int group, const std::string& path);
+
 struct RunResult {
     int status = -1;
     std::string out;

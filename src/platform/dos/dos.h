@@ -24,6 +24,10 @@ bool mountDrive(char letter, const std::string& hostDir);
 // $XDG_RUNTIME_DIR/qel, else ~/.cache/qel. A named folder that does not exist counts as a
 // missing C:\TMP; one that is not private is refused (see temporaryFolderProblem).
 void setTempFolder(const std::string& hostDir);
+// The same, for a folder not made until a file is first written in it, which `make`
+// does (returning its path each time it is called, or empty when it cannot be made): a
+// run that writes no temporary file then never makes one.
+void setTempFolderMaker(std::string (*make)());
 
 // Why the temporary folder may not be used, as one line; empty when it may. It must be a
 // folder of the user's, not a link, with mode 0700, in folders no other user can change.

@@ -49,6 +49,9 @@ struct Drives {
     std::array<Drive, 26> drive;
     bool tempNamed = false;  // a folder named by setTempFolder, used as it is
     std::string tempFolder;
+    // Makes the named folder when something is first written there (setTempFolderMaker):
+    // its path, the same at every call, or empty when it could not be made.
+    std::string (*makeTempFolder)() = nullptr;
 };
 
 struct DosState {

@@ -268,6 +268,8 @@ TemporaryPlace temporaryPlace(bool make) {
     Drives& state = ready();
     std::string folder;
     if (state.tempNamed) {
+        if (state.tempFolder.empty() && make && state.makeTempFolder != nullptr)
+            state.tempFolder = state.makeTempFolder();
         struct stat st;
         if (lstat(state.tempFolder.c_str(), &st) != 0) return {};
         folder = state.tempFolder;
@@ -376,6 +378,14 @@ void setTempFolder(const std::string& hostDir) {
     dos::Drives& state = dos::ready();
     state.tempNamed = true;
     state.tempFolder = hostDir;
+    state.makeTempFolder = nullptr;
+}
+
+void setTempFolderMaker(std::string (*make)()) {
+    dos::Drives& state = dos::ready();
+    state.tempNamed = true;
+    state.tempFolder.clear();
+    state.makeTempFolder = make;
 }
 
 std::string hostPath(std::string_view dosPath) {
