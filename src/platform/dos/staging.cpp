@@ -28,7 +28,7 @@ constexpr size_t kLongestPath = 4096;
 
 struct Slot {
     std::atomic<int> state{Free};
-    char path[kLongestPath];
+    char path[kLongestPath]{};
 };
 
 std::array<Slot, kSlots> slots;

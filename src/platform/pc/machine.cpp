@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/machine.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "platform/pc/dac.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/mode_table.h"
@@ -37,6 +40,14 @@ namespace {
 ProcessMachine processMachine;
 
 }  // namespace
+
+void* MachineState::operator new(size_t size) {
+    void* state = std::calloc(1, size);
+    if (state == nullptr) throw std::bad_alloc();
+    return state;
+}
+
+void MachineState::operator delete(void* state) noexcept { std::free(state); }
 
 Machine::Machine(MachineState& state) : state_(&state) { SwitchOn(*this); }
 

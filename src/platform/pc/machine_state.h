@@ -57,7 +57,7 @@ public:
 
 private:
     static constexpr int kFirst = -2048, kCount = 8192;
-    std::array<int, kCount> places_{};
+    std::array<int, kCount> places_;  // read only where known_ says so
     std::array<bool, kCount> known_{};
 };
 
@@ -73,7 +73,13 @@ struct FrontendLink {
     bool fileRead = false;
 };
 
+// Made only in zeroed storage, which the video memory counts on: the process's own in
+// static storage, the others through the zeroing allocation below (fresh pages of the
+// system's, for a state this large, that the kernel maps only when they are used).
 struct MachineState {
+    static void* operator new(size_t size);
+    static void operator delete(void* state) noexcept;
+
     ModeInfo mode = kModes[0];  // the mode in force
     VideoMemory video;
     Palette shownPalette{};  // the colours now shown; entries past the mode's colours stay black

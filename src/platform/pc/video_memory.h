@@ -18,7 +18,9 @@ constexpr uint32_t spreadByte(uint8_t value) { return value * 0x01010101u; }
 
 struct VideoMemory {
     std::array<uint8_t, kCgaBytes> cga{};
-    std::array<uint32_t, kPlaneBytes> planes{};
+    // Starts zero without being written: a machine's state is made in zeroed storage
+    // (machine_state.h), so that the pages a run never draws on are never touched.
+    std::array<uint32_t, kPlaneBytes> planes;
     uint8_t sequencerIndex = 0;
     uint8_t mapMask = 0x0F;
     uint32_t writeMask = 0xFFFFFFFF;  // the map mask as 0xFF in each enabled plane's byte
