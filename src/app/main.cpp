@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,15 +126,15 @@ int main(int argc, char** argv) {
         // be reported on a plain one.
         setUpDos(options);
         if (std::string problem = pc::temporaryFolderProblem(); !problem.empty()) {
-            std::cerr << "qel: " << problem << '\n';
+            std::fprintf(stderr, "qel: %s\n", problem.c_str());
             return 1;
         }
         frontend = makeFrontend(options, std::move(headless));
     } catch (const UsageError& error) {
-        std::cerr << "qel: " << error.message << '\n' << kUsage << "Try 'qel --help' for more information.\n";
+        std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", error.message.c_str(), kUsage);
         return kUsageStatus;
     } catch (const FrontendError& error) {
-        std::cerr << "qel: " << error.message << '\n';
+        std::fprintf(stderr, "qel: %s\n", error.message.c_str());
         return kUsageStatus;
     }
 

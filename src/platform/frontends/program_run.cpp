@@ -2,7 +2,7 @@
 #include "platform/frontends/program_run.h"
 
 #include <exception>
-#include <iostream>
+#include <cstdio>
 
 #include "platform/frontends/screenshot.h"
 #include "platform/platform.h"
@@ -57,7 +57,7 @@ ProgramOutcome runProgramToEnd(Frontend& frontend, ProgramEntry entry, const std
 int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screenshot) {
     ProgramOutcome outcome = runProgramToEnd(frontend, entry, screenshot);
     // After finish, so that a terminal shows it below the last screen.
-    if (!outcome.message.empty()) std::cerr << "qel: " << outcome.message << '\n';
+    if (!outcome.message.empty()) std::fprintf(stderr, "qel: %s\n", outcome.message.c_str());
     return outcome.status;
 }
 
