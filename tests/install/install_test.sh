@@ -135,7 +135,12 @@ deb)
     deb=$(echo "$work"/pkg/qel_*_amd64.deb)
     [[ -f $deb ]] || fail "no qel_VERSION_amd64.deb: $(ls "$work/pkg")"
     info=$(dpkg-deb -I "$deb")
-    for dep in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libjpeg62-turbo libgif7 libimagequant0 zlib1g; do
+    deps="libc6 libstdc++6 libsdl2-2.0-0 libjpeg62-turbo libgif7 libimagequant0"
+    # libpng and zlib are linked into the program where their archives were found.
+    needed=$(readelf -d "$build/bin/qel")
+    grep -q 'libpng16' <<<"$needed" && deps+=" libpng16-16"
+    grep -q 'libz\.so' <<<"$needed" && deps+=" zlib1g"
+    for dep in $deps; do
         grep -q "^ Depends:.*\b$dep\b" <<<"$info" || fail "Depends lacks $dep: $(grep Depends <<<"$info")"
     done
     grep -q '^ Description: .' <<<"$info" || fail "no description"
