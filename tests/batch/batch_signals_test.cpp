@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -212,6 +213,40 @@ TEST_F(BatchSignals, OneFileIsConvertedWithoutAWorker) {
     EXPECT_EQ(reader, qel.pid);
     EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty());
     EXPECT_TRUE(HostFolderEntries(dir / "out").empty());
+}
+
+// A picture of the picture module is stopped as any other: the signal's end unwinds
+// from the program's code through the module's frames back to the run, at whatever
+// point it comes.
+TEST_F(BatchSignals, APictureOfTheModuleStopsLikeAnyOther) {
+    if (!ImageMagickAvailable()) GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string picture = dir / "pics/NOISE.JPG";
+    ASSERT_EQ(std::system(("convert -size 1600x1600 xc: +noise Random " + picture).c_str()), 0);
+    auto begun = std::chrono::steady_clock::now();
+    ASSERT_EQ(WaitFor(StartQel({"--save", "png", "--out", dir / "out", picture}, dir / "tmp", dir / "io")), 0);
+    auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun);
+    std::mt19937 random(7);
+    int stopped = 0;
+    for (int run = 0; run < 12; ++run) {
+        std::filesystem::remove_all(dir / "out");
+        Started qel = StartQel({"--save", "png", "--out", dir / "out", picture}, dir / "tmp", dir / "io");
+        WaitUntilCatching(qel.pid, SIGTERM);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long>(0, took.count())(random)));
+        kill(-qel.pid, SIGTERM);
+        int status = WaitFor(qel);
+        std::string err = ReadHostFile(dir / "io/err");
+        EXPECT_TRUE(status == 143 || status == 0) << "run " << run << ": " << status << "\n" << err;
+        if (status != 143) continue;
+        if (!HostFolderEntries(dir / "out").empty()) {
+            // The signal came after the file was written.
+            EXPECT_NE(err.find("0 of 1 files were not converted"), std::string::npos) << err;
+            continue;
+        }
+        ++stopped;
+        EXPECT_NE(err.find("not saved: interrupted"), std::string::npos) << err;
+    }
+    EXPECT_GT(stopped, 0) << "no run was stopped before its end";
 }
 
 // The names on standard output and the report are results too: a write that fails
