@@ -22,6 +22,7 @@ void poke(uint16_t segment, uint32_t offset, uint8_t value) {
     if (segment == kCgaSegment && offset < kCgaBytes) {
         video.cga[offset] = value;
     } else if (segment == kVgaSegment && offset < kPlaneBytes) {
+        video.noteWritten(offset + 1);
         uint32_t& word = video.planes[offset];
         // The one-plane layouts take plane 0 whatever the mask, which only the 16-colour
         // modes set.
@@ -39,6 +40,7 @@ void pokeRun(uint16_t segment, uint32_t offset, uint8_t value, uint32_t count) {
         uint32_t end = offset + std::min<uint32_t>(count, kPlaneBytes - offset);
         uint32_t mask = mode().layout == Layout::Planar16 ? video.writeMask : 0xFFu;
         uint32_t bits = spreadByte(value) & mask;
+        video.noteWritten(end);
         for (uint32_t i = offset; i < end; ++i) video.planes[i] = (video.planes[i] & ~mask) | bits;
     }
 }

@@ -2,6 +2,8 @@
 // The adapter's memory cleared and its map mask set.
 #include "platform/pc/video_memory.h"
 
+#include <algorithm>
+
 namespace pc {
 
 void VideoMemory::clear(bool text) {
@@ -10,7 +12,8 @@ void VideoMemory::clear(bool text) {
     } else {
         cga.fill(0);
     }
-    planes.fill(0);
+    std::fill_n(planes.begin(), usedPlaneWords, 0u);
+    usedPlaneWords = 0;
 }
 
 // Map mask register (sequencer index 2): bits 0-3 enable planes 0-3 for writes.

@@ -21,6 +21,11 @@ struct VideoMemory {
     // Starts zero without being written: a machine's state is made in zeroed storage
     // (machine_state.h), so that the pages a run never draws on are never touched.
     std::array<uint32_t, kPlaneBytes> planes;
+    // The plane words that may hold other than zero: those of the modes drawn on since
+    // the last clear, and those written through the memory window. A mode switch clears
+    // only these, so that switching from text to a small mode is not a pass over all
+    // 256 KB (nor a touch of pages never used).
+    uint32_t usedPlaneWords = 0;
     uint8_t sequencerIndex = 0;
     uint8_t mapMask = 0x0F;
     uint32_t writeMask = 0xFFFFFFFF;  // the map mask as 0xFF in each enabled plane's byte
@@ -35,6 +40,7 @@ struct VideoMemory {
         }
     }
     void clear(bool text);
+    void noteWritten(uint32_t end) { usedPlaneWords = end > usedPlaneWords ? end : usedPlaneWords; }
     void setMapMask(uint8_t value);
 };
 

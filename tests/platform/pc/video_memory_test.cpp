@@ -140,6 +140,24 @@ TEST_F(PcTest, ModeSwitchClearsMemoryAndRefusesUnknownModes) {
     EXPECT_EQ(takeErrors(), std::vector<int>(6, 5));
     EXPECT_EQ(screenMode(), 13);
 
+    // Whatever drew on the planes is gone after a switch, through any mode between:
+    // the last pixel of each mode, and a byte written past every mode's rows.
+    struct Drawn {
+        int mode, x, y;
+    };
+    for (Drawn drawn : {Drawn{13, 319, 199}, Drawn{12, 639, 479}, Drawn{11, 639, 479}, Drawn{9, 639, 349}}) {
+        setScreenMode(drawn.mode);
+        setPixel(drawn.x, drawn.y, 1);
+        poke(kVgaSegment, 0xFFFF, 0xFF);
+        setScreenMode(0);
+        setScreenMode(13);
+        for (uint32_t offset = 0; offset <= 0xFFFF; ++offset) {
+            ASSERT_EQ(peek(kVgaSegment, offset), 0) << "mode " << drawn.mode << ", offset " << offset;
+        }
+        setScreenMode(12);
+        EXPECT_EQ(pixel(drawn.x % 640, drawn.y % 480), 0) << drawn.mode;
+    }
+
     setScreenMode(0);  // text memory blank: spaces in light grey on black
     EXPECT_EQ(peek(kCgaSegment, 0), ' ');
     EXPECT_EQ(peek(kCgaSegment, 1), 0x07);
