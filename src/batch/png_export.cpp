@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "platform/frontends/screenshot.h"
 
@@ -67,21 +66,30 @@ bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY
     if (x0 > x1 || y0 > y1) return false;
     image.width = x1 - x0 + 1;
     image.height = y1 - y0 + 1;
-    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    // The mode's colours are a power of two: all pixels are below it when their bits
-    // together are, and only then is the highest worth finding.
-    unsigned bits = 0;
+    // Appended row by row, not written over a zeroed picture.
+    image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* in = frame.pixels.data() + static_cast<size_t>((y0 + y) * width + x0);
-        uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
-        std::memcpy(out, in, static_cast<size_t>(image.width));
-        bits |= std::accumulate(out, out + image.width, 0u, [](unsigned a, uint8_t b) { return a | b; });
+        image.pixels.insert(image.pixels.end(), in, in + image.width);
     }
+    // The mode's colours are a power of two: all pixels are below it when their bits
+    // together are, and only then is the highest worth finding. Eight at a time.
+    uint64_t eight = 0;
+    const size_t count = image.pixels.size();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, image.pixels.data() + i, 8);
+        eight |= v;
+    }
+    unsigned bits = 0;
+    for (; i < count; ++i) bits |= image.pixels[i];
+    for (int k = 0; k < 8; ++k) bits |= static_cast<unsigned>((eight >> (8 * k)) & 0xFF);
     int colours = modeColours(frame.mode);
     int highest = static_cast<int>(bits);
     if (bits >= static_cast<unsigned>(colours)) highest = *std::max_element(image.pixels.begin(), image.pixels.end());
     if (highest >= colours) colours = highest + 1;
-    for (int i = 0; i < colours; ++i) appendColour(image.palette, frame.palette[static_cast<size_t>(i)]);
+    for (int c = 0; c < colours; ++c) appendColour(image.palette, frame.palette[static_cast<size_t>(c)]);
     pc::pixelAspect(width, height, image.aspectWidth, image.aspectHeight);
     return true;
 }

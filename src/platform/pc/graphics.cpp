@@ -158,6 +158,11 @@ void plotPackedRow(const ModeInfo& m, int x, int y, const uint8_t* colours, int 
     const int bits = m.layout == Layout::Cga2 ? 2 : 1, perByte = 8 / bits;
     const int end = x + count;
     for (; x < end && x % perByte != 0; ++x, ++colours) plotPixel(x, y, std::min<int>(*colours, highest));
+    if (m.layout == Layout::Linear1) {
+        // Plane 0 only: the byte of each word below the others, the rest left as they are.
+        uint32_t* word = video.planes.data() + planeIndex(m, x >> 3, y);
+        for (; end - x >= 8; x += 8, colours += 8, ++word) *word = (*word & ~0xFFu) | base::litBits(colours);
+    }
     for (; end - x >= perByte; x += perByte, colours += perByte) {
         unsigned byte = 0;
         if (bits == 1) {
@@ -359,7 +364,12 @@ void fillPixels(int x1, int y1, int x2, int y2, int colour) {
             for (int x = x1; x <= x2; ++x) row[x] = (row[x] & ~0xFFu) | static_cast<uint32_t>(colour);
         } else if (bytewise) {
             uint32_t* row = &video.planes[planeIndex(m, 0, y)];
-            for (int byte = x1 >> 3; byte <= x2 >> 3; ++byte) {
+            const uint32_t whole = m.layout == Layout::Planar16 ? 0xFFFFFFFFu : 0xFFu;
+            const int first = x1 >> 3, last = x2 >> 3;
+            for (int byte = first; byte <= last; ++byte) {
+                if (byte > first && byte < last) {  // every pixel of the bytes between
+                    for (; byte < last; ++byte) row[byte] = (row[byte] & ~whole) | lit;
+                }
                 int from = std::max(x1, byte * 8) - byte * 8, to = std::min(x2, byte * 8 + 7) - byte * 8;
                 uint8_t pixels = static_cast<uint8_t>((0xFFu >> from) & (0xFFu << (7 - to)));
                 uint32_t bits = m.layout == Layout::Planar16 ? spreadByte(pixels) : pixels;
