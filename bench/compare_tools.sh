@@ -3,7 +3,8 @@
 # Whole-process conversions side by side in one run: qel --save against ImageMagick
 # (convert), GraphicsMagick (gm, when installed), netpbm (bmptopnm or pcxtoppm, then
 # pnmtopng or ppmtobmp), Pillow's own work (timed inside one interpreter, without its
-# start-up) and the floor (bench/floor.c: read, deflate the rows at level 3, write).
+# start-up) and the floor (bench/floor.c: read, deflate the rows at level 3, write),
+# bare and safe (its file flushed before it is renamed into place, as qel's are).
 #
 # Every output is first decoded by Pillow and compared with the source's pixels (a
 # picture qel shows shrunk onto the 320x200 screen with the floor's output, made by the
@@ -104,10 +105,14 @@ mean_ms() {  # hyperfine's JSON
 time_command() {  # json name, shell or none, command...
     json=$1 shell=$2
     shift 2
+    # Each run writes a new file, as a conversion into a folder of results does: the
+    # outputs of the last run are removed first, outside the time.
     if [ "$shell" = none ]; then
-        hyperfine -N -i --style none --warmup 10 --min-runs "$runs" --export-json "$json" "$*" >/dev/null 2>&1
+        hyperfine -N -i --style none --warmup 10 --min-runs "$runs" --prepare "find out -mindepth 1 -delete" \
+            --export-json "$json" "$*" >/dev/null 2>&1
     else
-        hyperfine -i --style none --warmup 10 --min-runs "$runs" --export-json "$json" "$*" >/dev/null 2>&1
+        hyperfine -i --style none --warmup 10 --min-runs "$runs" --prepare "find out -mindepth 1 -delete" \
+            --export-json "$json" "$*" >/dev/null 2>&1
     fi
     mean_ms "$json"
 }
@@ -125,7 +130,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 echo "qel $("$qel" --version 2>/dev/null | head -1), $(date -u '+%Y-%m-%d %H:%M UTC'), load: $(uptime | sed 's/.*load average: //')"
 echo "times in ms (hyperfine means, $runs runs or more); Minstr: millions of instructions (callgrind)"
 echo
-printf '%-26s %6s %6s %6s %6s %7s %6s %6s %6s %7s %6s %8s %8s\n' conversion qel floor q/fl convert c/q gm g/q netpbm n/q pillow qMinstr flMinstr
+printf '%-26s %6s %6s %6s %6s %6s %6s %7s %6s %6s %6s %7s %6s %8s %8s\n' conversion qel floor q/fl safe q/sf convert c/q gm g/q netpbm n/q pillow qMinstr flMinstr
 row() {  # file, output type (png or bmp), netpbm's reader
     file=$1 type=$2 reader=$3
     name="$file to $(echo "$type" | tr a-z A-Z)"
@@ -168,8 +173,11 @@ row() {  # file, output type (png or bmp), netpbm's reader
     "$python" -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' "$file" "p.$type"
 
     q=$(time_command q.json none "$qel" --save "$type" -j1 --out out "$file")
-    fl=-
-    same_pixels "$reference" "f.$type" && fl=$(time_command f.json none "$floor" "$file" "out/f.$type" $fit)
+    fl=- sf=-
+    if same_pixels "$reference" "f.$type"; then
+        fl=$(time_command f.json none "$floor" "$file" "out/f.$type" $fit)
+        sf=$(time_command sf.json none "$floor" --safe "$file" "out/f.$type" $fit)
+    fi
     c=- g=- n=- p=-
     if same_pixels "$reference" "out/c.$type"; then c=$(time_command c.json none convert "$file" "$im_out"); fi
     if [ -n "$gm" ] && same_pixels "$reference" "out/g.$type"; then g=$(time_command g.json none "$gm" convert "$file" "$gm_out"); fi
@@ -179,7 +187,11 @@ row() {  # file, output type (png or bmp), netpbm's reader
         if [ "$1" = - ]; then printf ' %6s %6s' differs -; else printf ' %6.2f %6s' "$1" "$(ratio "$1" "$2")"; fi
     }
     printf '%-26s %6.2f' "$name" "$q"
-    if [ "$fl" = - ]; then printf ' %6s %6s' differs -; else printf ' %6.2f %6s' "$fl" "$(ratio "$q" "$fl")"; fi
+    if [ "$fl" = - ]; then
+        printf ' %6s %6s %6s %6s' differs - differs -
+    else
+        printf ' %6.2f %6s %6.2f %6s' "$fl" "$(ratio "$q" "$fl")" "$sf" "$(ratio "$q" "$sf")"
+    fi
     show "$c" "$q"
     show "$g" "$q"
     printf '%s' "$(show "$n" "$q")"

@@ -6,8 +6,10 @@
  * output's. No checks beyond staying inside the buffers: the bench feeds it the pictures
  * it makes.
  *
- *   qel_floor IN OUT.png|OUT.bmp [WIDTHxHEIGHT[d]]
- *       (shrunk onto a screen of that size, sampled at the middles or, with d, drawn)
+ *   qel_floor [--safe] IN OUT.png|OUT.bmp [WIDTHxHEIGHT[d]]
+ *       (shrunk onto a screen of that size, sampled at the middles or, with d, drawn;
+ *       --safe: written under a temporary name, flushed to the disk and renamed, so
+ *       that the file is whole or absent after a power cut, as qel writes its files)
  */
 #include <fcntl.h>
 #include <math.h>
@@ -231,11 +233,17 @@ static void writeBmp(const Picture *pic, int fd) {
 }
 
 int main(int argc, char **argv) {
+    int safe = argc > 1 && strcmp(argv[1], "--safe") == 0;
+    if (safe) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     int fitWidth = 0, fitHeight = 0;
     char rule = 0;
     if (argc != 3 && !(argc == 4 && sscanf(argv[3], "%dx%d%c", &fitWidth, &fitHeight, &rule) >= 2 && fitWidth > 1 &&
                        fitHeight > 1)) {
-        fprintf(stderr, "usage: qel_floor IN OUT.png|OUT.bmp [WIDTHxHEIGHT[d]]\n");
+        fprintf(stderr, "usage: qel_floor [--safe] IN OUT.png|OUT.bmp [WIDTHxHEIGHT[d]]\n");
         return 2;
     }
     int in = open(argv[1], O_RDONLY);
@@ -253,7 +261,9 @@ int main(int argc, char **argv) {
         fit(&pic, fitWidth, fitHeight, rule == 'd');
     }
     narrow(&pic);
-    int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char part[4096];
+    if (snprintf(part, sizeof part, "%s.part", argv[2]) >= (int)sizeof part) return 1;
+    int out = open(safe ? part : argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) return 1;
     size_t length = strlen(argv[2]);
     if (length > 4 && strcasecmp(argv[2] + length - 4, ".bmp") == 0) {
@@ -261,6 +271,7 @@ int main(int argc, char **argv) {
     } else {
         writePng(&pic, out);
     }
+    if (safe && (fdatasync(out) != 0 || rename(part, argv[2]) != 0)) return 1;
     close(out);
     free(pic.rows);
     free(file);
