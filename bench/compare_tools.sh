@@ -172,6 +172,13 @@ row() {  # file, output type (png or bmp), netpbm's reader
     sh -c "$pbm" 2>/dev/null
     "$python" -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' "$file" "p.$type"
 
+    # Which tools' outputs are the same pixels, before the timed runs remove them.
+    c_same= g_same= n_same= p_same=
+    same_pixels "$reference" "out/c.$type" && c_same=1
+    [ -n "$gm" ] && same_pixels "$reference" "out/g.$type" && g_same=1
+    same_pixels "$reference" "out/n.$type" && n_same=1
+    same_pixels "$reference" "p.$type" && p_same=1
+
     q=$(time_command q.json none "$qel" --save "$type" -j1 --out out "$file")
     fl=- sf=-
     if same_pixels "$reference" "f.$type"; then
@@ -179,10 +186,10 @@ row() {  # file, output type (png or bmp), netpbm's reader
         sf=$(time_command sf.json none "$floor" --safe "$file" "out/f.$type" $fit)
     fi
     c=- g=- n=- p=-
-    if same_pixels "$reference" "out/c.$type"; then c=$(time_command c.json none convert "$file" "$im_out"); fi
-    if [ -n "$gm" ] && same_pixels "$reference" "out/g.$type"; then g=$(time_command g.json none "$gm" convert "$file" "$gm_out"); fi
-    if same_pixels "$reference" "out/n.$type"; then n=$(time_command n.json sh "$pbm"); fi
-    if same_pixels "$reference" "p.$type"; then p=$(pillow_time "$file" "out/p.$type"); fi
+    if [ -n "$c_same" ]; then c=$(time_command c.json none convert "$file" "$im_out"); fi
+    if [ -n "$g_same" ]; then g=$(time_command g.json none "$gm" convert "$file" "$gm_out"); fi
+    if [ -n "$n_same" ]; then n=$(time_command n.json sh "$pbm"); fi
+    if [ -n "$p_same" ]; then p=$(pillow_time "$file" "out/p.$type"); fi
     show() {  # ms, against
         if [ "$1" = - ]; then printf ' %6s %6s' differs -; else printf ' %6.2f %6s' "$1" "$(ratio "$1" "$2")"; fi
     }
