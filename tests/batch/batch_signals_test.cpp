@@ -238,13 +238,16 @@ TEST_F(BatchSignals, APictureOfTheModuleStopsLikeAnyOther) {
         std::string err = ReadHostFile(dir / "io/err");
         EXPECT_TRUE(status == 143 || status == 0) << "run " << run << ": " << status << "\n" << err;
         if (status != 143) continue;
-        if (!HostFolderEntries(dir / "out").empty()) {
-            // The signal came after the file was written.
-            EXPECT_NE(err.find("0 of 1 files were not converted"), std::string::npos) << err;
+        if (std::vector<std::string> written = HostFolderEntries(dir / "out"); !written.empty()) {
+            // The signal came after the file was written: it is whole.
+            EXPECT_EQ(written, std::vector<std::string>{"NOISE.png"});
+            EXPECT_TRUE(ImageMagickReads({dir / "out/NOISE.png"})) << err;
             continue;
         }
-        ++stopped;
-        EXPECT_NE(err.find("not saved: interrupted"), std::string::npos) << err;
+        // Stopped in the middle, or before the file was taken up.
+        bool midway = err.find("not saved: interrupted") != std::string::npos;
+        EXPECT_TRUE(midway || err.find("1 of 1 files were not converted") != std::string::npos) << err;
+        stopped += midway;
     }
     EXPECT_GT(stopped, 0) << "no run was stopped before its end";
 }
