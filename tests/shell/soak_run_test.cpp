@@ -123,11 +123,15 @@ TEST_F(Soak, RandomKeysOverTheSamplesEndCleanlyInFlatMemory) {
     ASSERT_TRUE(testing_support::HostFileExists(dir / "done.txt"));
     ExpectNothingLeftBehind();
     long late = MaxChildRss();
-    // Ten times the keys may not take more memory than a tenth of them did. Under
-    // AddressSanitizer freed memory is held back in quarantine, so the resident size says
-    // nothing there; its leak check at the end of each run stands in for this.
+    // Ten times the keys may not take more memory than a tenth of them did, but for the
+    // picture module's libraries (about 1.5 MB resident), which a run maps the first time
+    // it shows a JPEG, a GIF or a PNG of many colours, as the longer run does and the
+    // shorter may not. Under AddressSanitizer freed memory is held back in quarantine, so
+    // the resident size says nothing there; its leak check at the end of each run stands
+    // in for this.
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(late, early + early / 10 + 1024)
+    const long moduleKib = 2048;
+    EXPECT_LT(late, early + early / 10 + 1024 + moduleKib)
         << first << " keys: " << early << " KiB; " << total << " keys: " << late << " KiB";
 #endif
     RecordProperty("rss_kib_early", std::to_string(early));
