@@ -104,6 +104,8 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
             line.width = UnpackRow(b, row, w, line.pixels);
         }
         if (!pic.autoScale) {
+            // A two-colour row goes to a two-colour screen as its bytes are.
+            if (b == 1 && !blank && pc::putBitRow(pic.minX, static_cast<int>(y), row.data(), line.width)) continue;
             pc::putRect(pic.minX, static_cast<int>(y), line);
             continue;
         }

@@ -67,6 +67,13 @@ struct PixelBlock {
 };
 PixelBlock copyRect(int x1, int y1, int x2, int y2);
 void putRect(int x, int y, const PixelBlock& block);
+// A row of count two-colour pixels packed eight a byte, the first in the high bit: put
+// at (x, y) as putRect puts them, or read from there as copyRect reads them (a pixel not
+// 0 a 1), a byte at a time. Only where the screen holds them so (a one-bit mode, the row
+// on the screen from a whole byte, count a multiple of 8); false, and nothing done,
+// elsewhere.
+bool putBitRow(int x, int y, const uint8_t* bits, int count);
+bool copyBitRow(int x, int y, uint8_t* bits, int count);
 
 // Logical coordinate window, y axis pointing up: (left, bottom) to (right, top).
 void setWindow(double left, double bottom, double right, double top);

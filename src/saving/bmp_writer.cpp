@@ -102,9 +102,14 @@ void PackRow(const std::vector<uint8_t>& pixels, int16_t bits, std::vector<uint8
 void WriteRows(pc::FileNumber file, int16_t bits) {
     const PictureState& pic = state.picture;
     std::vector<uint8_t> row;
+    const int width = pic.maxX - pic.minX + 1;
     for (int y = pic.maxY; y >= pic.minY; --y) {
-        pc::PixelBlock block = pc::copyRect(pic.minX, y, pic.maxX, y);
-        PackRow(block.pixels, bits, row);
+        // A two-colour screen's row is already the file's: its bytes as they are.
+        row.resize(static_cast<size_t>(width) / 8);
+        if (bits != 1 || !pc::copyBitRow(pic.minX, y, row.data(), width)) {
+            pc::PixelBlock block = pc::copyRect(pic.minX, y, pic.maxX, y);
+            PackRow(block.pixels, bits, row);
+        }
         pc::writeBytes(file, row.data(), static_cast<int32_t>(row.size()));
         pc::drawLine(pic.minX, y, pic.maxX, y, 0);
     }

@@ -576,6 +576,59 @@ void putRect(int x, int y, const PixelBlock& block) {
     }
 }
 
+namespace {
+
+// The first byte of a whole-byte one-bit row on the screen: a plane word's low byte
+// (mode 11) or a CGA byte (mode 2); null where the row is not so.
+struct BitRowPlace {
+    uint32_t* word = nullptr;
+    uint8_t* cga = nullptr;
+};
+BitRowPlace bitRowPlace(int x, int y, int count) {
+    if (textMode()) return {};
+    const ModeInfo& m = mode();
+    if (m.layout != Layout::Linear1 && m.layout != Layout::Cga1) return {};
+    const long long left = screenX(x), top = screenY(y);
+    if (count < 0 || count % 8 != 0 || left < 0 || left % 8 != 0 || left + count > m.width || top < 0 ||
+        top >= m.height) {
+        return {};
+    }
+    VideoMemory& video = machineState().video;
+    const int sx = static_cast<int>(left), sy = static_cast<int>(top);
+    if (m.layout == Layout::Linear1) return {video.planes.data() + planeIndex(m, sx >> 3, sy), nullptr};
+    return {nullptr, video.cga.data() + cgaOffset(sx, sy, 8)};
+}
+
+}  // namespace
+
+bool putBitRow(int x, int y, const uint8_t* bits, int count) {
+    BitRowPlace place = bitRowPlace(x, y, count);
+    const size_t bytes = static_cast<size_t>(count) / 8;
+    if (place.word != nullptr) {
+        for (size_t i = 0; i < bytes; ++i) place.word[i] = (place.word[i] & ~0xFFu) | bits[i];
+        return true;
+    }
+    if (place.cga != nullptr) {
+        std::memcpy(place.cga, bits, bytes);
+        return true;
+    }
+    return false;
+}
+
+bool copyBitRow(int x, int y, uint8_t* bits, int count) {
+    BitRowPlace place = bitRowPlace(x, y, count);
+    const size_t bytes = static_cast<size_t>(count) / 8;
+    if (place.word != nullptr) {
+        for (size_t i = 0; i < bytes; ++i) bits[i] = static_cast<uint8_t>(place.word[i]);
+        return true;
+    }
+    if (place.cga != nullptr) {
+        std::memcpy(bits, place.cga, bytes);
+        return true;
+    }
+    return false;
+}
+
 void setWindow(double left, double bottom, double right, double top) {
     if (!graphicsReady()) return;
     if (!(std::isfinite(left) && std::isfinite(bottom) && std::isfinite(right) && std::isfinite(top)) ||

@@ -241,6 +241,68 @@ TEST_F(PcTest, PutRectangleIsTheSameMemoryAsItsPoints) {
     EXPECT_TRUE(takeErrors().empty());
 }
 
+// Rows of packed two-colour pixels go to and come from the one-bit modes as putRect and
+// copyRect move their pixels, through an upside-down window as a BMP is drawn; where the
+// screen does not hold them as bytes, nothing is done.
+TEST_F(PcTest, BitRowsAreTheSameMemoryAsTheirPixels) {
+    auto memory = [] {
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
+        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
+        return bytes;
+    };
+    std::vector<uint8_t> bits(80);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i * 37 + 11);
+    PixelBlock line;
+    line.height = 1;
+    for (uint8_t byte : bits)
+        for (int k = 7; k >= 0; --k) line.pixels.push_back((byte >> k) & 1);
+    struct Row {
+        int x, y, count;
+    };
+    for (int modeNumber : {2, 11}) {
+        const int height = modeNumber == 2 ? 200 : 480;
+        for (Row row : {Row{0, 0, 640}, Row{0, height - 1, 640}, Row{8, 7, 16}, Row{320, 3, 320}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << modeNumber << " at " << row.x << "," << row.y);
+            setScreenMode(modeNumber);
+            for (int x = 0; x < 640; ++x) setPixel(x, x % height, x % 2);  // neighbours to keep
+            setWindow(0, 0, 639, height - 1);
+            line.width = row.count;
+            putRect(row.x, row.y, line);
+            std::vector<uint8_t> byPixels = memory();
+            PixelBlock read = copyRect(row.x, row.y, row.x + row.count - 1, row.y);
+
+            setScreenMode(modeNumber);
+            for (int x = 0; x < 640; ++x) setPixel(x, x % height, x % 2);
+            setWindow(0, 0, 639, height - 1);
+            ASSERT_TRUE(putBitRow(row.x, row.y, bits.data(), row.count));
+            EXPECT_TRUE(memory() == byPixels);
+            std::vector<uint8_t> packed(static_cast<size_t>(row.count) / 8);
+            ASSERT_TRUE(copyBitRow(row.x, row.y, packed.data(), row.count));
+            for (int i = 0; i < row.count; ++i) {
+                ASSERT_EQ((packed[static_cast<size_t>(i) / 8] >> (7 - i % 8)) & 1, read.pixels[static_cast<size_t>(i)])
+                    << i;
+            }
+        }
+        // Not from a whole byte, not whole bytes, off the screen: left to the caller.
+        for (Row row : {Row{4, 0, 16}, Row{0, 0, 12}, Row{632, 0, 16}, Row{0, -1, 8}, Row{0, height, 8}}) {
+            std::vector<uint8_t> before = memory(), packed(4);
+            EXPECT_FALSE(putBitRow(row.x, row.y, bits.data(), row.count)) << row.x << "," << row.y;
+            EXPECT_FALSE(copyBitRow(row.x, row.y, packed.data(), row.count)) << row.x << "," << row.y;
+            EXPECT_TRUE(memory() == before);
+        }
+        clearWindow();
+    }
+    for (int modeNumber : {1, 9, 12, 13}) {
+        setScreenMode(modeNumber);
+        EXPECT_FALSE(putBitRow(0, 0, bits.data(), 8)) << modeNumber;
+        EXPECT_FALSE(copyBitRow(0, 0, bits.data(), 8)) << modeNumber;
+    }
+    setScreenMode(0);
+    EXPECT_FALSE(putBitRow(0, 0, bits.data(), 8));
+    EXPECT_TRUE(takeErrors().empty());
+}
+
 // Short rows put over a busy screen, starting at every place within a byte and ending at
 // every other: the pixels around them, in the same bytes, stay as they were.
 TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
