@@ -94,6 +94,11 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
         if (pc::pixel(edge, static_cast<int>(y)) == -1) continue;
         if (b == 4 && pc::readBytes(file, row.data(), rowLength) < rowLength) ended = true;
 
+        // A two-colour row goes to a two-colour screen as its bytes are.
+        if (b == 1 && !blank && !pic.autoScale &&
+            pc::putBitRow(pic.minX, static_cast<int>(y), row.data(), UnpackedWidth(b, w))) {
+            continue;
+        }
         if (blank) {
             if (!cleared) {
                 std::fill(line.pixels.begin(), line.pixels.end(), 0);
@@ -104,8 +109,6 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
             line.width = UnpackRow(b, row, w, line.pixels);
         }
         if (!pic.autoScale) {
-            // A two-colour row goes to a two-colour screen as its bytes are.
-            if (b == 1 && !blank && pc::putBitRow(pic.minX, static_cast<int>(y), row.data(), line.width)) continue;
             pc::putRect(pic.minX, static_cast<int>(y), line);
             continue;
         }
