@@ -13,6 +13,14 @@ using pc_test::PcTest;
 
 namespace {
 
+// Every byte of the adapter's memory: the A000h window's plane 0, then the B800h window.
+std::vector<uint8_t> VideoBytes() {
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
+    for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
+    return bytes;
+}
+
 TEST_F(PcTest, ColoursAboveTheHighestDrawTheHighest) {
     struct Case {
         int mode, colour, drawn;
@@ -245,12 +253,6 @@ TEST_F(PcTest, PutRectangleIsTheSameMemoryAsItsPoints) {
 // copyRect move their pixels, through an upside-down window as a BMP is drawn; where the
 // screen does not hold them as bytes, nothing is done.
 TEST_F(PcTest, BitRowsAreTheSameMemoryAsTheirPixels) {
-    auto memory = [] {
-        std::vector<uint8_t> bytes;
-        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
-        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
-        return bytes;
-    };
     std::vector<uint8_t> bits(80);
     for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i * 37 + 11);
     PixelBlock line;
@@ -269,14 +271,14 @@ TEST_F(PcTest, BitRowsAreTheSameMemoryAsTheirPixels) {
             setWindow(0, 0, 639, height - 1);
             line.width = row.count;
             putRect(row.x, row.y, line);
-            std::vector<uint8_t> byPixels = memory();
+            std::vector<uint8_t> byPixels = VideoBytes();
             PixelBlock read = copyRect(row.x, row.y, row.x + row.count - 1, row.y);
 
             setScreenMode(modeNumber);
             for (int x = 0; x < 640; ++x) setPixel(x, x % height, x % 2);
             setWindow(0, 0, 639, height - 1);
             ASSERT_TRUE(putBitRow(row.x, row.y, bits.data(), row.count));
-            EXPECT_TRUE(memory() == byPixels);
+            EXPECT_TRUE(VideoBytes() == byPixels);
             std::vector<uint8_t> packed(static_cast<size_t>(row.count) / 8);
             ASSERT_TRUE(copyBitRow(row.x, row.y, packed.data(), row.count));
             for (int i = 0; i < row.count; ++i) {
@@ -286,10 +288,10 @@ TEST_F(PcTest, BitRowsAreTheSameMemoryAsTheirPixels) {
         }
         // Not from a whole byte, not whole bytes, off the screen: left to the caller.
         for (Row row : {Row{4, 0, 16}, Row{0, 0, 12}, Row{632, 0, 16}, Row{0, -1, 8}, Row{0, height, 8}}) {
-            std::vector<uint8_t> before = memory(), packed(4);
+            std::vector<uint8_t> before = VideoBytes(), packed(4);
             EXPECT_FALSE(putBitRow(row.x, row.y, bits.data(), row.count)) << row.x << "," << row.y;
             EXPECT_FALSE(copyBitRow(row.x, row.y, packed.data(), row.count)) << row.x << "," << row.y;
-            EXPECT_TRUE(memory() == before);
+            EXPECT_TRUE(VideoBytes() == before);
         }
         clearWindow();
     }
@@ -306,12 +308,6 @@ TEST_F(PcTest, BitRowsAreTheSameMemoryAsTheirPixels) {
 // Short rows put over a busy screen, starting at every place within a byte and ending at
 // every other: the pixels around them, in the same bytes, stay as they were.
 TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
-    auto memory = [] {
-        std::vector<uint8_t> bytes;
-        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
-        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
-        return bytes;
-    };
     auto background = [] {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 64; ++x) setPixel(x, y, (x * 7 + y * 3) % 5);
@@ -335,13 +331,13 @@ TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
             const int y = static_cast<int>(r % 40), x = static_cast<int>(r / 19 % 9 + 40 * (r & 1));
             for (int i = 0; i < rows[r].width; ++i) setPixel(x + i, y, rows[r].pixels[static_cast<size_t>(i)]);
         }
-        std::vector<uint8_t> points = memory();
+        std::vector<uint8_t> points = VideoBytes();
         setScreenMode(mode);
         background();
         for (size_t r = 0; r < rows.size(); ++r) {
             putRect(static_cast<int>(r / 19 % 9 + 40 * (r & 1)), static_cast<int>(r % 40), rows[r]);
         }
-        EXPECT_TRUE(memory() == points);
+        EXPECT_TRUE(VideoBytes() == points);
         // Read back the same way: rows from every place within a byte, of every length.
         for (int start = 0; start < 9; ++start) {
             for (int length = 1; length <= 19; ++length) {
@@ -357,12 +353,6 @@ TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
 // A row of logical points through windows that stretch, squeeze, turn over and reach
 // past the screen leaves the video memory as its boxes drawn one at a time would.
 TEST_F(PcTest, LogicalRowsAreTheSameMemoryAsTheirBoxes) {
-    auto memory = [] {
-        std::vector<uint8_t> bytes;
-        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
-        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
-        return bytes;
-    };
     struct Window {
         double left, bottom, right, top;
     };
@@ -392,7 +382,7 @@ TEST_F(PcTest, LogicalRowsAreTheSameMemoryAsTheirBoxes) {
                                               colours[static_cast<size_t>(y % 7 + 3 + i)]);
                         }
                         clearWindow();
-                        return memory();
+                        return VideoBytes();
                     };
                     EXPECT_TRUE(draw(true) == draw(false));
                 }
@@ -410,12 +400,6 @@ TEST_F(PcTest, FilledBoxIsTheSameMemoryAsItsPoints) {
     };
     const Box boxes[] = {{3, 2, 5, 4, 9},         {0, 0, 7, 0, 1},      {6, 10, 17, 12, 14}, {-30, -4, 700, 3, 5},
                          {615, 470, 900, 600, 3}, {12, 40, 12, 90, 15}, {20, 20, 9, 5, 0},   {8, 100, 15, 101, 300}};
-    auto memory = [] {
-        std::vector<uint8_t> bytes;
-        for (uint32_t i = 0; i < 0x10000; ++i) bytes.push_back(peek(kVgaSegment, i));
-        for (uint32_t i = 0; i < 0x8000; ++i) bytes.push_back(peek(kCgaSegment, i));
-        return bytes;
-    };
     for (int mode : {1, 2, 7, 9, 11, 12, 13}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         setScreenMode(mode);
@@ -424,11 +408,11 @@ TEST_F(PcTest, FilledBoxIsTheSameMemoryAsItsPoints) {
             for (int y = std::min(b.y1, b.y2); y <= std::max(b.y1, b.y2); ++y)
                 for (int x = std::min(b.x1, b.x2); x <= std::max(b.x1, b.x2); ++x) setPixel(x, y, b.colour);
         }
-        std::vector<uint8_t> points = memory();
+        std::vector<uint8_t> points = VideoBytes();
         setScreenMode(mode);
         for (int x = 0; x < 640; ++x) setPixel(x, x % 480, x % 7);
         for (const Box& b : boxes) drawFilledBox(b.x1, b.y1, b.x2, b.y2, b.colour);
-        EXPECT_TRUE(memory() == points);
+        EXPECT_TRUE(VideoBytes() == points);
     }
     EXPECT_TRUE(takeErrors().empty());
 }
