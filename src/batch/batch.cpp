@@ -125,13 +125,11 @@ Options parseOptions(int argc, char** argv) {
     Options options;
     for (const pc::CommandLineItem& item : pc::readCommandLine(argc, argv, kOptions)) {
         const std::string& name = item.text;
-        switch (item.kind) {
-            case Kind::Argument: options.files.push_back(item.text); continue;
-            case Kind::Unknown: throw UsageError{"unknown option " + name + " (with --save)"};
-            case Kind::NeedsValue: throw UsageError{name + " needs a value"};
-            case Kind::TakesNoValue: throw UsageError{name + " takes no value"};
-            case Kind::Option: break;
+        if (item.kind == Kind::Argument) {
+            options.files.push_back(item.text);
+            continue;
         }
+        if (std::string fault = pc::faultText(item, " (with --save)"); !fault.empty()) throw UsageError{fault};
         if (!item.value) {
             if (name == "--help") options.help = true;
             if (name == "--aspect") options.aspect = true;

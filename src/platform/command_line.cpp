@@ -81,4 +81,16 @@ std::vector<CommandLineItem> readCommandLine(int argc, char** argv, std::span<co
     return items;
 }
 
+std::string faultText(const CommandLineItem& item, std::string_view unknownNote) {
+    using Kind = CommandLineItem::Kind;
+    switch (item.kind) {
+        case Kind::Unknown: return "unknown option " + item.text + std::string(unknownNote);
+        case Kind::NeedsValue: return item.text + " needs a value";
+        case Kind::TakesNoValue: return item.text + " takes no value";
+        case Kind::Option:
+        case Kind::Argument: break;
+    }
+    return {};
+}
+
 }  // namespace pc

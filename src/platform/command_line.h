@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -37,5 +38,10 @@ struct CommandLineItem {
 // The options and arguments in the order given; a fault ends the list. A long name must
 // be spelled whole: "--sa" is no "--save".
 std::vector<CommandLineItem> readCommandLine(int argc, char** argv, std::span<const KnownOption> known);
+
+// What is wrong with a fault item, as one line ("unknown option --x", "--out needs a
+// value", "-q takes no value"), `unknownNote` after an unknown option's name; empty for
+// an option or an argument.
+std::string faultText(const CommandLineItem& item, std::string_view unknownNote = {});
 
 }  // namespace pc
