@@ -96,7 +96,7 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
     }
     std::string host = pc::hostPath(name);
     struct stat written;
-    if (host.empty() || stat(host.c_str(), &written) != 0) {
+    if (host.empty() || pc::statWritten(host, written) != 0) {
         result.message = "no file was written (" + name + ")";
     } else if (written.st_mtime < started) {
         result.message = "the file " + name + " was left as it was";

@@ -98,9 +98,16 @@ void Reporter::clearBar() {
 
 bool Reporter::finish() {
     clearBar();
+    // A stopped run leaves files out of the list; the results after them are told now,
+    // still in list order.
+    for (; next_ < waiting_.size(); ++next_) {
+        if (!waiting_[next_]) continue;
+        emit(next_, *waiting_[next_]);
+        waiting_[next_].reset();
+    }
     std::fflush(stdout);
     if (report_ != nullptr) std::fflush(report_);
-    return failed_ == 0 && next_ == jobs_.size();
+    return failed_ == 0 && done_ == jobs_.size();
 }
 
 }  // namespace batch

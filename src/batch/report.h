@@ -33,10 +33,12 @@ public:
     Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity = Verbosity::Normal);
 
     void add(size_t index, const Result& result);
-    // Clears the bar. True when every file was saved.
+    // Tells the results still waiting for one before them, and clears the bar. True
+    // when every file was saved.
     bool finish();
     size_t failures() const { return failed_; }
-    size_t told() const { return next_; }
+    // The results in, all told once finished.
+    size_t told() const { return done_; }
 
 private:
     void emit(size_t index, const Result& result);

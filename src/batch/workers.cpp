@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -68,8 +69,15 @@ void onSignal(int signal) {
     errno = savedErrno;
 }
 
-// A task is the job's index (4 bytes). A result is the index, the status byte, then the
-// output and the message, each a 4-byte length and its bytes.
+// A worker holds up to this many converted files before it puts them on the disk with
+// one wait and reports them; the pool keeps twice as many jobs in its hands, so that the
+// next group is there when one is reported.
+constexpr size_t kGroup = 8;
+constexpr size_t kQueue = 2 * kGroup;
+
+// A task is the job's index (4 bytes). A worker sends a record as it begins a job ('B'
+// and the index) and one for each result ('R', the index, the status byte, then the
+// output and the message, each a 4-byte length and its bytes).
 void putNumber(std::string& out, uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
 
 uint32_t takeNumber(const std::string& in, size_t& at) {
@@ -79,53 +87,120 @@ uint32_t takeNumber(const std::string& in, size_t& at) {
     return value;
 }
 
-std::string encodeResult(size_t index, const Result& result) {
-    std::string out;
+std::string encodeBegun(size_t index) {
+    std::string out = "B";
+    putNumber(out, static_cast<uint32_t>(index));
+    return out;
+}
+
+void encodeResult(std::string& out, size_t index, const Result& result) {
+    out += 'R';
     putNumber(out, static_cast<uint32_t>(index));
     out += static_cast<char>(result.status);
     putNumber(out, static_cast<uint32_t>(result.output.size()));
     out += result.output;
     putNumber(out, static_cast<uint32_t>(result.message.size()));
     out += result.message;
-    return out;
 }
 
-// A complete result at the start of the buffer is taken out of it.
-bool decodeResult(std::string& buffer, size_t& index, Result& result) {
-    size_t at = 0;
-    if (buffer.size() < 9) return false;
-    index = takeNumber(buffer, at);
-    uint8_t status = static_cast<uint8_t>(buffer[at++]);
-    uint32_t outputLength = takeNumber(buffer, at);
-    if (buffer.size() < at + outputLength + 4) return false;
-    result.output = buffer.substr(at, outputLength);
-    at += outputLength;
-    uint32_t messageLength = takeNumber(buffer, at);
-    if (buffer.size() < at + messageLength) return false;
-    result.message = buffer.substr(at, messageLength);
+// A complete record at `at` in the buffer is read and `at` moved past it; a begin
+// record sets `begun` and leaves `result` as it was.
+bool decodeRecord(const std::string& buffer, size_t& at, size_t& index, bool& begun, Result& result) {
+    size_t p = at;
+    if (buffer.size() < p + 5) return false;
+    begun = buffer[p++] == 'B';
+    index = takeNumber(buffer, p);
+    if (begun) {
+        at = p;
+        return true;
+    }
+    if (buffer.size() < p + 5) return false;
+    uint8_t status = static_cast<uint8_t>(buffer[p++]);
+    uint32_t outputLength = takeNumber(buffer, p);
+    if (buffer.size() < p + outputLength + 4) return false;
+    result.output = buffer.substr(p, outputLength);
+    p += outputLength;
+    uint32_t messageLength = takeNumber(buffer, p);
+    if (buffer.size() < p + messageLength) return false;
+    result.message = buffer.substr(p, messageLength);
     result.status = status <= static_cast<uint8_t>(Status::Failed) ? static_cast<Status>(status) : Status::Failed;
-    buffer.erase(0, at + messageLength);
+    at = p + messageLength;
     return true;
+}
+
+// A Ctrl+C (from the terminal, or passed on by the parent): the file in hand is
+// finished, with those held, and no other is begun.
+volatile std::sig_atomic_t finishing = 0;
+
+void onFinish(int) { finishing = 1; }
+
+// Whether the parent has sent another task, or ended the work.
+bool taskWaiting(int tasks) {
+    pollfd p{tasks, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+struct Held {
+    size_t index;
+    Result result;
+    size_t files;  // its commits put off
+};
+
+// The held files on the disk and under their names, then their results to the parent.
+bool reportHeld(int results, std::vector<Held>& held) {
+    std::vector<pc::DeferredOutcome> outcomes = pc::commitDeferred();
+    size_t next = 0;
+    std::string records;
+    for (Held& h : held) {
+        for (size_t i = 0; i < h.files && next < outcomes.size(); ++i, ++next) {
+            const pc::DeferredOutcome& o = outcomes[next];
+            if (o.err != 0 && h.result.status != Status::Failed) {
+                h.result = Result{Status::Failed, {}, "cannot write " + o.target + ": " + std::strerror(o.err)};
+            }
+        }
+        encodeResult(records, h.index, h.result);
+    }
+    held.clear();
+    return pc::writeAll(results, records.data(), records.size());
 }
 
 [[noreturn]] void workerMain(int tasks, int results, const std::vector<Job>& jobs, const ConvertSettings& settings) {
     signal(SIGPIPE, SIG_IGN);  // a parent gone is seen as a failed write
-    // TERM and HUP remove the file being written and the work folder; Ctrl+C reaches
-    // the whole process group, and the parent decides what it means.
+    // TERM and HUP remove the files being written and the work folder; Ctrl+C reaches
+    // the whole process group, and only finishes the work in hand here. One that comes
+    // while the handlers change waits for the last.
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
     pc::forgetListed();
     pc::installEndSignals();
-    signal(SIGINT, SIG_IGN);
+    struct sigaction finish {};
+    finish.sa_handler = onFinish;
+    finish.sa_flags = SA_RESTART;
+    sigemptyset(&finish.sa_mask);
+    sigaction(SIGINT, &finish, nullptr);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
     for (int& fd : wakeUp) {
         if (fd >= 0) close(fd);
         fd = -1;
     }
     std::string problem = prepareConverter();
+    pc::deferCommits(true);
+    std::vector<Held> held;
     uint32_t index;
-    while (pc::readAll(tasks, &index, 4) == 4 && index < jobs.size()) {
+    bool reported = true;
+    while (finishing == 0 && pc::readAll(tasks, &index, 4) == 4 && index < jobs.size()) {
+        std::string begun = encodeBegun(index);
+        if (!pc::writeAll(results, begun.data(), begun.size())) break;
+        size_t before = pc::deferredCount();
         Result result = problem.empty() ? convertFile(jobs[index], settings) : Result{Status::Failed, {}, problem};
-        std::string record = encodeResult(index, result);
-        if (!pc::writeAll(results, record.data(), record.size())) break;
+        held.push_back({index, std::move(result), pc::deferredCount() - before});
+        if (held.size() >= kGroup || finishing != 0 || !taskWaiting(tasks)) {
+            if (!(reported = reportHeld(results, held))) break;
+        }
     }
+    if (reported && !held.empty()) reportHeld(results, held);
     finishConverter();
     // No exit handlers and no flushing: the stdio buffers are the parent's.
     _exit(0);
@@ -133,11 +208,13 @@ bool decodeResult(std::string& buffer, size_t& index, Result& result) {
 
 struct Worker {
     pid_t pid = -1;
-    int tasks = -1;    // our end of the worker's task pipe
-    int results = -1;  // our end of its result pipe
-    long job = -1;     // the job it works on
+    int tasks = -1;              // our end of the worker's task pipe
+    int results = -1;            // our end of its result pipe
+    std::vector<size_t> inHand;  // the jobs sent to it whose results have not come, in order
+    long current = -1;           // the one it works on, or holds last
+    bool begunAny = false;
     std::string buffer;
-    std::chrono::steady_clock::time_point since{};  // when it got the job
+    std::chrono::steady_clock::time_point since{};  // when it began that one
     bool killed = false;                            // stopped by us, not by its picture
     bool asked = false;                             // sent TERM
     std::chrono::steady_clock::time_point askedToStop{};
@@ -177,10 +254,11 @@ void removeStartingWith(const std::string& dir, const std::string& prefix) {
 }
 
 // What a worker that could not clean up after itself (killed, crashed) left: the
-// file it was writing and its work folder. Both carry its process number.
-void removeLeftovers(pid_t pid, const std::string& outputDir) {
+// files it was writing or held, in the folders of its jobs, and its work folder. All
+// carry its process number.
+void removeLeftovers(pid_t pid, const std::vector<std::string>& outputDirs) {
     const std::string number = std::to_string(pid);
-    if (!outputDir.empty()) removeStartingWith(outputDir, ".qel-" + number + "-");
+    for (const std::string& dir : outputDirs) removeStartingWith(dir, ".qel-" + number + "-");
     removeStartingWith(workFolderParent(), "qel-batch-" + number + "-");
 }
 
@@ -214,23 +292,42 @@ public:
             workerMain(taskRead.get(), resultWrite.get(), jobs_, settings_);
         }
         // The worker's ends close here; the pool keeps its own.
-        w = Worker{pid, taskWrite.release(), resultRead.release(), -1, {}, {}, false, false, {}};
+        w = Worker{};
+        w.pid = pid;
+        w.tasks = taskWrite.release();
+        w.results = resultRead.release();
         return true;
     }
 
-    // The next job to the worker, or the end of its work when none is left.
+    // More jobs to the worker, up to its share of what is left, or the end of its work
+    // when none is left for it.
     void feed(Worker& w) {
-        w.job = -1;
-        if (next_ < jobs_.size() && !stopping()) {
-            uint32_t index = static_cast<uint32_t>(next_);
-            if (pc::writeAll(w.tasks, reinterpret_cast<const char*>(&index), 4)) {
-                w.job = static_cast<long>(next_++);
-                w.since = std::chrono::steady_clock::now();
+        size_t left = retry_.size() + (jobs_.size() - next_);
+        size_t share = std::clamp<size_t>(left / std::max<size_t>(workers_.size(), 1), 1, kQueue);
+        std::string tasks;
+        std::vector<size_t> sent;
+        while (w.tasks >= 0 && !stopping() && w.inHand.size() + sent.size() < share && left > sent.size()) {
+            size_t index = next_;
+            if (retry_.empty()) {
+                ++next_;
+            } else {
+                index = retry_.back();
+                retry_.pop_back();
+            }
+            putNumber(tasks, static_cast<uint32_t>(index));
+            sent.push_back(index);
+        }
+        if (!sent.empty()) {
+            if (pc::writeAll(w.tasks, tasks.data(), tasks.size())) {
+                w.inHand.insert(w.inHand.end(), sent.begin(), sent.end());
                 return;
             }
+            retry_.insert(retry_.end(), sent.rbegin(), sent.rend());  // they go to another
         }
-        if (w.tasks >= 0) close(w.tasks);
-        w.tasks = -1;
+        if (w.inHand.empty() && w.tasks >= 0) {
+            close(w.tasks);
+            w.tasks = -1;
+        }
     }
 
     void stop(Worker& w) {
@@ -246,7 +343,12 @@ public:
             // when a signal comes while it names a file; one that ended of itself has (and
             // the folder of work folders, /tmp, may be long to read).
             if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-                removeLeftovers(w.pid, w.job >= 0 ? outputFolder(jobs_[static_cast<size_t>(w.job)], settings_) : "");
+                std::vector<std::string> dirs;
+                for (size_t job : w.inHand) {
+                    std::string dir = outputFolder(jobs_[job], settings_);
+                    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+                }
+                removeLeftovers(w.pid, dirs);
             }
         }
         w.pid = -1;
@@ -259,14 +361,26 @@ public:
         if (n < 0 && errno == EINTR) return true;
         if (n <= 0) return false;
         w.buffer.append(chunk, static_cast<size_t>(n));
-        size_t index;
+        size_t at = 0, index;
+        bool begun;
         Result result;
-        while (decodeResult(w.buffer, index, result)) {
-            if (static_cast<long>(index) == w.job) {
-                done_(index, result);
-                feed(w);
+        bool answered = false;
+        while (decodeRecord(w.buffer, at, index, begun, result)) {
+            auto held = std::find(w.inHand.begin(), w.inHand.end(), index);
+            if (held == w.inHand.end()) continue;
+            if (begun) {
+                w.begunAny = true;
+                w.current = static_cast<long>(index);
+                w.since = std::chrono::steady_clock::now();
+                continue;
             }
+            w.inHand.erase(held);
+            if (w.current == static_cast<long>(index)) w.current = -1;
+            done_(index, result);
+            answered = true;
         }
+        w.buffer.erase(0, at);
+        if (answered) feed(w);
         return true;
     }
 
@@ -289,9 +403,9 @@ public:
             Worker w;
             if (!start(w)) break;
             workers_.push_back(w);
-            feed(workers_.back());
         }
         if (workers_.empty()) return false;
+        for (Worker& w : workers_) feed(w);
         std::vector<pollfd> fds;
         for (;;) {
             fds.clear();
@@ -314,40 +428,67 @@ public:
                 bool answered = false;
                 for (const pollfd& p : fds) answered = answered || (p.fd == w.results && p.revents != 0);
                 if (!answered || take(w)) continue;
-                long lost = w.job;
-                stop(w);
-                if (lost >= 0) {
-                    done_(static_cast<size_t>(lost), Result{Status::Failed, {}, endText(w)});
-                    // The rest goes on in a fresh worker.
-                    if (next_ < jobs_.size() && start(w)) feed(w);
-                }
+                lost(w);
             }
         }
     }
 
-    size_t next() const { return next_; }
+    // The jobs no worker converted: none were sent, or their worker was lost before it
+    // began or finished them.
+    std::vector<size_t> left() const {
+        std::vector<size_t> rest(retry_.begin(), retry_.end());
+        for (size_t i = next_; i < jobs_.size(); ++i) rest.push_back(i);
+        std::sort(rest.begin(), rest.end());
+        return rest;
+    }
 
 private:
+    // A worker that has ended with jobs in hand: the one it was on fails; those it held
+    // or had not begun (whose files it wrote are removed with it) go to another, unless
+    // the run is stopping.
+    void lost(Worker& w) {
+        std::vector<size_t> inHand = w.inHand;
+        long current = w.current;
+        bool worked = w.begunAny;
+        stop(w);
+        if (current >= 0) done_(static_cast<size_t>(current), Result{Status::Failed, {}, endText(w)});
+        for (auto job = inHand.rbegin(); job != inHand.rend(); ++job) {
+            if (static_cast<long>(*job) != current) retry_.push_back(*job);
+        }
+        // The rest goes on in a fresh worker; after one that ended before it began
+        // anything, in this process (left()), as when none can start.
+        if (worked && !stopping() && (!retry_.empty() || next_ < jobs_.size()) && start(w)) {
+            feed(w);
+        } else {
+            w.inHand.clear();
+            w.current = -1;
+        }
+    }
+
     // Workers stuck on one picture, and all of them when the run must stop at once, are
     // asked to stop (TERM: they remove what they were writing), and killed when they do
-    // not; their end is then seen as that of any lost worker.
+    // not; their end is then seen as that of any lost worker. After the first Ctrl+C,
+    // which the terminal sends to all of them, each is told too, in case the signal came
+    // to this process alone.
     void watch() {
         auto now = std::chrono::steady_clock::now();
         for (Worker& w : workers_) {
             if (w.pid <= 0) continue;
-            if (!w.asked && (stopAtOnce() || (w.job >= 0 && now - w.since > kLongest))) {
+            if (interrupts > 0 && !toldToFinish_) kill(w.pid, SIGINT);
+            if (!w.asked && (stopAtOnce() || (w.current >= 0 && now - w.since > kLongest))) {
                 kill(w.pid, SIGTERM);
                 w.asked = true;
-                w.killed = w.job >= 0;
+                w.killed = w.current >= 0;
                 w.askedToStop = now;
             } else if (w.asked && now - w.askedToStop > kGrace) {
                 kill(w.pid, SIGKILL);
             }
         }
+        toldToFinish_ = toldToFinish_ || interrupts > 0;
         // After the first interrupt no worker gets more work; an idle one ends now.
         if (stopping()) {
             for (Worker& w : workers_) {
-                if (w.job < 0 && w.tasks >= 0) {
+                if (w.inHand.empty() && w.tasks >= 0) {
                     close(w.tasks);
                     w.tasks = -1;
                 }
@@ -360,7 +501,9 @@ private:
     const ResultSink& done_;
     std::vector<Worker> workers_;
     size_t next_ = 0;
+    std::vector<size_t> retry_;  // jobs of lost workers, the next one last
     int lastStatus_ = 0;
+    bool toldToFinish_ = false;
 };
 
 const char* stopReasonHere() {
@@ -406,16 +549,21 @@ int EndSignals::received() const { return ending != 0 ? ending : interrupts > 0 
 
 bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, int processes, const ResultSink& done) {
     if (jobs.empty()) return true;
-    size_t next = 0;
+    std::vector<size_t> rest;
     // A single file here: a worker costs more than most conversions, and a crash of the
     // one file is the run's either way. More files each go to a worker, so that one
     // picture that crashes costs only itself.
+    bool pooled = false;
     if (jobs.size() > 1) {
         Pool pool(jobs, settings, done);
-        if (pool.run(processes)) next = pool.next();
+        if ((pooled = pool.run(processes))) rest = pool.left();
+    }
+    if (!pooled) {
+        rest.resize(jobs.size());
+        for (size_t i = 0; i < jobs.size(); ++i) rest[i] = i;
     }
     if (stopping()) return false;
-    if (next >= jobs.size()) return true;
+    if (rest.empty()) return true;
     // A single file, or workers could not start, or all of them were lost: the rest here.
     struct sigaction alarmAction {
     }, oldAlarm{};
@@ -428,16 +576,18 @@ bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, i
     convertingSince = std::chrono::steady_clock::now();
     convertingHere = 1;
     std::string problem = prepareConverter();
+    size_t next = 0;
     do {
         convertingSince = std::chrono::steady_clock::now();
-        done(next, problem.empty() ? convertFile(jobs[next], settings) : Result{Status::Failed, {}, problem});
-    } while (++next < jobs.size() && !stopping());
+        size_t job = rest[next];
+        done(job, problem.empty() ? convertFile(jobs[job], settings) : Result{Status::Failed, {}, problem});
+    } while (++next < rest.size() && !stopping());
     convertingHere = 0;
     alarm(0);
     finishConverter();
     sigaction(SIGALRM, &oldAlarm, nullptr);
     BatchFrontend::stopReason = nullptr;
-    return next == jobs.size() && !stopping();
+    return next == rest.size() && !stopping();
 }
 
 }  // namespace batch

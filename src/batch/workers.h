@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The worker processes of a batch: each a headless PC of its own, taking one file at a
-// time from this process, so that a picture that crashes its worker costs only itself.
+// The worker processes of a batch: each a headless PC of its own, taking a few files at
+// a time from this process, so that a picture that crashes its worker costs only itself.
+// A worker puts its results on the disk a group at a time: one wait for the disk covers
+// them all.
 #pragma once
 
 #include <signal.h>

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +199,42 @@ TEST_F(BatchSignals, OneFileStopsLikeMany) {
         EXPECT_TRUE(HostFolderEntries(dir / "out").empty()) << err;
         EXPECT_NE(err.find("not saved: interrupted"), std::string::npos) << err;
     }
+}
+
+// A worker lost in the middle of a picture fails that picture alone. The files it had
+// converted but not yet put on the disk, and those it had not begun, go to a fresh
+// worker: each is saved and told once, and nothing of the lost one's is left.
+TEST_F(BatchSignals, ALostWorkerCostsOnlyItsPicture) {
+    std::string drawing = "0,0,0,0,0\r\n";
+    for (int i = 0; i < 400000; ++i) drawing += "-320,-240,319,239,-8\r\n";
+    WriteHostFile(dir / "pics/BIG.ALB", drawing);
+    std::vector<std::string> args = {"--save", "bmp", "-j", "1", "--out", dir / "out", "--report", dir / "r.tsv"};
+    std::vector<std::string> told;
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "P" + std::to_string(i);
+        WriteHostFile(dir / ("pics/" + name + ".V13"), Sample("RINGS.V13"));
+        args.push_back(dir / ("pics/" + name + ".V13"));
+        told.push_back(dir / ("out/" + name + ".BMP"));
+        if (i == 5) args.push_back(dir / "pics/BIG.ALB");
+    }
+    Started qel = StartQel(args, dir / "tmp", dir / "io");
+    int reader = WaitUntilReading(qel.pid, dir / "pics/BIG.ALB");
+    ASSERT_GT(reader, 0);
+    ASSERT_NE(reader, qel.pid);
+    kill(reader, SIGKILL);
+    EXPECT_EQ(WaitFor(qel), 1);
+    std::string err = ReadHostFile(dir / "io/err");
+    EXPECT_NE(err.find("BIG.ALB: not saved: the conversion crashed (signal 9"), std::string::npos) << err;
+    std::string out;
+    for (const std::string& name : told) out += name + "\n";
+    EXPECT_EQ(ReadHostFile(dir / "io/out"), out);
+    std::vector<std::string> written;
+    for (int i = 0; i < 12; ++i) written.push_back("P" + std::to_string(i) + ".BMP");
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(HostFolderEntries(dir / "out"), written);
+    std::string report = ReadHostFile(dir / "r.tsv");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 13);
+    EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty());
 }
 
 // A single file is converted by the run's own process, not by a worker it starts: the

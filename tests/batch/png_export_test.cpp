@@ -3,6 +3,8 @@
 // and the report's fields.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "batch/png_export.h"
@@ -82,6 +84,30 @@ TEST(Report, FieldsKeepTheirLineAndColumns) {
     batch::Result result{batch::Status::Warned, "out/A\tB.png", "INFO: note"};
     EXPECT_EQ(batch::reportLine("pics/A\tB\\C\nD.BMP", result),
               "warning\tpics/A\\tB\\\\C\\nD.BMP\tout/A\\tB.png\tINFO: note\n");
+}
+
+// Results are told in list order as they come; those behind a file that never came (a
+// stopped run) are told when the run finishes, still in order.
+TEST(Report, ResultsBehindAMissingOneAreToldAtTheEnd) {
+    std::vector<batch::Job> jobs(4);
+    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].source = "P" + std::to_string(i);
+    FILE* report = std::tmpfile();
+    ASSERT_NE(report, nullptr);
+    batch::Reporter reporter(jobs, report, false, batch::Verbosity::Quiet);
+    auto failed = [](const char* why) { return batch::Result{batch::Status::Failed, {}, why}; };
+    reporter.add(3, failed("three"));
+    reporter.add(0, failed("zero"));
+    reporter.add(2, failed("two"));
+    std::fflush(report);
+    EXPECT_EQ(std::ftell(report), static_cast<long>(batch::reportLine("P0", failed("zero")).size()));
+    EXPECT_FALSE(reporter.finish());
+    EXPECT_EQ(reporter.told(), 3u);
+    std::string written(static_cast<size_t>(std::ftell(report)), '\0');
+    std::rewind(report);
+    ASSERT_EQ(std::fread(written.data(), 1, written.size(), report), written.size());
+    std::fclose(report);
+    EXPECT_EQ(written, batch::reportLine("P0", failed("zero")) + batch::reportLine("P2", failed("two")) +
+                           batch::reportLine("P3", failed("three")));
 }
 
 }  // namespace

@@ -192,8 +192,29 @@ int renameOverTarget(StagedFile& file, int err) {
 
 }  // namespace
 
+namespace {
+
+bool deferring = false;
+std::vector<StagedFile> deferred;
+
+// A complete file put off: its writeback starts now, so that the one wait of
+// commitDeferred finds most of it done.
+void defer(StagedFile& file) {
+#ifndef __EMSCRIPTEN__  // the page's files are in memory
+    ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    deferred.push_back(std::move(file));
+    file = StagedFile{};
+}
+
+}  // namespace
+
 int commitStaged(StagedFile& file) {
     if (file.fd < 0) return EBADF;
+    if (deferring) {
+        defer(file);
+        return 0;
+    }
     return renameOverTarget(file, syncAndClose(file));
 }
 
@@ -237,6 +258,18 @@ int commitStagedStream(StagedFile& file, FILE* stream) {
     } else if (std::ferror(stream) != 0) {
         err = EIO;
     }
+    if (err == 0 && deferring) {
+        // The stream goes; a descriptor of the file stays for the commit.
+        file.fd = ::fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0);
+        if (file.fd < 0) err = errno;
+        if (std::fclose(stream) != 0 && err == 0) err = errno;
+        if (err == 0) {
+            defer(file);
+            return 0;
+        }
+        if (file.fd >= 0) ::close(file.fd);
+        return renameOverTarget(file, err);
+    }
     if (err == 0 && ::fdatasync(fileno(stream)) != 0) err = errno;
     if (std::fclose(stream) != 0 && err == 0) err = errno;
     return renameOverTarget(file, err);
@@ -275,6 +308,28 @@ int writeWholeFile(const std::string& target, std::string_view bytes) {
     if (int err = createStaged(target, mode, file)) return err;
     if (int err = writeStaged(file, bytes.data(), bytes.size())) return err;
     return commitStaged(file);
+}
+
+void deferCommits(bool on) { deferring = on; }
+
+size_t deferredCount() { return deferred.size(); }
+
+std::vector<DeferredOutcome> commitDeferred() {
+    std::vector<DeferredOutcome> outcomes;
+    outcomes.reserve(deferred.size());
+    for (StagedFile& file : deferred) {
+        std::string target = file.target;
+        outcomes.push_back({std::move(target), renameOverTarget(file, syncAndClose(file))});
+    }
+    deferred.clear();
+    return outcomes;
+}
+
+int statWritten(const std::string& target, struct stat& st) {
+    for (auto file = deferred.rbegin(); file != deferred.rend(); ++file) {
+        if (file->target == target) return ::fstat(file->fd, &st);
+    }
+    return ::stat(target.c_str(), &st);
 }
 
 mode_t newFileMode() {

@@ -5,6 +5,7 @@
 // a signal that ends the run can remove them all without leaving a cut file behind.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -78,5 +79,27 @@ int writeWholeFile(const std::string& target, std::string_view bytes);
 
 // The mode a new file of ours gets: 0666 less the umask.
 mode_t newFileMode();
+
+// ---- commits put off, for a run that writes many files -------------------------------
+// Waiting for the disk is most of the cost of writing a small file, and one wait can
+// cover many files. While put off, commitStaged and commitStagedStream send the file's
+// bytes on their way to the disk and return 0 at once; the file keeps its temporary
+// name (still listed for removal) until commitDeferred puts them all on the disk and
+// renames each over its target. Nothing reads a deferred target before that.
+
+void deferCommits(bool on);
+size_t deferredCount();
+
+struct DeferredOutcome {
+    std::string target;
+    int err = 0;  // 0, or the errno of the failed commit (the target is then as it was)
+};
+// Every deferred file on the disk, then each renamed over its target, in the order
+// they were committed; the list is left empty.
+std::vector<DeferredOutcome> commitDeferred();
+
+// The file at `target` as this process wrote it: the temporary file of a commit put
+// off, else the target itself. 0, or -1 with errno, as stat.
+int statWritten(const std::string& target, struct stat& st);
 
 }  // namespace pc

@@ -110,6 +110,41 @@ TEST_F(DosStaged, AFailedRunDropsWhatItWasWriting) {
     EXPECT_EQ(pc::openInput("D:\\PIC.BMP"), 1);  // every number is free again
 }
 
+// Commits put off keep the old files and the temporary names until commitDeferred, which
+// names each in turn: one it cannot name is removed and its target stays as it was.
+TEST_F(DosStaged, CommitsPutOffNameTheirFilesTogether) {
+    makeFile("d/PIC.BMP", "old picture");
+    struct Deferring {
+        Deferring() { pc::deferCommits(true); }
+        ~Deferring() { pc::deferCommits(false); }
+    } deferring;
+    for (const char* name : {"D:\\PIC.BMP", "D:\\NEW.TXT", "D:\\DIR.TXT"}) {
+        pc::FileNumber f = pc::openOutput(name);
+        pc::writeText(f, "new");
+        pc::closeFile(f);
+    }
+    EXPECT_TRUE(takeErrors().empty());
+    EXPECT_EQ(pc::deferredCount(), 3u);
+    EXPECT_EQ(readHost("d/PIC.BMP"), "old picture");
+    EXPECT_FALSE(hostExists("d/NEW.TXT"));
+    struct stat st;
+    ASSERT_EQ(pc::statWritten(host("d/PIC.BMP"), st), 0);
+    EXPECT_EQ(st.st_size, 3);
+    EXPECT_EQ(namesIn("d").size(), 4u);  // the old file and three temporary ones
+    ASSERT_EQ(mkdir(host("d/DIR.TXT").c_str(), 0755), 0);
+
+    std::vector<pc::DeferredOutcome> outcomes = pc::commitDeferred();
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].target, host("d/PIC.BMP"));
+    EXPECT_EQ(outcomes[0].err, 0);
+    EXPECT_EQ(outcomes[1].err, 0);
+    EXPECT_EQ(outcomes[2].err, EISDIR);
+    EXPECT_EQ(pc::deferredCount(), 0u);
+    EXPECT_EQ(readHost("d/PIC.BMP"), "new");
+    EXPECT_EQ(readHost("d/NEW.TXT"), "new");
+    EXPECT_EQ(namesIn("d"), (std::vector<std::string>{"DIR.TXT", "NEW.TXT", "PIC.BMP"}));
+}
+
 // A disk that fills up (a file-size limit stands in for it) raises 61 and leaves the old
 // file byte for byte, whether the program then closes the file or ends.
 TEST_F(DosStaged, AFullDiskLeavesTheOldFile) {
