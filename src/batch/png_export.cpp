@@ -2,6 +2,7 @@
 #include "batch/png_export.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/frontends/screenshot.h"
@@ -26,26 +27,16 @@ void appendColour(std::vector<uint8_t>& palette, const pc::Rgb6& c) {
     palette.push_back(pc::widen6(c.blue));
 }
 
-// Text mode: the rendered cells, each pixel the first of the 16 text colours it shows.
+// Text mode: the rendered cells, each pixel the first of the 16 text colours that
+// shows as its colour does.
 void textImage(const pc::Frame& frame, IndexedImage& image) {
-    pc::RgbImage rgb = pc::renderFrame(frame);
-    image.width = rgb.width;
-    image.height = rgb.height;
+    pc::renderTextColours(frame, image.width, image.height, image.pixels);
     for (size_t i = 0; i < 16; ++i) appendColour(image.palette, frame.palette[i]);
-    image.pixels.resize(static_cast<size_t>(rgb.width) * static_cast<size_t>(rgb.height));
-    uint8_t last = 0;
-    for (size_t p = 0; p < image.pixels.size(); ++p) {
-        const uint8_t* c = rgb.rgb.data() + p * 3;
-        if (std::memcmp(c, image.palette.data() + last * 3, 3) != 0) {
-            for (uint8_t i = 0; i < 16; ++i) {
-                if (std::memcmp(c, image.palette.data() + i * 3, 3) == 0) {
-                    last = i;
-                    break;
-                }
-            }
-        }
-        image.pixels[p] = last;
+    std::array<uint8_t, 16> first{};
+    for (uint8_t i = 0; i < 16; ++i) {
+        while (std::memcmp(image.palette.data() + first[i] * 3, image.palette.data() + i * 3, 3) != 0) ++first[i];
     }
+    for (uint8_t& p : image.pixels) p = first[p & 15];
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "batch/png_export.h"
 #include "batch/report.h"
+#include "platform/frontends/screenshot.h"
 
 namespace {
 
@@ -57,6 +59,41 @@ TEST(PngExport, PaletteCoversTheHighestPixel) {
         batch::IndexedImage image;
         ASSERT_TRUE(batch::pictureImage(frame, 0, 0, 1, 1, image));
         EXPECT_EQ(image.palette.size(), c.entries * 3) << "mode " << c.mode << ", highest " << int(c.pixels[2]);
+    }
+}
+
+// A text screen is its cells as the screenshots draw them, each pixel the first of the
+// 16 colours that looks as it does (here 9 and 12 look as 1 and 4 do).
+TEST(PngExport, TextIsTheRenderedCellsInTheFirstColourOfEachLook) {
+    pc::Frame frame;
+    frame.text = true;
+    frame.width = 4;
+    frame.height = 2;
+    frame.characters = {'A', 0xDB, 0xC4, ' ', 'g', 0xB1, 'W', 0x01};
+    frame.attributes = {0x1F, 0x9C, 0x4E, 0x70, 0xC9, 0x21, 0x0C, 0xF1};
+    for (size_t i = 0; i < 16; ++i) {
+        frame.palette[i] = {static_cast<uint8_t>(i * 4), static_cast<uint8_t>(63 - i), static_cast<uint8_t>(i % 3)};
+    }
+    frame.palette[9] = frame.palette[1];
+    frame.palette[12] = frame.palette[4];
+    for (bool blink : {true, false}) {
+        frame.blinkEnabled = blink;
+        batch::IndexedImage image;
+        ASSERT_TRUE(batch::pictureImage(frame, 0, 0, 0, 0, image));
+        pc::RgbImage rgb = pc::renderFrame(frame);
+        ASSERT_EQ(image.width, rgb.width);
+        ASSERT_EQ(image.height, rgb.height);
+        ASSERT_EQ(image.palette.size(), 16u * 3);
+        bool seenOne = false;
+        for (size_t p = 0; p < image.pixels.size(); ++p) {
+            uint8_t c = image.pixels[p];
+            ASSERT_LT(c, 16) << p;
+            EXPECT_NE(c, 9);
+            EXPECT_NE(c, 12);
+            seenOne = seenOne || c == 1;
+            ASSERT_EQ(std::memcmp(image.palette.data() + c * 3, rgb.rgb.data() + p * 3, 3), 0) << "pixel " << p;
+        }
+        EXPECT_TRUE(seenOne);
     }
 }
 

@@ -47,10 +47,13 @@ void renderGraphics(const Frame& frame, const Palette8& colours, RgbImage& image
     for (size_t i = available; i < count; ++i, out += 3) std::memcpy(out, colours[0].data(), 3);
 }
 
-void renderText(const Frame& frame, const Palette8& colours, RgbImage& image) {
-    const int columns = image.width / kTextCellWidth, rows = image.height / kTextCellHeight;
+// The cells at `bytes` bytes a pixel, each pixel its colour's entry of `colours`.
+template <size_t bytes>
+void renderCells(const Frame& frame, const std::array<std::array<uint8_t, bytes>, 256>& colours, int width, int height,
+                 uint8_t* pixels) {
+    const int columns = width / kTextCellWidth, rows = height / kTextCellHeight;
     const size_t sourceStride = static_cast<size_t>(frame.width);  // rows of the frame, even when clamped
-    const size_t stride = static_cast<size_t>(image.width) * 3;
+    const size_t stride = static_cast<size_t>(width) * bytes;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             size_t cell = static_cast<size_t>(row) * sourceStride + static_cast<size_t>(column);
@@ -60,17 +63,22 @@ void renderText(const Frame& frame, const Palette8& colours, RgbImage& image) {
             unsigned background = frame.blinkEnabled ? (attribute >> 4) & 7u : attribute >> 4u;
             const uint8_t* fg = colours[attribute & 15].data();
             const uint8_t* bg = colours[background].data();
-            uint8_t* top = image.rgb.data() + static_cast<size_t>(row) * kTextCellHeight * stride +
-                           static_cast<size_t>(column) * kTextCellWidth * 3;
+            uint8_t* top = pixels + static_cast<size_t>(row) * kTextCellHeight * stride +
+                           static_cast<size_t>(column) * kTextCellWidth * bytes;
             const bool joins = repeatsEighthDot(code);
             for (int y = 0; y < kTextCellHeight; ++y) {
                 uint8_t bits = kFont8x16[code][y];
                 uint8_t* out = top + static_cast<size_t>(y) * stride;
-                for (int x = 0; x < 8; ++x, out += 3) std::memcpy(out, (bits & (0x80 >> x)) ? fg : bg, 3);
-                std::memcpy(out, joins && (bits & 1) ? fg : bg, 3);
+                for (int x = 0; x < 8; ++x, out += bytes) std::memcpy(out, (bits & (0x80 >> x)) ? fg : bg, bytes);
+                std::memcpy(out, joins && (bits & 1) ? fg : bg, bytes);
             }
         }
     }
+}
+
+void textSize(const Frame& frame, int& width, int& height) {
+    width = clampSide(frame.width, kMaxSide / kTextCellWidth) * kTextCellWidth;
+    height = clampSide(frame.height, kMaxSide / kTextCellHeight) * kTextCellHeight;
 }
 
 // The bytes under a temporary name beside the first of `names`, which then takes them
@@ -88,18 +96,28 @@ std::string writeUnderFreeName(const std::vector<std::string>& names, const std:
 void renderFrame(const Frame& frame, RgbImage& image) {
     const Palette8 colours = widenPalette(frame);
     if (frame.text) {
-        image.width = clampSide(frame.width, kMaxSide / kTextCellWidth) * kTextCellWidth;
-        image.height = clampSide(frame.height, kMaxSide / kTextCellHeight) * kTextCellHeight;
+        textSize(frame, image.width, image.height);
     } else {
         image.width = clampSide(frame.width, kMaxSide);
         image.height = clampSide(frame.height, kMaxSide);
     }
     image.rgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
     if (frame.text) {
-        renderText(frame, colours, image);
+        renderCells(frame, colours, image.width, image.height, image.rgb.data());
     } else {
         renderGraphics(frame, colours, image);
     }
+}
+
+void renderTextColours(const Frame& frame, int& width, int& height, std::vector<uint8_t>& pixels) {
+    static const std::array<std::array<uint8_t, 1>, 256> numbers = [] {
+        std::array<std::array<uint8_t, 1>, 256> n{};
+        for (size_t i = 0; i < n.size(); ++i) n[i][0] = static_cast<uint8_t>(i);
+        return n;
+    }();
+    textSize(frame, width, height);
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    renderCells(frame, numbers, width, height, pixels.data());
 }
 
 RgbImage renderFrame(const Frame& frame) {

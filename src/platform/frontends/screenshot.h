@@ -27,6 +27,9 @@ constexpr bool repeatsEighthDot(uint8_t code) { return code >= 0xC0 && code <= 0
 // rendering every frame allocates nothing after the first.
 void renderFrame(const Frame& frame, RgbImage& image);
 RgbImage renderFrame(const Frame& frame);
+// A text frame as renderFrame draws it, each pixel the number of its colour (0-15) in
+// place of the colour.
+void renderTextColours(const Frame& frame, int& width, int& height, std::vector<uint8_t>& pixels);
 
 // 8-bit RGB PNG. False when the file cannot be written. With screenAspect, a pHYs
 // chunk gives the pixels the shape they have on the PC's 4:3 screen (320x200 pixels
