@@ -50,8 +50,11 @@ void drawGlyph(int row, int column, uint8_t character) {
     int fg = clampColour(cursor.foreground), bg = clampColour(cursor.background);
     const uint8_t* bits = glyph(character, m.glyphRows);
     int x0 = (column - 1) * 8, y0 = (row - 1) * m.glyphRows;
+    // A row of the cell at a time: the cell starts on a whole byte in every layout.
+    uint8_t colours[8];
     for (int r = 0; r < m.glyphRows; ++r) {
-        for (int c = 0; c < 8; ++c) plotPixel(x0 + c, y0 + r, (bits[r] & (0x80 >> c)) ? fg : bg);
+        for (int c = 0; c < 8; ++c) colours[c] = static_cast<uint8_t>((bits[r] & (0x80 >> c)) ? fg : bg);
+        plotRow(x0, y0 + r, colours, 8);
     }
 }
 

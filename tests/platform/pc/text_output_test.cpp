@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "pc_fixture.h"
 #include "platform/pc/fonts.h"
 
@@ -198,6 +201,50 @@ TEST_F(PcTest, GraphicsModesDrawGlyphsOfTheirCellSize) {
         print("A");
         expectGlyph(16, c.height, c.glyph, c.height, c.fg, 0);
         EXPECT_EQ(textGrid()[1].substr(0, 4), "  A ");
+    }
+}
+
+// Text drawn a cell row at a time leaves the screen as drawing each of its pixels
+// would, over a busy picture, in every graphics mode and colour pair.
+TEST_F(PcTest, GraphicsTextIsTheSameAsItsPixels) {
+    const struct {
+        int mode, fg, bg, height;
+    } cases[] = {{1, 3, 1, 8},   {2, 1, 0, 8},    {7, 14, 9, 8},   {9, 5, 10, 14},
+                 {11, 0, 1, 16}, {12, 13, 6, 16}, {13, 200, 17, 8}};
+    auto paint = [] {
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 320; ++x) setPixel(x, y, (x * 7 + y * 3) % 256);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        std::string text;
+        for (int i = 0; i < 24; ++i) text += static_cast<char>((c.mode * 37 + i * 11) % 256);
+        setScreenMode(c.mode);
+        paint();
+        setColour(c.fg, c.bg);
+        locate(2, 3);
+        print(text);
+        std::vector<int> printed;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 320; ++x) printed.push_back(pixel(x, y));
+        }
+
+        setScreenMode(c.mode);
+        paint();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint8_t code = static_cast<uint8_t>(text[i]);
+            const uint8_t* rows = c.height == 8 ? kFont8x8[code] : c.height == 14 ? kFont8x14[code] : kFont8x16[code];
+            const int x0 = (2 + static_cast<int>(i)) * 8, y0 = c.height;
+            for (int r = 0; r < c.height; ++r) {
+                for (int k = 0; k < 8; ++k) setPixel(x0 + k, y0 + r, (rows[r] & (0x80 >> k)) ? c.fg : c.bg);
+            }
+        }
+        std::vector<int> drawn;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 320; ++x) drawn.push_back(pixel(x, y));
+        }
+        EXPECT_TRUE(printed == drawn);
     }
 }
 
