@@ -47,23 +47,31 @@ std::string leafOf(const std::string& path, char separator) {
 
 void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
     pc::Frame frame;
-    pc::captureFrame(frame);
+    pc::captureFrame(frame, false);
     const PictureState& pic = state.picture;
     IndexedImage image;
     // The picture's rectangle is in the drawing's coordinates, y pointing up: an odd
     // leftover of a centred picture would otherwise put the crop a row off.
     int top = frame.text ? pic.minY : frame.height - 1 - pic.maxY;
     int bottom = frame.text ? pic.maxY : frame.height - 1 - pic.minY;
-    if (!pictureImage(frame, pic.minX, top, pic.maxX, bottom, image)) {
-        result.message = "the picture lies outside the screen";
-        return;
+    // Mostly the screen's rows as they are; else its pixels, cropped and packed.
+    std::vector<std::vector<uint8_t>> rows;
+    std::string error;
+    if (!settings.aspect && packedPicture(frame, pic.minX, top, pic.maxX, bottom, image, rows)) {
+        error = pc::writePackedPng(image, rows, job.output);
+    } else {
+        pc::captureFrame(frame);
+        if (!pictureImage(frame, pic.minX, top, pic.maxX, bottom, image)) {
+            result.message = "the picture lies outside the screen";
+            return;
+        }
+        if (settings.aspect) {
+            // A text screen is as wide as its cells draw it: the image is the whole screen.
+            int width = frame.text ? image.width : frame.width, height = frame.text ? image.height : frame.height;
+            image = stretchToFourThirds(image, width, height);
+        }
+        error = pc::writeIndexedPng(image, job.output);
     }
-    if (settings.aspect) {
-        // A text screen is as wide as its cells draw it: the image is the whole screen.
-        int width = frame.text ? image.width : frame.width, height = frame.text ? image.height : frame.height;
-        image = stretchToFourThirds(image, width, height);
-    }
-    std::string error = pc::writeIndexedPng(image, job.output);
     if (!error.empty()) {
         result.message = "cannot write " + job.output + ": " + error;
         return;

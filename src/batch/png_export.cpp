@@ -85,6 +85,33 @@ bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY
     return true;
 }
 
+bool packedPicture(const pc::Frame& facts, int minX, int minY, int maxX, int maxY, IndexedImage& image,
+                   std::vector<std::vector<uint8_t>>& rows) {
+    image = IndexedImage{};
+    rows.clear();
+    const int width = facts.width, height = facts.height;
+    if (facts.text || width <= 0 || height <= 0) return false;
+    int x0 = minX < 0 ? 0 : minX, y0 = minY < 0 ? 0 : minY;
+    int x1 = maxX >= width ? width - 1 : maxX, y1 = maxY >= height ? height - 1 : maxY;
+    // The screen's rows are read from a whole byte, at the depth of the mode's colours.
+    const int colours = modeColours(facts.mode);
+    if (x0 > x1 || y0 > y1 || x0 % 8 != 0 || pc::frameRowBits() != pc::pngBitDepth(static_cast<size_t>(colours))) {
+        return false;
+    }
+    image.width = x1 - x0 + 1;
+    image.height = y1 - y0 + 1;
+    rows.resize(static_cast<size_t>(image.height));
+    const size_t rowBytes = (static_cast<size_t>(image.width) * static_cast<size_t>(pc::frameRowBits()) + 7) / 8;
+    for (int y = 0; y < image.height; ++y) {
+        std::vector<uint8_t>& row = rows[static_cast<size_t>(y)];
+        row.resize(rowBytes);
+        if (!pc::copyFrameRow(x0, y0 + y, image.width, row.data())) return false;
+    }
+    for (int c = 0; c < colours; ++c) appendColour(image.palette, facts.palette[static_cast<size_t>(c)]);
+    pc::pixelAspect(width, height, image.aspectWidth, image.aspectHeight);
+    return true;
+}
+
 IndexedImage stretchToFourThirds(const IndexedImage& image, int screenWidth, int screenHeight) {
     IndexedImage out = image;
     out.aspectWidth = out.aspectHeight = 1;

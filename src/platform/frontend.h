@@ -33,8 +33,16 @@ struct Frame {
     bool operator==(const Frame&) const = default;
 };
 
-// Takes the current screen.
-void captureFrame(Frame& frame);
+// Takes the current screen; without its content, all of it but the pixels or cells.
+void captureFrame(Frame& frame, bool withContent = true);
+// The bits of a pixel in a row of the screen as copyFrameRow gives it: 1, 2, 4 or 8 in
+// the graphics modes (the fewest their colours need), 0 in text mode.
+int frameRowBits();
+// Count pixels of the screen row y from x (a multiple of 8), packed frameRowBits() to a
+// pixel, the first in the high bits, the bits past the last 0: the frame's pixels of
+// that row packed as a PNG row packs them. False, and nothing written, in text mode or
+// off the screen.
+bool copyFrameRow(int x, int y, int count, uint8_t* out);
 // The characters of the text grid as the program last wrote them (also in graphics
 // modes, where glyphs are pixels): textRows() strings of textColumns() CP437 codes.
 std::vector<std::string> textGrid();

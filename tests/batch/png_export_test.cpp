@@ -5,12 +5,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "batch/png_export.h"
 #include "batch/report.h"
 #include "platform/frontends/screenshot.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "support/qel_run.h"
 
 namespace {
 
@@ -95,6 +99,54 @@ TEST(PngExport, TextIsTheRenderedCellsInTheFirstColourOfEachLook) {
         }
         EXPECT_TRUE(seenOne);
     }
+}
+
+// The screen's rows read packed make the same PNG as its frame's pixels cropped and
+// packed, in every graphics mode, for rectangles of any width from a whole byte; other
+// rectangles, and text, are left to the pixels.
+TEST(PngExport, RowsReadFromTheScreenAreItsPixelsPacked) {
+    testing_support::TempDir dir;
+    std::mt19937 random(5);
+    for (int mode : {1, 2, 7, 9, 11, 12, 13}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        pc::Machine machine;
+        pc::MachineScope onMachine(machine);
+        pc::setScreenMode(mode);
+        pc::Frame frame, facts;
+        pc::captureFrame(facts, false);
+        for (int y = 0; y < facts.height; ++y) {
+            for (int x = 0; x < facts.width; ++x) pc::setPixel(x, y, static_cast<int>(random() % 256));
+        }
+        pc::captureFrame(frame);
+        EXPECT_TRUE(facts.pixels.empty());
+        const int right = facts.width - 1, bottom = facts.height - 1;
+        const struct {
+            int x0, y0, x1, y1;
+        } crops[] = {
+            {0, 0, right, bottom}, {8, 3, right - 5, bottom - 7}, {16, 9, 16, 9}, {-4, -2, 12, 4}, {0, 5, 20, 5}};
+        for (const auto& c : crops) {
+            SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1);
+            batch::IndexedImage pixels, packed;
+            std::vector<std::vector<uint8_t>> rows;
+            ASSERT_TRUE(batch::pictureImage(frame, c.x0, c.y0, c.x1, c.y1, pixels));
+            ASSERT_TRUE(batch::packedPicture(facts, c.x0, c.y0, c.x1, c.y1, packed, rows));
+            EXPECT_EQ(pc::writeIndexedPng(pixels, dir / "pixels.png"), "");
+            EXPECT_EQ(pc::writePackedPng(packed, rows, dir / "rows.png"), "");
+            EXPECT_EQ(testing_support::ReadHostFile(dir / "rows.png"),
+                      testing_support::ReadHostFile(dir / "pixels.png"));
+        }
+        batch::IndexedImage image;
+        std::vector<std::vector<uint8_t>> rows;
+        EXPECT_FALSE(batch::packedPicture(facts, 3, 0, right, bottom, image, rows));
+        EXPECT_FALSE(batch::packedPicture(facts, right + 8, 0, right + 16, 0, image, rows));
+    }
+    pc::Machine machine;
+    pc::MachineScope onMachine(machine);
+    pc::Frame facts;
+    pc::captureFrame(facts, false);
+    batch::IndexedImage image;
+    std::vector<std::vector<uint8_t>> rows;
+    EXPECT_FALSE(batch::packedPicture(facts, 0, 0, 639, 399, image, rows));
 }
 
 TEST(PngExport, StretchRepeatsRowsInProportion) {

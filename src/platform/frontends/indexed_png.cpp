@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -74,6 +75,22 @@ std::string writeIndexedPng(const IndexedImage& image, const std::string& path) 
     for (int y = 0; y < image.height; ++y) {
         packRow(image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width), image.width, depth,
                 rows[static_cast<size_t>(y)]);
+    }
+    return writePackedPng(image, rows, path);
+}
+
+int pngBitDepth(size_t colours) { return bitDepth(colours); }
+
+std::string writePackedPng(const IndexedImage& image, const std::vector<std::vector<uint8_t>>& rows,
+                           const std::string& path) {
+    const size_t entries = image.palette.size() / 3;
+    const int depth = bitDepth(entries);
+    const size_t rowBytes = (static_cast<size_t>(image.width) * static_cast<size_t>(depth) + 7) / 8;
+    if (image.width <= 0 || image.height <= 0 || entries == 0 || entries > 256 ||
+        rows.size() != static_cast<size_t>(image.height) ||
+        std::any_of(rows.begin(), rows.end(),
+                    [&](const std::vector<uint8_t>& row) { return row.size() != rowBytes; })) {
+        return "no picture to write";
     }
 
     // An existing file is replaced only when the DOS writers would replace it: a plain

@@ -18,5 +18,11 @@ void pixelAspect(int width, int height, uint32_t& aspectWidth, uint32_t& aspectH
 // Written through a file beside the target that is renamed over it when complete, so
 // that no half-written file ever has the name. An error text, empty on success.
 std::string writeIndexedPng(const IndexedImage& image, const std::string& path);
+// The same, from rows already packed at the depth its palette takes (pngBitDepth of its
+// entries), the bits past the last pixel 0; the image's pixels are not read.
+std::string writePackedPng(const IndexedImage& image, const std::vector<std::vector<uint8_t>>& rows,
+                           const std::string& path);
+// The bits a pixel of a PNG of that many colours: 1, 2, 4 or 8.
+int pngBitDepth(size_t colours);
 
 }  // namespace pc

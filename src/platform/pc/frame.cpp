@@ -67,9 +67,89 @@ void decodePlanes(const ModeInfo& m, uint8_t* out) {
     }
 }
 
+// The eight pixels of a plane byte as the bit of each in its nibble of a 4-bit row,
+// the first pixel highest, in memory order: the planes' tables shifted and joined make
+// the row's four bytes.
+constexpr std::array<uint32_t, 256> kNibbles = [] {
+    std::array<uint32_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        std::array<uint8_t, 4> bytes{};
+        for (unsigned i = 0; i < 8; ++i) {
+            unsigned bit = (v >> (7 - i)) & 1;
+            bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] | (bit << (i % 2 == 0 ? 4 : 0)));
+        }
+        t[v] = std::bit_cast<uint32_t>(bytes);
+    }
+    return t;
+}();
+
+int layoutBits(Layout layout) {
+    switch (layout) {
+        case Layout::Linear1:
+        case Layout::Cga1: return 1;
+        case Layout::Cga2: return 2;
+        case Layout::Planar16: return 4;
+        case Layout::Linear256: return 8;
+        case Layout::Text: break;
+    }
+    return 0;
+}
+
 }  // namespace
 
-void captureFrame(Frame& frame) {
+int frameRowBits() { return layoutBits(mode().layout); }
+
+bool copyFrameRow(int x, int y, int count, uint8_t* out) {
+    const ModeInfo& m = mode();
+    const int bits = layoutBits(m.layout);
+    if (bits == 0 || x < 0 || x % 8 != 0 || count <= 0 || x + count > m.width || y < 0 || y >= m.height) return false;
+    if constexpr (std::endian::native != std::endian::little) {
+        if (bits == 4) return false;
+    }
+    const VideoMemory& video = machineState().video;
+    const size_t bytes = (static_cast<size_t>(count) * static_cast<size_t>(bits) + 7) / 8;
+    const uint32_t* words = video.planes.data() + static_cast<size_t>(y * m.rowBytes);
+    switch (m.layout) {
+        case Layout::Linear1:
+            for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(words[x / 8 + static_cast<int>(i)]);
+            break;
+        case Layout::Cga1:
+        case Layout::Cga2: {
+            const auto row = static_cast<size_t>(y), perByte = 8 / static_cast<size_t>(bits);
+            std::memcpy(out, &video.cga[(row & 1) * kCgaOddRows + (row >> 1) * 80 + static_cast<size_t>(x) / perByte],
+                        bytes);
+            break;
+        }
+        case Layout::Planar16: {
+            // Four bytes of the row from each plane word; the last word's only as far as
+            // the row goes.
+            const uint32_t* from = words + x / 8;
+            auto nibbles = [](uint32_t w) {
+                return kNibbles[w & 0xFF] | kNibbles[(w >> 8) & 0xFF] << 1 | kNibbles[(w >> 16) & 0xFF] << 2 |
+                       kNibbles[w >> 24] << 3;
+            };
+            size_t i = 0;
+            for (; i + 4 <= bytes; i += 4, ++from) {
+                uint32_t four = nibbles(*from);
+                std::memcpy(out + i, &four, 4);
+            }
+            if (i < bytes) {
+                uint32_t four = nibbles(*from);
+                std::memcpy(out + i, &four, bytes - i);
+            }
+            break;
+        }
+        case Layout::Linear256:
+            for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(words[x + static_cast<int>(i)]);
+            break;
+        case Layout::Text: break;
+    }
+    // The bits past the last pixel are 0, as a packed row's are.
+    if (int used = (count * bits) % 8; used != 0) out[bytes - 1] &= static_cast<uint8_t>(0xFF << (8 - used));
+    return true;
+}
+
+void captureFrame(Frame& frame, bool withContent) {
     const MachineState& machine = machineState();
     const VideoMemory& video = machine.video;
     const TextCursor& cursor = machine.cursor;
@@ -83,6 +163,12 @@ void captureFrame(Frame& frame) {
     frame.cursorRow = cursor.row - 1;
     frame.cursorColumn = cursor.column - 1;
     frame.cursorVisible = frame.text && lineInputActive();
+    if (!withContent) {
+        frame.pixels.clear();
+        frame.characters.clear();
+        frame.attributes.clear();
+        return;
+    }
     if (frame.text) {
         frame.pixels.clear();
         frame.characters.resize(80 * 25);
