@@ -94,9 +94,14 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
         if (pc::pixel(edge, static_cast<int>(y)) == -1) continue;
         if (b == 4 && pc::readBytes(file, row.data(), rowLength) < rowLength) ended = true;
 
-        // A two-colour row goes to a two-colour screen as its bytes are.
+        // A two-colour row goes to a two-colour screen as its bytes are, a 16-colour row
+        // to the planes of a 16-colour one.
         if (b == 1 && !blank && !pic.autoScale &&
             pc::putBitRow(pic.minX, static_cast<int>(y), row.data(), UnpackedWidth(b, w))) {
+            continue;
+        }
+        if (b == 4 && !blank && !pic.autoScale &&
+            pc::putNibbleRow(pic.minX, static_cast<int>(y), row.data(), UnpackedWidth(b, w))) {
             continue;
         }
         if (blank) {

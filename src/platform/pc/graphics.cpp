@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "base/bit_rows.h"
@@ -584,10 +585,13 @@ struct BitRowPlace {
     uint32_t* word = nullptr;
     uint8_t* cga = nullptr;
 };
-BitRowPlace bitRowPlace(int x, int y, int count) {
+// Where a row of whole bytes starting at (x, y) lies in a layout of `layouts`: nowhere
+// for any other layout, or when the row is not all on the screen from a whole byte.
+BitRowPlace bitRowPlace(int x, int y, int count,
+                        std::initializer_list<Layout> layouts = {Layout::Linear1, Layout::Cga1}) {
     if (textMode()) return {};
     const ModeInfo& m = mode();
-    if (m.layout != Layout::Linear1 && m.layout != Layout::Cga1) return {};
+    if (std::find(layouts.begin(), layouts.end(), m.layout) == layouts.end()) return {};
     const long long left = screenX(x), top = screenY(y);
     if (count < 0 || count % 8 != 0 || left < 0 || left % 8 != 0 || left + count > m.width || top < 0 ||
         top >= m.height) {
@@ -595,9 +599,21 @@ BitRowPlace bitRowPlace(int x, int y, int count) {
     }
     VideoMemory& video = machineState().video;
     const int sx = static_cast<int>(left), sy = static_cast<int>(top);
-    if (m.layout == Layout::Linear1) return {video.planes.data() + planeIndex(m, sx >> 3, sy), nullptr};
+    if (m.layout != Layout::Cga1) return {video.planes.data() + planeIndex(m, sx >> 3, sy), nullptr};
     return {nullptr, video.cga.data() + cgaOffset(sx, sy, 8)};
 }
+
+// A byte of two 16-colour pixels as the plane word of the first pair of a plane byte
+// (bits 7 and 6 of each plane): the next pairs are the same shifted right by 2, 4, 6.
+constexpr std::array<uint32_t, 256> kPairPlanes = [] {
+    std::array<uint32_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        for (unsigned p = 0; p < 4; ++p) {
+            t[v] |= (((v >> (4 + p)) & 1u) << (8 * p + 7)) | (((v >> p) & 1u) << (8 * p + 6));
+        }
+    }
+    return t;
+}();
 
 }  // namespace
 
@@ -613,6 +629,16 @@ bool putBitRow(int x, int y, const uint8_t* bits, int count) {
         return true;
     }
     return false;
+}
+
+bool putNibbleRow(int x, int y, const uint8_t* nibbles, int count) {
+    BitRowPlace place = bitRowPlace(x, y, count, {Layout::Planar16});
+    if (place.word == nullptr) return false;
+    for (int i = 0; i < count / 8; ++i, nibbles += 4) {
+        place.word[i] = kPairPlanes[nibbles[0]] | kPairPlanes[nibbles[1]] >> 2 | kPairPlanes[nibbles[2]] >> 4 |
+                        kPairPlanes[nibbles[3]] >> 6;
+    }
+    return true;
 }
 
 bool copyBitRow(int x, int y, uint8_t* bits, int count) {

@@ -305,6 +305,50 @@ TEST_F(PcTest, BitRowsAreTheSameMemoryAsTheirPixels) {
     EXPECT_TRUE(takeErrors().empty());
 }
 
+TEST_F(PcTest, NibbleRowsAreTheSameMemoryAsTheirPixels) {
+    std::vector<uint8_t> nibbles(320);
+    for (size_t i = 0; i < nibbles.size(); ++i) nibbles[i] = static_cast<uint8_t>(i * 73 + 5);
+    PixelBlock line;
+    line.height = 1;
+    for (uint8_t byte : nibbles) line.pixels.insert(line.pixels.end(), {uint8_t(byte >> 4), uint8_t(byte & 15)});
+    struct Row {
+        int x, y, count;
+    };
+    for (int modeNumber : {7, 9, 12}) {
+        setScreenMode(modeNumber);
+        const int width = pixel(639, 0) < 0 ? 320 : 640, height = pixel(0, 479) >= 0   ? 480
+                                                                  : pixel(0, 349) >= 0 ? 350
+                                                                                       : 200;
+        for (Row row : {Row{0, 0, width}, Row{0, height - 1, width}, Row{8, 7, 16}, Row{160, 3, 144}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << modeNumber << " at " << row.x << "," << row.y);
+            auto busy = [&] {
+                setScreenMode(modeNumber);
+                for (int x = 0; x < width; ++x) setPixel(x, x % height, x % 16);  // neighbours to keep
+                setWindow(0, 0, width - 1, height - 1);
+            };
+            busy();
+            line.width = row.count;
+            putRect(row.x, row.y, line);
+            std::vector<uint8_t> byPixels = VideoBytes();
+            busy();
+            ASSERT_TRUE(putNibbleRow(row.x, row.y, nibbles.data(), row.count));
+            EXPECT_TRUE(VideoBytes() == byPixels);
+        }
+        // Not from a whole byte, not whole bytes, off the screen: left to the caller.
+        for (Row row : {Row{4, 0, 16}, Row{0, 0, 12}, Row{width - 8, 0, 16}, Row{0, -1, 8}, Row{0, height, 8}}) {
+            std::vector<uint8_t> before = VideoBytes();
+            EXPECT_FALSE(putNibbleRow(row.x, row.y, nibbles.data(), row.count)) << row.x << "," << row.y;
+            EXPECT_TRUE(VideoBytes() == before);
+        }
+        clearWindow();
+    }
+    for (int modeNumber : {1, 2, 11, 13, 0}) {
+        setScreenMode(modeNumber);
+        EXPECT_FALSE(putNibbleRow(0, 0, nibbles.data(), 8)) << modeNumber;
+    }
+    EXPECT_TRUE(takeErrors().empty());
+}
+
 // Short rows put over a busy screen, starting at every place within a byte and ending at
 // every other: the pixels around them, in the same bytes, stay as they were.
 TEST_F(PcTest, ShortRowsKeepTheirNeighboursInTheSharedBytes) {
