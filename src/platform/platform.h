@@ -77,6 +77,7 @@ bool copyBitRow(int x, int y, uint8_t* bits, int count);
 // The same for count 16-colour pixels packed two a byte, the first in the high bits, in
 // a planar mode of 16 colours, a byte of each plane at a time.
 bool putNibbleRow(int x, int y, const uint8_t* nibbles, int count);
+bool copyNibbleRow(int x, int y, uint8_t* nibbles, int count);
 
 // Logical coordinate window, y axis pointing up: (left, bottom) to (right, top).
 void setWindow(double left, double bottom, double right, double top);

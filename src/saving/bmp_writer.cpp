@@ -104,9 +104,11 @@ void WriteRows(pc::FileNumber file, int16_t bits) {
     std::vector<uint8_t> row;
     const int width = pic.maxX - pic.minX + 1;
     for (int y = pic.maxY; y >= pic.minY; --y) {
-        // A two-colour screen's row is already the file's: its bytes as they are.
-        row.resize(static_cast<size_t>(width) / 8);
-        if (bits != 1 || !pc::copyBitRow(pic.minX, y, row.data(), width)) {
+        // A two-colour screen's row is already the file's: its bytes as they are; a
+        // 16-colour one's planes give the file's bytes directly.
+        row.resize(static_cast<size_t>(width) / 8 * static_cast<size_t>(bits));
+        if (!(bits == 1 && pc::copyBitRow(pic.minX, y, row.data(), width)) &&
+            !(bits == 4 && pc::copyNibbleRow(pic.minX, y, row.data(), width))) {
             pc::PixelBlock block = pc::copyRect(pic.minX, y, pic.maxX, y);
             PackRow(block.pixels, bits, row);
         }

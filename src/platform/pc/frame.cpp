@@ -6,6 +6,7 @@
 
 #include "platform/frontend.h"
 #include "platform/pc/dac.h"
+#include "platform/pc/graphics.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/mode_table.h"
 #include "platform/pc/text_output.h"
@@ -67,22 +68,6 @@ void decodePlanes(const ModeInfo& m, uint8_t* out) {
     }
 }
 
-// The eight pixels of a plane byte as the bit of each in its nibble of a 4-bit row,
-// the first pixel highest, in memory order: the planes' tables shifted and joined make
-// the row's four bytes.
-constexpr std::array<uint32_t, 256> kNibbles = [] {
-    std::array<uint32_t, 256> t{};
-    for (unsigned v = 0; v < 256; ++v) {
-        std::array<uint8_t, 4> bytes{};
-        for (unsigned i = 0; i < 8; ++i) {
-            unsigned bit = (v >> (7 - i)) & 1;
-            bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] | (bit << (i % 2 == 0 ? 4 : 0)));
-        }
-        t[v] = std::bit_cast<uint32_t>(bytes);
-    }
-    return t;
-}();
-
 int layoutBits(Layout layout) {
     switch (layout) {
         case Layout::Linear1:
@@ -124,17 +109,13 @@ bool copyFrameRow(int x, int y, int count, uint8_t* out) {
             // Four bytes of the row from each plane word; the last word's only as far as
             // the row goes.
             const uint32_t* from = words + x / 8;
-            auto nibbles = [](uint32_t w) {
-                return kNibbles[w & 0xFF] | kNibbles[(w >> 8) & 0xFF] << 1 | kNibbles[(w >> 16) & 0xFF] << 2 |
-                       kNibbles[w >> 24] << 3;
-            };
             size_t i = 0;
             for (; i + 4 <= bytes; i += 4, ++from) {
-                uint32_t four = nibbles(*from);
+                uint32_t four = planeNibbles(*from);
                 std::memcpy(out + i, &four, 4);
             }
             if (i < bytes) {
-                uint32_t four = nibbles(*from);
+                uint32_t four = planeNibbles(*from);
                 std::memcpy(out + i, &four, bytes - i);
             }
             break;

@@ -641,6 +641,17 @@ bool putNibbleRow(int x, int y, const uint8_t* nibbles, int count) {
     return true;
 }
 
+bool copyNibbleRow(int x, int y, uint8_t* nibbles, int count) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    BitRowPlace place = bitRowPlace(x, y, count, {Layout::Planar16});
+    if (place.word == nullptr) return false;
+    for (int i = 0; i < count / 8; ++i, nibbles += 4) {
+        uint32_t four = planeNibbles(place.word[i]);
+        std::memcpy(nibbles, &four, 4);
+    }
+    return true;
+}
+
 bool copyBitRow(int x, int y, uint8_t* bits, int count) {
     BitRowPlace place = bitRowPlace(x, y, count);
     const size_t bytes = static_cast<size_t>(count) / 8;

@@ -2,9 +2,33 @@
 // Pixel access in screen coordinates, shared by drawing, text output and scrolling.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 namespace pc {
+
+// The eight pixels of a plane byte, each its bit in its nibble of a 4-bit row, the first
+// pixel highest, in memory order (little-endian machines): the four planes' entries
+// shifted and joined make the row's four bytes.
+inline constexpr std::array<uint32_t, 256> kPlaneNibbles = [] {
+    std::array<uint32_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        std::array<uint8_t, 4> bytes{};
+        for (unsigned i = 0; i < 8; ++i) {
+            unsigned bit = (v >> (7 - i)) & 1;
+            bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] | (bit << (i % 2 == 0 ? 4 : 0)));
+        }
+        t[v] = std::bit_cast<uint32_t>(bytes);
+    }
+    return t;
+}();
+
+// A plane word's eight 16-colour pixels as the four bytes of a 4-bit row.
+inline uint32_t planeNibbles(uint32_t word) {
+    return kPlaneNibbles[word & 0xFF] | kPlaneNibbles[(word >> 8) & 0xFF] << 1 |
+           kPlaneNibbles[(word >> 16) & 0xFF] << 2 | kPlaneNibbles[word >> 24] << 3;
+}
 
 // (x, y) on the screen of a graphics mode, colour already within the mode's colours.
 void plotPixel(int x, int y, int colour);

@@ -330,14 +330,26 @@ TEST_F(PcTest, NibbleRowsAreTheSameMemoryAsTheirPixels) {
             line.width = row.count;
             putRect(row.x, row.y, line);
             std::vector<uint8_t> byPixels = VideoBytes();
+            // The neighbours' row read back as copyRect reads it, packed.
+            PixelBlock read = copyRect(0, (row.y + 1) % height, width - 1, (row.y + 1) % height);
             busy();
             ASSERT_TRUE(putNibbleRow(row.x, row.y, nibbles.data(), row.count));
             EXPECT_TRUE(VideoBytes() == byPixels);
+            std::vector<uint8_t> packed(static_cast<size_t>(width) / 2);
+            ASSERT_TRUE(copyNibbleRow(row.x, row.y, packed.data(), row.count));
+            EXPECT_TRUE(std::equal(packed.begin(), packed.begin() + row.count / 2, nibbles.begin()));
+            ASSERT_TRUE(copyNibbleRow(0, (row.y + 1) % height, packed.data(), width));
+            for (int i = 0; i < width; ++i) {
+                ASSERT_EQ((packed[static_cast<size_t>(i) / 2] >> (i % 2 == 0 ? 4 : 0)) & 15,
+                          read.pixels[static_cast<size_t>(i)])
+                    << i;
+            }
         }
         // Not from a whole byte, not whole bytes, off the screen: left to the caller.
         for (Row row : {Row{4, 0, 16}, Row{0, 0, 12}, Row{width - 8, 0, 16}, Row{0, -1, 8}, Row{0, height, 8}}) {
-            std::vector<uint8_t> before = VideoBytes();
+            std::vector<uint8_t> before = VideoBytes(), packed(8);
             EXPECT_FALSE(putNibbleRow(row.x, row.y, nibbles.data(), row.count)) << row.x << "," << row.y;
+            EXPECT_FALSE(copyNibbleRow(row.x, row.y, packed.data(), row.count)) << row.x << "," << row.y;
             EXPECT_TRUE(VideoBytes() == before);
         }
         clearWindow();
@@ -345,6 +357,7 @@ TEST_F(PcTest, NibbleRowsAreTheSameMemoryAsTheirPixels) {
     for (int modeNumber : {1, 2, 11, 13, 0}) {
         setScreenMode(modeNumber);
         EXPECT_FALSE(putNibbleRow(0, 0, nibbles.data(), 8)) << modeNumber;
+        EXPECT_FALSE(copyNibbleRow(0, 0, nibbles.data(), 8)) << modeNumber;
     }
     EXPECT_TRUE(takeErrors().empty());
 }
