@@ -5,10 +5,27 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace base {
+
+// The bits of all the bytes together, eight bytes at a time: every pixel is below a
+// power of two just when this is.
+inline unsigned bitsOf(const uint8_t* pixels, size_t count) {
+    uint64_t eight = 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, pixels + i, 8);
+        eight |= v;
+    }
+    unsigned bits = 0;
+    for (; i < count; ++i) bits |= pixels[i];
+    for (int k = 0; k < 8; ++k) bits |= static_cast<unsigned>((eight >> (8 * k)) & 0xFF);
+    return bits;
+}
 
 // Whether each of the eight pixels is not 0, as one byte.
 inline uint8_t litBits(const uint8_t* pixels) {

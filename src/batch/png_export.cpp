@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/bit_rows.h"
 #include "platform/frontends/screenshot.h"
 
 namespace batch {
@@ -64,18 +65,8 @@ bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY
         image.pixels.insert(image.pixels.end(), in, in + image.width);
     }
     // The mode's colours are a power of two: all pixels are below it when their bits
-    // together are, and only then is the highest worth finding. Eight at a time.
-    uint64_t eight = 0;
-    const size_t count = image.pixels.size();
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, image.pixels.data() + i, 8);
-        eight |= v;
-    }
-    unsigned bits = 0;
-    for (; i < count; ++i) bits |= image.pixels[i];
-    for (int k = 0; k < 8; ++k) bits |= static_cast<unsigned>((eight >> (8 * k)) & 0xFF);
+    // together are, and only then is the highest worth finding.
+    const unsigned bits = base::bitsOf(image.pixels.data(), image.pixels.size());
     int colours = modeColours(frame.mode);
     int highest = static_cast<int>(bits);
     if (bits >= static_cast<unsigned>(colours)) highest = *std::max_element(image.pixels.begin(), image.pixels.end());

@@ -15,6 +15,7 @@
 #include "loading/quantiser.h"
 #include "loading/picture_placement.h"
 #include "platform/platform.h"
+#include "base/bit_rows.h"
 #include "base/integer.h"
 #include "shell/state.h"
 
@@ -222,13 +223,13 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
 
 void ShowIndexedPicture(const IndexedPicture& original) {
     PictureState& pic = state.picture;
-    int colours = 1;
-    for (uint8_t p : original.pixels) colours = std::max(colours, p + 1);
+    const unsigned bits = base::bitsOf(original.pixels.data(), original.pixels.size());
+    const bool two = bits < 2, sixteen = bits < 16;
 
     // A picture of a mode's own size and colours is shown in that mode.
-    int16_t mode = colours <= 2 ? 11 : colours <= 16 ? 12 : 13;
-    if (original.width == 640 && original.height == 350 && colours <= 16) mode = 9;
-    if (original.width == 640 && original.height == 200 && colours <= 2) mode = 2;
+    int16_t mode = two ? 11 : sixteen ? 12 : 13;
+    if (original.width == 640 && original.height == 350 && sixteen) mode = 9;
+    if (original.width == 640 && original.height == 200 && two) mode = 2;
 
     SetScreenDimensions(mode);
     IndexedPicture shrunk;
@@ -267,12 +268,22 @@ void ShowIndexedPicture(const IndexedPicture& original) {
     // leave gaps between the stretched rows or columns: each pixel then fills its cell up
     // to the next one's, which draws over the shared edge.
     bool stretched = pic.autoScale == 1 && (w < pic.screenWidth || h < pic.screenHeight);
+    // Unscaled, the window only turns the screen upside down: each row goes to the
+    // screen in one piece, to the same pixels as one point at a time.
+    pc::PixelBlock line;
+    line.width = w;
+    line.height = 1;
     // The y axis points up: the top row of the picture goes to y = maxY.
     for (int row = 0; row < h; ++row) {
         if (!pc::inkeyWhileWorking().empty()) break;
         const uint8_t* pixels = picture.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
         int y = pic.maxY - row;
-        pc::drawLogicalRow(pic.minX, y, stretched ? y - 1 : y, pixels, w, stretched);
+        if (pic.autoScale == 0) {
+            line.pixels.assign(pixels, pixels + w);
+            pc::putRect(pic.minX, y, line);
+        } else {
+            pc::drawLogicalRow(pic.minX, y, stretched ? y - 1 : y, pixels, w, stretched);
+        }
     }
     pc::clearWindow();
 }
