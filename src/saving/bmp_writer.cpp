@@ -80,6 +80,10 @@ void WritePalette(pc::FileNumber file, int entries) {
 
 // One screen row packed at the depth given, leftmost pixel in the highest bits.
 void PackRow(const std::vector<uint8_t>& pixels, int16_t bits, std::vector<uint8_t>& row) {
+    if (bits == 8) {  // a byte a pixel already
+        row.assign(pixels.begin(), pixels.end());
+        return;
+    }
     row.assign(pixels.size() * static_cast<size_t>(bits) / 8, 0);
     size_t x = 0;
     if (bits == 1) {  // eight pixels at once
