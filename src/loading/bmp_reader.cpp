@@ -53,7 +53,8 @@ int32_t UnpackRow(int16_t b, const std::vector<uint8_t>& row, int16_t w, std::ve
             }
             break;
         default:
-            for (; count < width; ++count) colours[count] = row[count];
+            count = width;
+            if (count > 0) std::memcpy(colours.data(), row.data(), count);
             break;
     }
     return static_cast<int32_t>(count);
