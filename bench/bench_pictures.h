@@ -77,8 +77,13 @@ inline void ShowRepeatedly(benchmark::State& run, const BenchPictures& pictures,
     std::string dosName = "D:\\" + name;
     try {
         for (auto _ : run) {
-            ShowPicture(dosName);
+            ShowOutcome shown = ShowPicture(dosName);
             benchmark::DoNotOptimize(pc::peek(pc::kVgaSegment, 1));
+            // A picture refused would time the refusal.
+            if (shown.failed() || shown.how == Shown::Refused) {
+                run.SkipWithError(state.statusText.c_str());
+                break;
+            }
         }
     } catch (const pc::ProgramEnd& end) {
         run.SkipWithError(end.message.c_str());

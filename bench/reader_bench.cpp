@@ -14,6 +14,7 @@
 #include "loading/rgb_reader.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ std::vector<uint8_t> Bmp(int bits, int width, int height) {
     std::vector<uint8_t> file(54 + entries * 4 + static_cast<size_t>(rowBytes) * height);
     file[0] = 'B', file[1] = 'M';
     Put32(file, 10, 54 + entries * 4);
+    Put32(file, 14, 40);  // the header's size: a reader refuses a file without it
     Put32(file, 18, width);
     Put32(file, 22, height);
+    Put16(file, 26, 1);
     Put16(file, 28, bits);
     for (int i = 0; i < entries * 4; ++i) file[54 + i] = uint8_t(i * 37);
     for (size_t i = 54 + entries * 4; i < file.size(); ++i) file[i] = BenchPattern(int(i % 640), int(i / 640));
@@ -35,6 +38,9 @@ std::vector<uint8_t> Bmp(int bits, int width, int height) {
 
 std::vector<uint8_t> Pcx() {
     std::vector<uint8_t> file(128);
+    file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 1;  // a PCX file, run-length coded, 1 bit
+    Put16(file, 8, 639);
+    Put16(file, 10, 479);
     file[65] = 1;
     Put16(file, 66, 80);
     AppendPcxRows(file, 80);
@@ -92,6 +98,8 @@ void Read(benchmark::State& run, void (*reader)(const std::string&), const char*
         reader(dosName);
         benchmark::DoNotOptimize(pc::peek(pc::kVgaSegment, 100));
     }
+    // A picture the reader refuses would time the refusal.
+    if (state.readerReport == ReaderReport::Refusal) run.SkipWithError(state.statusText.c_str());
     bench::SwitchOnAnew();
 }
 
