@@ -138,17 +138,30 @@ void line(int x1, int y1, int x2, int y2, int colour) {
     }
 }
 
-// Eight colours of 0-15 as the plane word of their byte: each plane's bits gathered at
-// once, the first pixel highest. False for a colour above 15, left to the caller.
+// A byte of two 16-colour pixels as the plane word of the first pair of a plane byte
+// (bits 7 and 6 of each plane): the next pairs are the same shifted right by 2, 4, 6.
+constexpr std::array<uint32_t, 256> kPairPlanes = [] {
+    std::array<uint32_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        for (unsigned p = 0; p < 4; ++p) {
+            t[v] |= (((v >> (4 + p)) & 1u) << (8 * p + 7)) | (((v >> p) & 1u) << (8 * p + 6));
+        }
+    }
+    return t;
+}();
+
+// Eight colours of 0-15 as the plane word of their byte: the pixels joined in pairs, a
+// byte each, and each pair's planes looked up. False for a colour above 15, left to the
+// caller.
 bool planeBytes(const uint8_t* colours, uint32_t& word) {
     if constexpr (std::endian::native != std::endian::little) return false;
     uint64_t eight;
     std::memcpy(&eight, colours, 8);
     if (eight & 0xF0F0F0F0F0F0F0F0u) return false;
-    word = 0;
-    for (int p = 0; p < 4; ++p) {
-        word |= static_cast<uint32_t>((((eight >> p) & 0x0101010101010101u) * 0x8040201008040201u) >> 56) << (8 * p);
-    }
+    // Byte 2k of `pairs` is colour 2k in its high half and colour 2k + 1 in its low one.
+    const uint64_t pairs = (eight << 4) | (eight >> 8);
+    word = kPairPlanes[pairs & 0xFF] | kPairPlanes[(pairs >> 16) & 0xFF] >> 2 | kPairPlanes[(pairs >> 32) & 0xFF] >> 4 |
+           kPairPlanes[(pairs >> 48) & 0xFF] >> 6;
     return true;
 }
 
@@ -602,18 +615,6 @@ BitRowPlace bitRowPlace(int x, int y, int count,
     if (m.layout != Layout::Cga1) return {video.planes.data() + planeIndex(m, sx >> 3, sy), nullptr};
     return {nullptr, video.cga.data() + cgaOffset(sx, sy, 8)};
 }
-
-// A byte of two 16-colour pixels as the plane word of the first pair of a plane byte
-// (bits 7 and 6 of each plane): the next pairs are the same shifted right by 2, 4, 6.
-constexpr std::array<uint32_t, 256> kPairPlanes = [] {
-    std::array<uint32_t, 256> t{};
-    for (unsigned v = 0; v < 256; ++v) {
-        for (unsigned p = 0; p < 4; ++p) {
-            t[v] |= (((v >> (4 + p)) & 1u) << (8 * p + 7)) | (((v >> p) & 1u) << (8 * p + 6));
-        }
-    }
-    return t;
-}();
 
 }  // namespace
 

@@ -222,7 +222,11 @@ TEST_F(PcTest, PutRectangleIsTheSameMemoryAsItsPoints) {
     block.width = 677;
     block.height = 503;
     block.pixels.resize(static_cast<size_t>(block.width) * block.height);
-    for (size_t i = 0; i < block.pixels.size(); ++i) block.pixels[i] = static_cast<uint8_t>((i * 37) ^ (i >> 5));
+    // Every other row of 16 colours only, which the planar modes store a byte at a time.
+    for (size_t i = 0; i < block.pixels.size(); ++i) {
+        auto value = static_cast<uint8_t>((i * 37) ^ (i >> 5));
+        block.pixels[i] = (i / static_cast<size_t>(block.width)) % 2 == 0 ? value & 15 : value;
+    }
     for (int mode : {1, 2, 7, 9, 11, 12, 13}) {
         for (auto [x, y] : {std::pair{0, 0}, {-19, -7}, {5, 3}}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " at " << x << "," << y);
