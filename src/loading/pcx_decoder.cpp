@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -186,6 +188,10 @@ void LineToPixels(const Layout& l, const uint8_t* line, uint8_t* out) {
         for (size_t x = 0; x < w; x += 8) {
             uint64_t eight = 0;
             for (int p = 0; p < l.planes; ++p) eight |= spread[line[stride * static_cast<size_t>(p) + (x >> 3)]] << p;
+            if (std::endian::native == std::endian::little && w - x >= 8) {
+                std::memcpy(out + x, &eight, 8);  // pixel i is byte i
+                continue;
+            }
             uint8_t bytes[8];
             for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(eight >> (8 * i));
             std::copy(bytes, bytes + std::min<size_t>(8, w - x), out + x);
