@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # A folder of 1,000 pictures of every type the program reads (the build's samples under
 # numbered names, a BLD with its PLT), converted by qel --save with one process and with
-# one a core; prints the wall time of each.
+# one a core; prints the wall time of each. Then the same list without the pictures whose
+# colours are reduced to 256 (true colour, JPEG), whose colour library takes most of a
+# batch's time, with one process.
 #
 #   bench/batch_folder.sh [path/to/qel] [types...]     (default: build/qel png v13 bmp)
 #
@@ -35,18 +37,36 @@ done
 cd "$work"
 ls pics | grep -v '\.PLT$' | sed 's|^|pics/|' > list.txt
 echo "$(wc -l < list.txt) pictures of $(sed 's/.*\.//' list.txt | sort -u | wc -l) types, $(nproc) cores"
-for type in $types; do
-    for jobs in 1 "$(nproc)"; do
-        # -i: a picture that cannot be saved as the type (text as mode 13) is no failure here.
-        hyperfine --style none -i --warmup 1 --runs 3 --prepare "rm -rf out; mkdir out" \
-            --export-json "$type.$jobs.json" \
-            "$qel --save $type -j $jobs --out out --files-from list.txt --report report.tsv" >/dev/null 2>&1
-        saved=$(grep -c '^saved' report.tsv || true)
-        /usr/bin/python3 - "$type" "$jobs" "$saved" "$(wc -l < list.txt)" "$type.$jobs.json" <<'PY'
-import json, sys
-kind, jobs, saved, count, path = sys.argv[1:6]
-r = json.load(open(path))["results"][0]
-print(f"{kind:<4} -j {jobs:<3} {r['mean']:7.2f} s  ({r['mean'] * 1000 / int(count):.2f} ms a picture, {saved} saved)")
-PY
+# The samples whose colours are reduced: true colour PCX and BMP, the JPEG, the PNG of
+# more than 256 colours.
+reduced='HUES24.PCX HUES32.PCX MOSAIC.JPG SUNSET.PNG SUNSET24.BMP SUNSET32.BMP'
+: > light.txt
+n=0
+while [ $n -lt 1000 ]; do
+    for sample in "$@"; do
+        [ $n -lt 1000 ] || break
+        case " $reduced " in *" $sample "*) ;; *) echo "pics/P$(printf %04d $n).${sample##*.}" >> light.txt ;; esac
+        n=$((n + 1))
     done
+done
+
+# time LIST TYPE JOBS LABEL: hyperfine's mean of three runs, and the report's count.
+time_list() {
+    # -i: a picture that cannot be saved as the type (text as mode 13) is no failure here.
+    hyperfine --style none -i --warmup 1 --runs 3 --prepare "rm -rf out; mkdir out" \
+        --export-json "$2.$3.json" \
+        "$qel --save $2 -j $3 --out out --files-from $1 --report report.tsv" >/dev/null 2>&1
+    saved=$(grep -c '^saved' report.tsv || true)
+    /usr/bin/python3 - "$2" "$3" "$saved" "$(wc -l < "$1")" "$2.$3.json" "$4" <<'PY'
+import json, sys
+kind, jobs, saved, count, path, label = sys.argv[1:7]
+r = json.load(open(path))["results"][0]
+print(f"{kind:<4} -j {jobs:<3} {r['mean']:7.2f} s  ({r['mean'] * 1000 / int(count):.2f} ms a picture, {saved} saved){label}")
+PY
+}
+for type in $types; do
+    for jobs in 1 "$(nproc)"; do time_list list.txt "$type" "$jobs" ""; done
+done
+for type in $types; do
+    time_list light.txt "$type" 1 ", $(wc -l < light.txt) without the colour-reduced"
 done
