@@ -150,6 +150,12 @@ constexpr std::array<uint32_t, 256> kPairPlanes = [] {
     return t;
 }();
 
+// The plane word of a byte's eight 16-colour pixels, given as four pairs (the first
+// pixel of each in the high half).
+uint32_t pairsPlaneWord(unsigned p0, unsigned p1, unsigned p2, unsigned p3) {
+    return kPairPlanes[p0] | kPairPlanes[p1] >> 2 | kPairPlanes[p2] >> 4 | kPairPlanes[p3] >> 6;
+}
+
 // Eight colours of 0-15 as the plane word of their byte: the pixels joined in pairs, a
 // byte each, and each pair's planes looked up. False for a colour above 15, left to the
 // caller.
@@ -160,8 +166,7 @@ bool planeBytes(const uint8_t* colours, uint32_t& word) {
     if (eight & 0xF0F0F0F0F0F0F0F0u) return false;
     // Byte 2k of `pairs` is colour 2k in its high half and colour 2k + 1 in its low one.
     const uint64_t pairs = (eight << 4) | (eight >> 8);
-    word = kPairPlanes[pairs & 0xFF] | kPairPlanes[(pairs >> 16) & 0xFF] >> 2 | kPairPlanes[(pairs >> 32) & 0xFF] >> 4 |
-           kPairPlanes[(pairs >> 48) & 0xFF] >> 6;
+    word = pairsPlaneWord(pairs & 0xFF, (pairs >> 16) & 0xFF, (pairs >> 32) & 0xFF, (pairs >> 48) & 0xFF);
     return true;
 }
 
@@ -592,8 +597,9 @@ void putRect(int x, int y, const PixelBlock& block) {
 
 namespace {
 
-// The first byte of a whole-byte one-bit row on the screen: a plane word's low byte
-// (mode 11) or a CGA byte (mode 2); null where the row is not so.
+// The first byte of a whole-byte row on the screen: a plane word (its low byte in mode
+// 11, all four planes in the 16-colour modes) or a CGA byte (mode 2); null where the row
+// is not so.
 struct BitRowPlace {
     uint32_t* word = nullptr;
     uint8_t* cga = nullptr;
@@ -636,8 +642,7 @@ bool putNibbleRow(int x, int y, const uint8_t* nibbles, int count) {
     BitRowPlace place = bitRowPlace(x, y, count, {Layout::Planar16});
     if (place.word == nullptr) return false;
     for (int i = 0; i < count / 8; ++i, nibbles += 4) {
-        place.word[i] = kPairPlanes[nibbles[0]] | kPairPlanes[nibbles[1]] >> 2 | kPairPlanes[nibbles[2]] >> 4 |
-                        kPairPlanes[nibbles[3]] >> 6;
+        place.word[i] = pairsPlaneWord(nibbles[0], nibbles[1], nibbles[2], nibbles[3]);
     }
     return true;
 }
