@@ -40,6 +40,24 @@ void textImage(const pc::Frame& frame, IndexedImage& image) {
     for (uint8_t& p : image.pixels) p = first[p & 15];
 }
 
+// The part of the rectangle that is on a screen of width x height: its top left, and
+// its size as the image's. False when none of it is.
+bool cropOnScreen(int width, int height, int minX, int minY, int maxX, int maxY, int& left, int& top,
+                  IndexedImage& image) {
+    left = minX < 0 ? 0 : minX, top = minY < 0 ? 0 : minY;
+    int right = maxX >= width ? width - 1 : maxX, bottom = maxY >= height ? height - 1 : maxY;
+    if (left > right || top > bottom) return false;
+    image.width = right - left + 1;
+    image.height = bottom - top + 1;
+    return true;
+}
+
+// The image's palette, the frame's first `colours` entries, and its pixel aspect.
+void colourAndShape(const pc::Frame& frame, int colours, IndexedImage& image) {
+    for (int c = 0; c < colours; ++c) appendColour(image.palette, frame.palette[static_cast<size_t>(c)]);
+    pc::pixelAspect(frame.width, frame.height, image.aspectWidth, image.aspectHeight);
+}
+
 }  // namespace
 
 bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY, IndexedImage& image) {
@@ -53,11 +71,8 @@ bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY
     if (width <= 0 || height <= 0 || frame.pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
         return false;
     }
-    int x0 = minX < 0 ? 0 : minX, y0 = minY < 0 ? 0 : minY;
-    int x1 = maxX >= width ? width - 1 : maxX, y1 = maxY >= height ? height - 1 : maxY;
-    if (x0 > x1 || y0 > y1) return false;
-    image.width = x1 - x0 + 1;
-    image.height = y1 - y0 + 1;
+    int x0 = 0, y0 = 0;
+    if (!cropOnScreen(width, height, minX, minY, maxX, maxY, x0, y0, image)) return false;
     // Appended row by row, not written over a zeroed picture.
     image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
@@ -71,8 +86,7 @@ bool pictureImage(const pc::Frame& frame, int minX, int minY, int maxX, int maxY
     int highest = static_cast<int>(bits);
     if (bits >= static_cast<unsigned>(colours)) highest = *std::max_element(image.pixels.begin(), image.pixels.end());
     if (highest >= colours) colours = highest + 1;
-    for (int c = 0; c < colours; ++c) appendColour(image.palette, frame.palette[static_cast<size_t>(c)]);
-    pc::pixelAspect(width, height, image.aspectWidth, image.aspectHeight);
+    colourAndShape(frame, colours, image);
     return true;
 }
 
@@ -80,17 +94,15 @@ bool packedPicture(const pc::Frame& facts, int minX, int minY, int maxX, int max
                    std::vector<std::vector<uint8_t>>& rows) {
     image = IndexedImage{};
     rows.clear();
-    const int width = facts.width, height = facts.height;
-    if (facts.text || width <= 0 || height <= 0) return false;
-    int x0 = minX < 0 ? 0 : minX, y0 = minY < 0 ? 0 : minY;
-    int x1 = maxX >= width ? width - 1 : maxX, y1 = maxY >= height ? height - 1 : maxY;
+    if (facts.text || facts.width <= 0 || facts.height <= 0) return false;
+    int x0 = 0, y0 = 0;
     // The screen's rows are read from a whole byte, at the depth of the mode's colours.
     const int colours = modeColours(facts.mode);
-    if (x0 > x1 || y0 > y1 || x0 % 8 != 0 || pc::frameRowBits() != pc::pngBitDepth(static_cast<size_t>(colours))) {
+    if (!cropOnScreen(facts.width, facts.height, minX, minY, maxX, maxY, x0, y0, image) || x0 % 8 != 0 ||
+        pc::frameRowBits() != pc::pngBitDepth(static_cast<size_t>(colours))) {
+        image = IndexedImage{};
         return false;
     }
-    image.width = x1 - x0 + 1;
-    image.height = y1 - y0 + 1;
     rows.resize(static_cast<size_t>(image.height));
     const size_t rowBytes = (static_cast<size_t>(image.width) * static_cast<size_t>(pc::frameRowBits()) + 7) / 8;
     for (int y = 0; y < image.height; ++y) {
@@ -98,8 +110,7 @@ bool packedPicture(const pc::Frame& facts, int minX, int minY, int maxX, int max
         row.resize(rowBytes);
         if (!pc::copyFrameRow(x0, y0 + y, image.width, row.data())) return false;
     }
-    for (int c = 0; c < colours; ++c) appendColour(image.palette, facts.palette[static_cast<size_t>(c)]);
-    pc::pixelAspect(width, height, image.aspectWidth, image.aspectHeight);
+    colourAndShape(facts, colours, image);
     return true;
 }
 
