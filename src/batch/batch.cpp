@@ -454,7 +454,7 @@ int runBatch(int argc, char** argv) {
                 throw UsageError{"cannot make the directory " + options.outDir + ": " + error};
             }
             plan.outShown = options.outDir.back() == '/' ? options.outDir : options.outDir + "/";
-            plan.outDos = pc::dosCommandTail({plan.outShown});
+            plan.outDos = pc::dosPathFromHere(plan.outShown);
             if (plan.outDos.empty() || plan.outDos.back() != '\\') {
                 throw UsageError{"--out " + options.outDir + " has no DOS name"};
             }

@@ -186,7 +186,7 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     const time_t started = time(nullptr);
     // Host names become DOS names here, in the workers: finding a made-up short name
     // reads the file's directory.
-    std::string dosSource = pc::dosCommandTail({job.source});
+    std::string dosSource = pc::dosPathFromHere(job.source);
     if (dosSource.find('\\') == std::string::npos) {
         result.message = "has no DOS name";
         return result;

@@ -252,27 +252,35 @@ std::vector<std::string> commandArguments() {
     return names;
 }
 
+namespace {
+
+std::string dosArgument(const std::string& arg, bool fromHere) {
+    bool dosForm =
+        arg.find('\\') != std::string::npos || (arg.size() >= 2 && arg[1] == ':' && dos::isDriveLetter(arg[0]));
+    struct stat st;
+    bool exists = !arg.empty() && stat(arg.c_str(), &st) == 0;
+    std::string name;
+    if (dosForm || (!exists && arg.find('/') == std::string::npos) || !dos::dosNameOfHostPath(arg, name, fromHere)) {
+        return arg;
+    }
+    // A final "/" says folder even when there is none by that name: its listing then
+    // reports it missing, rather than a file of no known type.
+    bool folder = exists ? S_ISDIR(st.st_mode) : arg.back() == '/';
+    if (folder && name.back() != '\\') name += '\\';
+    return name;
+}
+
+}  // namespace
+
 std::string dosCommandTail(const std::vector<std::string>& args) {
     std::string out;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
         if (i > 0) out += ' ';
-        bool dosForm =
-            arg.find('\\') != std::string::npos || (arg.size() >= 2 && arg[1] == ':' && dos::isDriveLetter(arg[0]));
-        struct stat st;
-        bool exists = !arg.empty() && stat(arg.c_str(), &st) == 0;
-        std::string name;
-        if (dosForm || (!exists && arg.find('/') == std::string::npos) || !dos::dosNameOfHostPath(arg, name)) {
-            out += arg;
-            continue;
-        }
-        // A final "/" says folder even when there is none by that name: its listing
-        // then reports it missing, rather than a file of no known type.
-        bool folder = exists ? S_ISDIR(st.st_mode) : arg.back() == '/';
-        if (folder && name.back() != '\\') name += '\\';
-        out += name;
+        out += dosArgument(args[i], false);
     }
     return out;
 }
+
+std::string dosPathFromHere(const std::string& arg) { return dosArgument(arg, true); }
 
 }  // namespace pc

@@ -44,6 +44,11 @@ void setCommandArguments(std::vector<std::string> names);
 // argument in DOS form (with "\" or a drive letter) passes unchanged.
 std::string dosCommandTail(const std::vector<std::string>& args);
 
+// One argument as dosCommandTail gives it, but a path in the current directory or below
+// it relative to that directory (".\PICS\CAT.PCX"): the folders above it need no DOS
+// names, and naming one such as /tmp/tmp.Xy12 means reading all of /tmp.
+std::string dosPathFromHere(const std::string& arg);
+
 // The host path a DOS name resolves to (the path a new file would get when it does not
 // exist yet); empty when it cannot resolve (bad name, absent drive, missing directory, a
 // name whose file is gone while a host file of that name shows under another).

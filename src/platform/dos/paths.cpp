@@ -67,11 +67,23 @@ Drives& ready() {
     Drives& drives = machineState().dos.drives;
     if (!drives.ready) {
         drives.ready = true;
-        std::string root(1, '/');
-        std::vector<Step> cwd = stepsBelow(root, hostComponents(currentHostDirectory()));
-        drives.drive[kCurrentDrive] = {true, root, std::move(cwd)};
+        // The DOS names of the folders are found when shown (stepName): naming one such
+        // as /tmp/tmp.Xy12 means reading /tmp, which a run that only opens files by their
+        // paths never needs.
+        std::vector<Step> cwd;
+        for (std::string& host : hostComponents(currentHostDirectory())) cwd.push_back({{}, {}, std::move(host)});
+        drives.drive[kCurrentDrive] = {true, std::string(1, '/'), std::move(cwd)};
     }
     return drives;
+}
+
+// The DOS name of a path's folder, found now for one known only by its host name.
+std::string stepName(const DosPath& path, size_t index) {
+    const Step& step = path.dirs[index];
+    if (!step.dos.empty() || step.host.empty()) return step.dos;
+    std::string dir = driveOf(ready(), path.drive).root;
+    for (size_t i = 0; i < index; ++i) dir = joinHost(dir, path.dirs[i].host);
+    return nameOfHost(dir, step.host);
 }
 
 bool isDirectory(const std::string& path) {
@@ -212,13 +224,13 @@ std::string directoryText(const DosPath& path) {
     text += ":\\";
     for (size_t i = 0; i < path.dirs.size(); ++i) {
         if (i > 0) text += '\\';
-        text += path.dirs[i].dos;
+        text += stepName(path, i);
     }
     return text;
 }
 
 bool isTemporaryFile(const DosPath& path) {
-    if (path.drive != kCurrentDrive || path.dirs.size() != 1 || path.dirs[0].dos != "TMP") {
+    if (path.drive != kCurrentDrive || path.dirs.size() != 1 || stepName(path, 0) != "TMP") {
         return false;
     }
     const std::string& name = path.leaf.name;
@@ -322,7 +334,7 @@ int codeOfErrno(int err) {
     }
 }
 
-bool dosNameOfHostPath(const std::string& host, std::string& dos) {
+bool dosNameOfHostPath(const std::string& host, std::string& dos, bool fromHere) {
     Drives& state = ready();
     std::string absolute = !host.empty() && host[0] == '/' ? host : joinHost(currentHostDirectory(), host);
     // The folders are resolved, the last name is kept as the user gave it (a link stays
@@ -350,6 +362,23 @@ bool dosNameOfHostPath(const std::string& host, std::string& dos) {
         }
     }
     if (best < 0) return false;
+    if (fromHere && best == kCurrentDrive) {
+        const Drive& drive = driveOf(state, best);
+        std::vector<std::string> here = hostComponents(drive.root);
+        for (const Step& step : drive.cwd) here.push_back(step.host);
+        if (here.size() <= parts.size() && std::equal(here.begin(), here.end(), parts.begin())) {
+            std::string dir = drive.root;
+            for (const Step& step : drive.cwd) dir = joinHost(dir, step.host);
+            std::string text(1, '.');
+            std::vector<std::string> below(parts.begin() + static_cast<long>(here.size()), parts.end());
+            for (const Step& step : stepsBelow(dir, below)) {
+                text += '\\';
+                text += step.dos;
+            }
+            dos = std::move(text);
+            return true;
+        }
+    }
     DosPath path;
     path.drive = best;
     path.dirs = stepsBelow(driveOf(state, best).root,

@@ -60,7 +60,8 @@ std::string joinHost(const std::string& dir, std::string_view name);
 int codeOfErrno(int err);
 
 // The DOS name of a host path (relative ones from the current directory) through the
-// mounts, with short names where needed; false when no drive holds it.
-bool dosNameOfHostPath(const std::string& host, std::string& dos);
+// mounts, with short names where needed; false when no drive holds it. `fromHere` gives
+// a path in the current directory of C: or below it as ".\NAME" relative to it.
+bool dosNameOfHostPath(const std::string& host, std::string& dos, bool fromHere = false);
 
 }  // namespace pc::dos

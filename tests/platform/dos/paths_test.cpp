@@ -5,6 +5,7 @@
 
 #include "dos_fixture.h"
 #include "platform/dos/paths.h"
+#include "platform/pc/machine_state.h"
 
 namespace {
 
@@ -131,6 +132,32 @@ TEST_F(DosPaths, HostArgumentsBecomeDosNames) {
         {{}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(pc::dosCommandTail(c.args), c.tail) << c.tail;
+}
+
+// A run that opens files by their paths names only what lies below where it started: the
+// folders above (this test's own folder in /tmp among them) are never read for names.
+TEST_F(DosPaths, PathsFromHereNameNothingAbove) {
+    ASSERT_EQ(chdir(host("d/My Pictures").c_str()), 0);
+    pc::Machine fresh;
+    pc::MachineScope onFresh(fresh);
+    makeDir("d/My Pictures/Old Ones");
+    makeFile("d/My Pictures/Old Ones/dog.pcx", "dog");
+    struct Case {
+        std::string arg, dos;
+    };
+    const Case cases[] = {
+        {"cat.pcx", ".\\CAT~1.PCX"},    {"Old Ones/dog.pcx", ".\\OLDONE~1\\DOG.PCX"}, {".", ".\\"},
+        {"Old Ones/", ".\\OLDONE~1\\"}, {"Old Ones/new.pcx", ".\\OLDONE~1\\NEW.PCX"}, {"C:\\PICS\\", "C:\\PICS\\"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::dosPathFromHere(c.arg), c.dos) << c.arg;
+    EXPECT_EQ(readDos(".\\OLDONE~1\\DOG.PCX"), "dog");
+    EXPECT_EQ(pc::hostPath(".\\CAT~1.PCX"), host("d/My Pictures/cat.pcx"));
+    const auto& given = pc::machineState().dos.givenNames;
+    EXPECT_FALSE(given.contains("/tmp"));
+    EXPECT_FALSE(given.contains(host("d")));
+    // Above where the run started the path is whole, through the names it needs.
+    EXPECT_EQ(pc::dosPathFromHere(host("d/.config/x.txt")).substr(0, 3), "C:\\");
+    EXPECT_TRUE(given.contains("/tmp"));
 }
 
 TEST_F(DosPaths, TheCommandTailIsUpperCasedWithoutLeadingBlanks) {
