@@ -41,7 +41,7 @@ void decodeCga(const ModeInfo& m, uint8_t* out) {
     const VideoMemory& video = machineState().video;
     const auto width = static_cast<size_t>(m.width);
     for (size_t y = 0; y < static_cast<size_t>(m.height); ++y) {
-        const uint8_t* row = &video.cga[(y & 1) * kCgaOddRows + (y >> 1) * 80];
+        const uint8_t* row = &video.cga[cgaOffset(0, static_cast<int>(y), 8)];
         uint8_t* to = out + y * width;
         for (size_t b = 0; b < 80; ++b) {
             if (m.layout == Layout::Cga2) {
@@ -100,9 +100,7 @@ bool copyFrameRow(int x, int y, int count, uint8_t* out) {
             break;
         case Layout::Cga1:
         case Layout::Cga2: {
-            const auto row = static_cast<size_t>(y), perByte = 8 / static_cast<size_t>(bits);
-            std::memcpy(out, &video.cga[(row & 1) * kCgaOddRows + (row >> 1) * 80 + static_cast<size_t>(x) / perByte],
-                        bytes);
+            std::memcpy(out, &video.cga[cgaOffset(x, y, 8 / bits)], bytes);
             break;
         }
         case Layout::Planar16: {

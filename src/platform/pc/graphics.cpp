@@ -60,12 +60,6 @@ inline int screenY(int y) {
 
 bool onScreen(int x, int y) { return x >= 0 && y >= 0 && x < mode().width && y < mode().height; }
 
-// Callers pass points on the screen only, so the coordinates are never negative.
-uint32_t cgaOffset(int x, int y, int pixelsPerByte) {
-    const auto column = static_cast<uint32_t>(x), row = static_cast<uint32_t>(y);
-    return (row & 1) * kCgaOddRows + (row >> 1) * 80 + column / static_cast<uint32_t>(pixelsPerByte);
-}
-
 // The plane word of a point, or of a byte's eight points (x >> 3), on the screen.
 size_t planeIndex(const ModeInfo& m, int x, int y) { return static_cast<size_t>(y * m.rowBytes + x); }
 

@@ -12,6 +12,13 @@ constexpr uint32_t kCgaBytes = 0x8000;     // B800h window
 constexpr uint32_t kPlaneBytes = 0x10000;  // A000h window, per plane
 constexpr uint32_t kCgaOddRows = 0x2000;   // CGA layouts: odd pixel rows start here
 
+// The CGA byte of a point on the screen (never negative), at that many pixels a byte:
+// even rows from the window's start, odd ones from kCgaOddRows, 80 bytes a row.
+constexpr uint32_t cgaOffset(int x, int y, int pixelsPerByte) {
+    const auto column = static_cast<uint32_t>(x), row = static_cast<uint32_t>(y);
+    return (row & 1) * kCgaOddRows + (row >> 1) * 80 + column / static_cast<uint32_t>(pixelsPerByte);
+}
+
 // Byte p of a plane word (bits 8p to 8p + 7) is plane p's byte at that offset, so one
 // masked merge writes every enabled plane at once.
 constexpr uint32_t spreadByte(uint8_t value) { return value * 0x01010101u; }
