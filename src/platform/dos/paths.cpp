@@ -365,10 +365,12 @@ bool dosNameOfHostPath(const std::string& host, std::string& dos, bool fromHere)
     if (fromHere && best == kCurrentDrive) {
         const Drive& drive = driveOf(state, best);
         std::vector<std::string> here = hostComponents(drive.root);
-        for (const Step& step : drive.cwd) here.push_back(step.host);
+        std::string dir = drive.root;
+        for (const Step& step : drive.cwd) {
+            here.push_back(step.host);
+            dir = joinHost(dir, step.host);
+        }
         if (here.size() <= parts.size() && std::equal(here.begin(), here.end(), parts.begin())) {
-            std::string dir = drive.root;
-            for (const Step& step : drive.cwd) dir = joinHost(dir, step.host);
             std::string text(1, '.');
             std::vector<std::string> below(parts.begin() + static_cast<long>(here.size()), parts.end());
             for (const Step& step : stepsBelow(dir, below)) {
