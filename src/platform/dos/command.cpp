@@ -12,11 +12,11 @@
 #include <ctime>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
 #include "platform/dos/staging.h"
 #include "platform/host_io.h"
-#include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
 namespace pc::dos {
@@ -217,7 +217,7 @@ void runCommand(std::string_view command) {
     std::string output;
     if (word == "DIR") {
         std::string argument = dos::firstWord(dos::trimmed(line.substr(word.size())));
-        machineState().dos.lastListed = dos::upperCase(argument);
+        dos::dosState().lastListed = dos::upperCase(argument);
         output = dos::listing(argument);
     } else if (!line.empty()) {
         output = "Bad command or file name\r\n";
@@ -228,15 +228,15 @@ void runCommand(std::string_view command) {
     if (int code = dos::writeWhole(target, output)) raiseError(code);
 }
 
-void setCommandTail(std::string text) { machineState().dos.tail = std::move(text); }
+void setCommandTail(std::string text) { dos::dosState().tail = std::move(text); }
 
-void setCommandArguments(std::vector<std::string> names) { machineState().dos.arguments = std::move(names); }
+void setCommandArguments(std::vector<std::string> names) { dos::dosState().arguments = std::move(names); }
 
-std::string lastFileRead() { return machineState().dos.lastRead; }
-std::string lastListing() { return machineState().dos.lastListed; }
+std::string lastFileRead() { return dos::dosState().lastRead; }
+std::string lastListing() { return dos::dosState().lastListed; }
 
 std::string commandTail() {
-    std::string_view text = machineState().dos.tail;
+    std::string_view text = dos::dosState().tail;
     text = text.substr(0, text.find('\r'));
     size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -245,7 +245,7 @@ std::string commandTail() {
 
 std::vector<std::string> commandArguments() {
     std::vector<std::string> names;
-    for (const std::string& name : machineState().dos.arguments) {
+    for (const std::string& name : dos::dosState().arguments) {
         size_t first = name.find_first_not_of(' ');
         if (first != std::string::npos) names.push_back(dos::upperCase(std::string_view(name).substr(first)));
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the DOS of one machine holds: its open files, drives, the short names it has
-// given and the command line. Its files reach it through machineState().dos.
+// given and the command line. Its files reach it through dosState().
 #pragma once
 
 #include <array>
@@ -9,10 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/paths.h"
 #include "platform/dos/staging.h"
 
 namespace pc::dos {
+
+// One directory level of a DOS path: its DOS name and, once found, its host name.
+struct Step {
+    std::string dos;
+    std::string full;  // as written, uncut (to match a long host name)
+    std::string host;
+};
 
 enum class Mode { Closed, Binary, Read, Input, Output };
 
@@ -63,5 +69,9 @@ struct DosState {
     std::string lastRead;
     std::string lastListed;
 };
+
+// The DOS of the current machine (pc/machine.cpp keeps it in the machine's state, which
+// this folder never includes: the machine holds its DOS, not the other way round).
+DosState& dosState();
 
 }  // namespace pc::dos

@@ -4,6 +4,7 @@
 // cost no system call per byte. A file opened for writing is written under a temporary
 // name beside it and takes its name only when closed whole: a failed or cut-off save
 // leaves the old file as it was.
+#include "platform/dos/dos_state.h"
 #include "platform/dos/files.h"
 
 #include <fcntl.h>
@@ -22,7 +23,6 @@
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
-#include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
 namespace pc::dos {
@@ -35,7 +35,7 @@ constexpr size_t kMaxField = 255;                // a number field is never long
 constexpr int64_t kMaxPosition = INT64_MAX / 4;  // leaves room for any count
 
 OpenFile* openFile(FileNumber number) {
-    std::array<OpenFile, kMaxFiles>& files = machineState().dos.files;
+    std::array<OpenFile, kMaxFiles>& files = dosState().files;
     if (number < 1 || number > kMaxFiles) return nullptr;
     OpenFile& f = files[static_cast<size_t>(number - 1)];
     return f.mode == Mode::Closed ? nullptr : &f;
@@ -165,7 +165,7 @@ void writeFile(OpenFile& f, const uint8_t* data, size_t count) {
 }
 
 FileNumber openAs(std::string_view name, Access access, Mode mode) {
-    DosState& state = machineState().dos;
+    DosState& state = dosState();
     std::array<OpenFile, kMaxFiles>& files = state.files;
     auto slot = std::find_if(files.begin(), files.end(), [](const OpenFile& f) { return f.mode == Mode::Closed; });
     if (slot == files.end()) {
@@ -376,7 +376,7 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
 }
 
 int flushAllFiles() {
-    std::array<OpenFile, kMaxFiles>& files = machineState().dos.files;
+    std::array<OpenFile, kMaxFiles>& files = dosState().files;
     int first = 0;
     for (OpenFile& f : files) {
         int code = f.mode == Mode::Closed ? 0 : flush(f);
@@ -390,7 +390,7 @@ int flushAllFiles() {
 namespace pc {
 
 void abandonAllFiles() {
-    for (dos::OpenFile& f : machineState().dos.files) {
+    for (dos::OpenFile& f : dos::dosState().files) {
         if (f.mode != dos::Mode::Closed) dos::closeOne(f, false);
     }
 }
@@ -409,7 +409,7 @@ void closeFile(FileNumber file) {
 }
 
 void closeAllFiles() {
-    std::array<OpenFile, kMaxFiles>& files = machineState().dos.files;
+    std::array<OpenFile, kMaxFiles>& files = dosState().files;
     int first = 0;
     for (OpenFile& f : files) {
         int code = f.mode == Mode::Closed ? 0 : closeOne(f);

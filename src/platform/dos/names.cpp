@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pc/machine_state.h"
+#include "platform/dos/dos_state.h"
 
 namespace pc::dos {
 namespace {
 
-std::map<std::string, GivenNames>& givenNames() { return machineState().dos.givenNames; }
+std::map<std::string, GivenNames>& givenNames() { return dosState().givenNames; }
 
 void give(GivenNames& given, const std::string& host, const std::string& dos) {
     given.hostOf[dos] = host;

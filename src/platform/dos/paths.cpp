@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
-#include "platform/pc/machine_state.h"
+#include "platform/dos/dos_state.h"
 #include "platform/platform.h"
 
 namespace pc::dos {
@@ -64,7 +64,7 @@ std::string currentHostDirectory() {
 }
 
 Drives& ready() {
-    Drives& drives = machineState().dos.drives;
+    Drives& drives = dosState().drives;
     if (!drives.ready) {
         drives.ready = true;
         // The DOS names of the folders are found when shown (stepName): naming one such

@@ -6,18 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_state.h"
 #include "platform/dos/names.h"
 
 namespace pc::dos {
 
 constexpr int kCurrentDrive = 2;  // C:
-
-// One directory level of a DOS path: its DOS name and, once found, its host name.
-struct Step {
-    std::string dos;
-    std::string full;  // as written, uncut (to match a long host name)
-    std::string host;
-};
 
 // A DOS path taken apart without looking at the host: "." and ".." are applied, a
 // relative path starts from the drive's current directory.

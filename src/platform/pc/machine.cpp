@@ -76,4 +76,8 @@ MachineScope::~MachineScope() {
     scopedState = previous_ != nullptr ? &previous_->state() : nullptr;
 }
 
+namespace dos {
+DosState& dosState() { return machineState().dos; }
+}  // namespace dos
+
 }  // namespace pc
