@@ -17,8 +17,8 @@
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
-#include "shell/state.h"
+#include "browser/startup.h"
+#include "state/state.h"
 
 // The busy pattern the benchmarks' pictures are made of.
 inline uint8_t BenchPattern(int x, int y) { return uint8_t((x * 7) ^ (y * 3) ^ (x * y >> 5)); }

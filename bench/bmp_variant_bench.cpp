@@ -11,7 +11,7 @@
 #include "bench_pictures.h"
 #include "loading/bmp_variants.h"
 #include "loading/indexed_picture.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "saving/screen_image_writer.h"
-#include "shell/startup.h"
-#include "shell/state.h"
+#include "browser/startup.h"
+#include "state/state.h"
 
 namespace {
 

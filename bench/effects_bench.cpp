@@ -15,7 +15,7 @@
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

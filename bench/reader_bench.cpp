@@ -14,7 +14,7 @@
 #include "loading/rgb_reader.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

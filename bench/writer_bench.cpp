@@ -15,7 +15,7 @@
 #include "saving/bmp_writer.h"
 #include "saving/crop_to_content.h"
 #include "saving/rgb_writer.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ add_compile_options(${qel_web_flags} "SHELL:-include ${PROJECT_SOURCE_DIR}/src/p
 
 file(GLOB qel_web_sources CONFIGURE_DEPENDS
      src/base/*.cpp src/platform/*.cpp src/platform/pc/*.cpp src/platform/dos/*.cpp
-     src/shell/*.cpp src/ui/*.cpp src/loading/*.cpp src/saving/*.cpp src/effects/*.cpp
+     src/state/*.cpp src/browser/*.cpp src/ui/*.cpp src/loading/*.cpp src/saving/*.cpp src/effects/*.cpp
      src/loading/web/*.cpp src/platform/frontends/web/*.cpp
      src/platform/frontends/headless/*.cpp)
 # The native decoders and quantiser; the browser's stand in for them (src/loading/web).

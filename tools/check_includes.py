@@ -1,27 +1,32 @@
 #!/usr/bin/env python3
-# The include rules of src/: no two files of one folder need each other (directly or
-# through a circle of several), and no file includes from a layer above its own. The
-# layers, lowest first: base, platform, the program folders (shell, ui, loading, saving,
-# effects, one layer: they share the program state, shell/state.h), batch, and the host
-# entry (src/app/ and src/platform/main.cpp). Lists what it finds and exits 1 when it
-# finds anything.
+# The include rules of src/. Lists what it finds and exits 1 when it finds anything.
 #
-# A header and its .cpp are one unit: a.cpp including b.h while b.cpp includes a.h is a
-# circle, though no header includes itself.
+# Layers, lowest first: base and platform (below all), state, ui, loading, saving,
+# effects, browser, batch, and the host entry (app). A file includes only its own layer
+# or one below it. Inside platform/ the folders have no order of their own, but
+# they may not need each other: no circle of folders.
+#
+# Circles: no two files need each other, directly or through a circle of several, inside
+# a folder or across folders; and no two folders need each other. A header and its .cpp
+# are one unit: a.cpp including b.h while b.cpp includes a.h is a circle, though no
+# header includes itself.
 import re
 import sys
 from pathlib import Path
 
-PROGRAM = {"shell", "ui", "loading", "saving", "effects"}
+LAYERS = ["base", "platform", "state", "ui", "loading", "saving", "effects", "browser", "batch", "app"]
+# base and platform share the bottom: platform includes base, and base needs nothing.
+RANK = {name: max(0, i - 1) for i, name in enumerate(LAYERS)}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
 
 
 def layer(path):
-    if path == "platform/main.cpp" or path.startswith("app/"):
-        return 4
+    """The rank of a file's layer; a folder of src/ that no layer names ranks with app."""
     top = path.split("/", 1)[0]
-    return {"base": 0, "platform": 1, "batch": 3}.get(top, 2 if top in PROGRAM else 4)
+    if top == "base":
+        return -1
+    return RANK.get(top, RANK["app"])
 
 
 def unit(path):
@@ -56,11 +61,8 @@ def upward(graph):
     return found
 
 
-def circles(graph):
-    edges = {}
-    for rel, targets in graph.items():
-        out = edges.setdefault(unit(rel), set())
-        out.update(unit(t) for t in targets if folder(t) == folder(rel) and unit(t) != unit(rel))
+def cycles(edges):
+    """Each elementary circle of a directed graph that a depth-first walk meets, once."""
     found, seen, state = [], set(), {}
 
     def visit(node, stack):
@@ -71,7 +73,7 @@ def circles(graph):
                 circle = stack[stack.index(nxt):]
                 if frozenset(circle) not in seen:
                     seen.add(frozenset(circle))
-                    found.append("circle: " + " -> ".join(circle + [nxt]))
+                    found.append(circle + [nxt])
             elif nxt not in state:
                 visit(nxt, stack)
         stack.pop()
@@ -80,6 +82,18 @@ def circles(graph):
     for node in sorted(edges):
         if node not in state:
             visit(node, [])
+    return found
+
+
+def circles(graph):
+    units, folders = {}, {}
+    for rel, targets in graph.items():
+        out = units.setdefault(unit(rel), set())
+        out.update(unit(t) for t in targets if unit(t) != unit(rel))
+        across = folders.setdefault(folder(rel), set())
+        across.update(folder(t) for t in targets if folder(t) != folder(rel))
+    found = ["circle: " + " -> ".join(c) for c in cycles(units)]
+    found += ["folder circle: " + " -> ".join(c or "." for c in c) for c in cycles(folders)]
     return found
 
 

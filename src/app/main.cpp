@@ -22,7 +22,7 @@
 #include "platform/frontends/headless/headless.h"
 #include "platform/frontends/program_run.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
+#include "browser/startup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/frontends/program_run.h"
 #include "platform/frontends/web/web_frontend.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
+#include "browser/startup.h"
 
 int main() {
     // The runtime starts with every permission masked: new files would have none.

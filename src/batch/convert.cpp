@@ -20,9 +20,9 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
-#include "shell/error_handler.h"
-#include "shell/startup.h"
-#include "shell/state.h"
+#include "state/error_handler.h"
+#include "browser/startup.h"
+#include "state/state.h"
 
 namespace batch {
 namespace {

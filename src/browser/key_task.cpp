@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shell/key_task.h"
+#include "browser/key_task.h"
 
 #include <algorithm>
 #include <string>
@@ -8,14 +8,15 @@
 #include "loading/show_picture.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
-#include "shell/error_handler.h"
+#include "state/error_handler.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "base/text.h"
 #include "ui/directory_loader.h"
 #include "ui/file_list.h"
 #include "ui/menus.h"
 #include "ui/screen_furniture.h"
+#include "saving/output_types.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void NoFileMessage() {
 }
 
 void Save() {
-    int16_t n = ReadDataMenu(DataMenu::OutputTypeMenu);
+    int16_t n = ReadOutputTypeMenu(kOutputTypeMenuTexts);
     int16_t choice = ChooseFromMenu(n);
     if (choice == 0) return;
     std::string fullName = SelectedFullName();

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "shell/startup.h"
+#include "browser/startup.h"
 
 #include <string>
 #include <vector>
 
 #include "loading/show_picture.h"
 #include "platform/platform.h"
-#include "shell/error_handler.h"
-#include "shell/key_task.h"
-#include "shell/state.h"
+#include "browser/error_handler.h"
+#include "state/error_handler.h"
+#include "browser/key_task.h"
+#include "state/state.h"
 #include "ui/directory_loader.h"
 #include "ui/screen_furniture.h"
 

@@ -11,10 +11,11 @@
 #include "saving/crop_to_content.h"
 #include "saving/save_picture.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/directory_loader.h"
 #include "ui/menus.h"
 #include "ui/screen_furniture.h"
+#include "saving/output_types.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int RandomColour() { return std::max<int>(0, Cint(pc::randomFraction() * state.p
 void ShowEffectsMenu(std::string& name) {
     name = state.currentPath + "\\" + state.selectedName;
 
-    int16_t outputType = ChooseFromMenu(ReadDataMenu(DataMenu::OutputTypeMenu));
+    int16_t outputType = ChooseFromMenu(ReadOutputTypeMenu(kOutputTypeMenuTexts));
     if (outputType == 0) return;
     // The second menu on a clean screen, not over what is left of the first.
     pc::clearScreen();

@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "saving/pixel_record.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

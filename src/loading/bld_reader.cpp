@@ -7,8 +7,8 @@
 #include "loading/last_dot_position.h"
 #include "loading/screen_image.h"
 #include "platform/platform.h"
-#include "shell/error_handler.h"
-#include "shell/state.h"
+#include "state/error_handler.h"
+#include "state/state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "loading/picture_placement.h"
 #include "platform/platform.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

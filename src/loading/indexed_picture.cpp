@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "base/bit_rows.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

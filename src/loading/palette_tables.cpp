@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "loading/palette_tables.h"
 
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "loading/pcx_decoder.h"
 #include "platform/platform.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

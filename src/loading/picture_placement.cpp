@@ -4,7 +4,7 @@
 #include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 void PlacePictureOnScreen(int16_t w, int16_t h) {
     PictureState& pic = state.picture;

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "base/integer.h"
 #include "base/little_endian.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "loading/screen_image.h"
 #include "loading/vid_reader.h"
 #include "platform/platform.h"
-#include "shell/error_handler.h"
-#include "shell/state.h"
+#include "state/error_handler.h"
+#include "state/state.h"
 #include "base/text.h"
 
 namespace {

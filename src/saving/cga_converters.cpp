@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "shell/state.h"
+#include "state/state.h"
 
 int16_t NearestDefaultColour(int16_t c) {
     if (c < 0 || c > 255) return 0;

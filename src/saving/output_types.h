@@ -41,6 +41,13 @@ static_assert([] {
     return true;
 }());
 
+// The items of the output-type menu, in the table's order: item n is type n.
+inline constexpr std::array<const char*, kOutputTypes.size()> kOutputTypeMenuTexts = [] {
+    std::array<const char*, kOutputTypes.size()> texts{};
+    for (size_t i = 0; i < kOutputTypes.size(); ++i) texts[i] = kOutputTypes[i].menuText;
+    return texts;
+}();
+
 // The row of a type; nullptr for a number that is no output type.
 constexpr const OutputTypeRow* FindOutputType(int16_t type) {
     for (const OutputTypeRow& row : kOutputTypes) {

@@ -10,8 +10,8 @@
 #include "saving/crop_to_content.h"
 #include "saving/output_extension.h"
 #include "saving/output_types.h"
-#include "shell/error_handler.h"
-#include "shell/state.h"
+#include "state/error_handler.h"
+#include "state/state.h"
 
 void WriteRgbPicture(std::string& name) {
     ApplyOutputExtension(name, FindOutputType(OutputType::Rgb)->extension);

@@ -9,8 +9,8 @@
 #include "saving/rgb_writer.h"
 #include "saving/output_extension.h"
 #include "saving/screen_image_writer.h"
-#include "shell/error_handler.h"
-#include "shell/state.h"
+#include "state/error_handler.h"
+#include "state/state.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "saving/output_types.h"
 #include "saving/pixel_record.h"
 #include "saving/vga_converters.h"
-#include "shell/error_handler.h"
-#include "shell/state.h"
+#include "state/error_handler.h"
+#include "state/state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "saving/nearest_default_colour.h"
 #include "saving/pixel_record.h"
 #include "base/integer.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/screen_furniture.h"
 
 namespace {

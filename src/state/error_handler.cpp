@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "shell/error_handler.h"
+#include "state/error_handler.h"
 
 #include "platform/platform.h"
-#include "base/integer.h"
-#include "shell/state.h"
-#include "ui/screen_furniture.h"
 
 namespace {
 
@@ -64,20 +61,4 @@ std::string FileFailureText(const std::string& name, int code, const std::string
     if (code == pc::DosError::OutOfMemory || code == pc::DosError::OutOfStringSpace)
         return name + ": too large to show (out of memory)";
     return name + ": " + action + " (" + DiskProblem(code) + ")";
-}
-
-void HandleError(int code) {
-    state.lastError = Checked16(code);
-    std::string message = "Error number" + pc::numberText(code);
-    pc::beep();
-    if (code == pc::DosError::PathFileAccessError) {
-        ShowMessageBox("FILE ACCESS ERROR", message, pc::TextColour::Yellow);
-        pc::waitCharacter();
-        return;  // the failed step has no effect; its caller goes on
-    }
-    // The command that works on the user's file says what was wrong on the status line.
-    if (WorkingOnUserFile()) throw FileFailure{code, {}};
-    ShowMessageBox("SYSTEM ERROR", message, pc::TextColour::Red);
-    // A failure is never reported as success: status 1 and a line for the caller.
-    pc::endProgram(1, "SYSTEM ERROR: " + message + " (" + pc::errorDescription(code) + ")");
 }

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The one handler of every error an operation raises.
+// What ends the work on a file of the user's, and the words that say why: shared by the
+// readers, the writers and the error handler above them (browser/error_handler.h).
 #pragma once
 
 #include <string>
-
-// Code 75 is reported in a yellow box and, after a key, the work goes on with the step
-// after the failed one. Any other code raised while a file of the user's is worked on
-// (see UserFileWork) ends that work only, through FileFailure; elsewhere it is reported
-// in a red box and ends the program with exit status 1 and a line on standard error.
-void HandleError(int code);
 
 // What ends the work on a file of the user's: caught by the command that worked on it.
 struct FileFailure {

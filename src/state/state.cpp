@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shell/state.h"
+#include "state/state.h"
 
 ProgramState state;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "base/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/key_codes.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "base/integer.h"
-#include "saving/output_types.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "base/text.h"
 #include "ui/box_layout.h"
 #include "ui/screen_furniture.h"
@@ -23,11 +23,6 @@ constexpr const char* kEffectsMenu[] = {
     "SELECT VIDEO FX",           "QUIT FX", "OUTLINE TO SAME SCREEN", "OUTLINE TO SCREEN 11",
     "ENLARGE IMAGE x2 (NORMAL)", kMenuEnd,
 };
-constexpr const char* kOutputTypeMenu[] = {
-    "SELECT OUTPUT FILE TYPE", kOutputTypes[0].menuText, kOutputTypes[1].menuText, kOutputTypes[2].menuText,
-    kOutputTypes[3].menuText,  kOutputTypes[4].menuText, kOutputTypes[5].menuText, kMenuEnd,
-};
-static_assert(std::size(kOutputTypeMenu) == kOutputTypes.size() + 2, "one item for each output type");
 constexpr const char* kDriveMenu[] = {
     "SELECT DRIVE\\PATH", "A:\\", "B:\\", "C:\\", "D:\\", "E:\\", kMenuEnd,
 };
@@ -35,7 +30,6 @@ constexpr const char* kDriveMenu[] = {
 std::span<const char* const> MenuData(DataMenu menu) {
     switch (menu) {
         case DataMenu::EffectsMenu: return kEffectsMenu;
-        case DataMenu::OutputTypeMenu: return kOutputTypeMenu;
         case DataMenu::DriveMenu: break;
     }
     return kDriveMenu;
@@ -43,11 +37,10 @@ std::span<const char* const> MenuData(DataMenu menu) {
 
 int MenuLength(const std::string& text) { return static_cast<int>(text.size()); }
 
-}  // namespace
-
-int16_t ReadDataMenu(DataMenu menu) {
+// Copies a menu's texts into menuText up to its closing item; the number of items.
+int16_t CopyMenu(std::span<const char* const> texts) {
     size_t i = 0;
-    for (const char* text : MenuData(menu)) {
+    for (const char* text : texts) {
         if (i >= state.menuText.size()) {
             pc::raiseError(pc::DosError::SubscriptOutOfRange);
             break;
@@ -57,6 +50,19 @@ int16_t ReadDataMenu(DataMenu menu) {
         if (std::string(text) == kMenuEnd) break;
     }
     return static_cast<int16_t>(static_cast<int>(i) - 2);
+}
+
+}  // namespace
+
+int16_t ReadDataMenu(DataMenu menu) { return CopyMenu(MenuData(menu)); }
+
+int16_t ReadOutputTypeMenu(std::span<const char* const> typeTexts) {
+    std::vector<const char*> menu;
+    menu.reserve(typeTexts.size() + 2);
+    menu.push_back("SELECT OUTPUT FILE TYPE");
+    menu.insert(menu.end(), typeTexts.begin(), typeTexts.end());
+    menu.push_back(kMenuEnd);
+    return CopyMenu(menu);
 }
 
 int16_t ChooseFromMenu(int16_t n) {

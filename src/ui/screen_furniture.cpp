@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "base/text.h"
 #include "ui/box_layout.h"
 #include "ui/file_list.h"

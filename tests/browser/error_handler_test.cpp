@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "shell/error_handler.h"
+#include "browser/error_handler.h"
+#include "state/error_handler.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
-#include "shell/state.h"
+#include "browser/startup.h"
+#include "state/state.h"
 #include "support/fresh_machine.h"
 
 namespace {

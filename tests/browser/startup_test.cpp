@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "shell/startup.h"
+#include "browser/startup.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "saving/crop_to_content.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/dos_tree.h"
 #include "support/fresh_machine.h"
 #include "support/keys.h"

@@ -12,7 +12,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "saving/pixel_record.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/dos_tree.h"
 #include "support/fresh_machine.h"
 #include "support/raised_errors.h"

@@ -10,9 +10,10 @@
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
-#include "shell/error_handler.h"
-#include "shell/startup.h"
-#include "shell/state.h"
+#include "browser/error_handler.h"
+#include "state/error_handler.h"
+#include "browser/startup.h"
+#include "state/state.h"
 
 namespace fuzzing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_machine.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/directory_loader.h"
 
 namespace {

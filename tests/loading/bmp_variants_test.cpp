@@ -10,7 +10,7 @@
 #include "loading/reader_fixture.h"
 #include "platform/platform.h"
 #include "saving/standard_tools.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

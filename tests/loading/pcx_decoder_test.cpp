@@ -6,7 +6,7 @@
 #include "loading/pcx_reader.h"
 #include "loading/reader_fixture.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "loading/reader_fixture.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "loading/reader_fixture.h"
 #include "loading/show_picture.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include "platform/machine.h"
 
 #include "loading/reader_fixture.h"
-#include "shell/error_handler.h"
-#include "shell/state.h"
+#include "browser/error_handler.h"
+#include "state/error_handler.h"
+#include "state/state.h"
 #include "support/picture_files.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/platform.h"
 #include "saving/saving_fixture.h"
 #include "saving/screen_image_writer.h"
-#include "shell/startup.h"
-#include "shell/state.h"
+#include "browser/startup.h"
+#include "state/state.h"
 #include "support/qel_run.h"
 
 namespace conversion_test {

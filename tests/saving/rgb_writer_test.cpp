@@ -9,7 +9,7 @@
 #include "loading/show_picture.h"
 #include "saving_fixture.h"
 #include "base/integer.h"
-#include "shell/startup.h"
+#include "browser/startup.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "loading/show_picture.h"
 #include "platform/frontend.h"
 #include "saving/conversion_fixture.h"
-#include "shell/error_handler.h"
+#include "browser/error_handler.h"
+#include "state/error_handler.h"
 #include "ui/directory_loader.h"
 
 namespace {

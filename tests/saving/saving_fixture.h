@@ -13,7 +13,7 @@
 #include "loading/palette_tables.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/dos_tree.h"
 #include "support/fresh_machine.h"
 #include "support/qel_run.h"

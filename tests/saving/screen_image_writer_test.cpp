@@ -12,7 +12,8 @@
 #include "saving/conversion_fixture.h"
 #include "saving/pixel_record.h"
 #include "saving/save_picture.h"
-#include "shell/error_handler.h"
+#include "browser/error_handler.h"
+#include "state/error_handler.h"
 
 namespace {
 

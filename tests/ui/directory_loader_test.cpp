@@ -11,7 +11,7 @@
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/dos_tree.h"
 #include "support/fresh_machine.h"
 #include "support/raised_errors.h"

@@ -8,10 +8,11 @@
 
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/keys.h"
 #include "support/fresh_machine.h"
 #include "support/screen.h"
+#include "saving/output_types.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(Menus, ReadDataMenuCopiesTheMenuBetweenBlanks) {
     EXPECT_EQ(state.menuText[4], " ENLARGE IMAGE x2 (NORMAL) ");
     EXPECT_EQ(state.menuText[5], " ***** ");
 
-    EXPECT_EQ(ReadDataMenu(DataMenu::OutputTypeMenu), 6);
+    EXPECT_EQ(ReadOutputTypeMenu(kOutputTypeMenuTexts), 6);
     EXPECT_EQ(state.menuText[0], " SELECT OUTPUT FILE TYPE ");
     EXPECT_EQ(state.menuText[3], " V13 - BLOAD/BSAVE 320 X 200 X 256 VGA ");
     EXPECT_EQ(state.menuText[5], " V02 - BLOAD/BSAVE 620 X 200 X 2   CGA ");
@@ -73,7 +74,7 @@ TEST_F(Menus, LayoutOfTheThreeMenus) {
     };
     const Case cases[] = {
         {"effects", [] { return ReadDataMenu(DataMenu::EffectsMenu); }, 4, 27, 24, 56, 9, 16},
-        {"output", [] { return ReadDataMenu(DataMenu::OutputTypeMenu); }, 6, 39, 18, 62, 8, 17},
+        {"output", [] { return ReadOutputTypeMenu(kOutputTypeMenuTexts); }, 6, 39, 18, 62, 8, 17},
         {"drive", [] { return ReadDriveMenuWithHistory("C:", "C:\\PICS", ""); }, 8, 19, 28, 52, 7, 18},
     };
     constexpr char kH = '\xC4';

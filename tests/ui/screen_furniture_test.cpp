@@ -8,7 +8,7 @@
 
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/fresh_machine.h"
 #include "support/screen.h"
 
