@@ -5,6 +5,9 @@
 # and text dumps, every batch type, thumbnails, error messages and exit statuses.
 #
 #   tools/parity.sh QEL SAMPLES OUT
+#
+# With PARITY_FRONTENDS=1 it also gathers what the terminal front-end draws in tmux and
+# what the window front-end shows under Xvfb (slower: each view waits for its screen).
 set -uo pipefail
 qel=$(realpath "$1")
 samples=$(realpath "$2")
@@ -63,6 +66,41 @@ done
 run bad/help "$qel" --help
 run bad/save-help "$qel" --save --help
 run bad/unknown "$qel" --no-such-option
+
+if [ "${PARITY_FRONTENDS:-0}" = 1 ]; then
+    # The terminal: each picture as tmux holds it (half blocks and colours), then a key.
+    mkdir -p "$out/terminal" "$out/window"
+    for picture in CARD.PCX CGA4.PCX RINGS.V13 TEXT.V00 SUNSET.PNG; do
+        socket="qel-parity-$$-$picture"
+        tmux -L "$socket" new-session -d -x 100 -y 40 \
+            "$qel --frontend terminal --tmp $tmp/home $samples/$picture; sleep 30"
+        # Settled: two captures alike, a moment apart.
+        previous=
+        for _ in $(seq 50); do
+            sleep 0.3
+            now=$(tmux -L "$socket" capture-pane -p -e)
+            [ -n "$now" ] && [ "$now" = "$previous" ] && break
+            previous=$now
+        done
+        printf '%s\n' "$now" >"$out/terminal/$picture.txt"
+        tmux -L "$socket" kill-server 2>/dev/null
+    done
+    # The window: what the X server shows of each view.
+    Xvfb :93 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do DISPLAY=:93 xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+    for picture in CARD.PCX CGA4.PCX RINGS.V13 TEXT.V00 SUNSET.PNG; do
+        DISPLAY=:93 "$qel" --frontend window --tmp "$tmp/home" "$samples/$picture" &
+        view=$!
+        DISPLAY=:93 xdotool search --sync --onlyvisible --pid $view >/dev/null 2>&1
+        sleep 1
+        DISPLAY=:93 import -window root "$out/window/$picture.png"
+        DISPLAY=:93 xdotool key space
+        wait $view
+        echo $? >"$out/window/$picture.status"
+    done
+    kill $xvfb
+fi
 
 # The folders of this run named alike in every run.
 find "$out" \( -name '*.out' -o -name '*.err' -o -name '*.txt' \) -exec \
