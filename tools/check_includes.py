@@ -97,9 +97,23 @@ def circles(graph):
     return found
 
 
+def arrows(graph):
+    counts = {}
+    for rel, targets in graph.items():
+        for target in targets:
+            if folder(target) != folder(rel):
+                key = (folder(rel), folder(target))
+                counts[key] = counts.get(key, 0) + 1
+    return [f"{a} -> {b} ({n})" for (a, b), n in sorted(counts.items())]
+
+
 def main(argv):
-    root = Path(argv[1]) if len(argv) > 1 else Path(__file__).resolve().parent.parent / "src"
+    args = [a for a in argv[1:] if a != "--arrows"]
+    root = Path(args[0]) if args else Path(__file__).resolve().parent.parent / "src"
     graph = includes(root)
+    if "--arrows" in argv:
+        print("\n".join(arrows(graph)))
+        return 0
     problems = upward(graph) + circles(graph)
     for p in problems:
         print(p)
