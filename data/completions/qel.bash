@@ -4,8 +4,8 @@ _qel() {
     COMPREPLY=()
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
-    # The picture types qel reads, either case.
-    local pictures='@(v00|v01|v02|v11|v13|bld|pix|bmp|alb|pcs|pcx|vid|rgb|scn|png|gif|jpg|jpeg|V00|V01|V02|V11|V13|BLD|PIX|BMP|ALB|PCS|PCX|VID|RGB|SCN|PNG|GIF|JPG|JPEG)'
+    # The picture types qel reads, either case, filled in from the program's table of them.
+    local pictures='@(@QEL_PICTURES_BOTH_CASES@)'
     local batch=0 word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         [[ $word == --save || $word == --save=* ]] && batch=1

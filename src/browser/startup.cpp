@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "loading/picture_types.h"
 #include "loading/show_picture.h"
 #include "platform/platform.h"
 #include "browser/error_handler.h"
@@ -113,6 +114,7 @@ void InitialiseState() {
     state.picture.maxColour = -1;
     state.flagText = {"OFF", "ON ", "NO ", "YES", " X ", " \xFB ", "", "", "", ""};
     state.fileMaskOn = 1;
+    state.fileMask = MaskedExtensions();
 }
 
 void ProgramMain() {

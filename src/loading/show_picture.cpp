@@ -1,20 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "loading/show_picture.h"
 
-#include "loading/alb_reader.h"
-#include "loading/bld_reader.h"
-#include "loading/bmp_reader.h"
-#include "loading/gif_reader.h"
-#include "loading/jpeg_reader.h"
 #include "loading/last_dot_position.h"
 #include "loading/palette_tables.h"
-#include "loading/pcs_reader.h"
-#include "loading/pcx_reader.h"
-#include "loading/pix_reader.h"
-#include "loading/png_reader.h"
-#include "loading/rgb_reader.h"
-#include "loading/screen_image.h"
-#include "loading/vid_reader.h"
+#include "loading/picture_types.h"
 #include "platform/platform.h"
 #include "state/error_handler.h"
 #include "state/state.h"
@@ -42,39 +31,8 @@ void ReadPicture(const std::string& fileName) {
     std::string extension = p > 0 ? TrimRight(UpperCase(fileName.substr(static_cast<size_t>(p - 1)))) : "";
     std::string name = UpperCase(fileName);
 
-    if (extension == ".V00") {
-        ShowScreenImage(name, ScreenImageType::V00);
-    } else if (extension == ".V01") {
-        ShowScreenImage(name, ScreenImageType::V01);
-    } else if (extension == ".V02") {
-        ShowScreenImage(name, ScreenImageType::V02);
-    } else if (extension == ".V11") {
-        ShowScreenImage(name, ScreenImageType::V11);
-    } else if (extension == ".V13") {
-        ShowScreenImage(name, ScreenImageType::V13);
-    } else if (extension == ".SCN" || extension == ".PIX") {
-        ReadPixPicture(name);
-    } else if (extension == ".PCS") {
-        ReadPcsPicture(name);
-    } else if (extension == ".PCX") {
-        ReadPcxPicture(name);
-    } else if (extension == ".BMP") {
-        ReadBmpPicture(name);
-    } else if (extension == ".ALB") {
-        ReadAlbPicture(name);
-    } else if (extension == ".BLD") {
-        ReadBldPicture(name);
-    } else if (extension == ".VID") {
-        ReadVidPicture(name);
-    } else if (extension == ".RGB") {
-        ReadRgbPicture(name);
-    } else if (extension == ".PNG") {
-        ReadPngPicture(name);
-    } else if (extension == ".GIF") {
-        ReadGifPicture(name);
-    } else if (extension == ".JPG" || extension == ".JPEG" || extension == ".JPE") {
-        // A host photo.jpeg has the DOS name PHOTO~1.JPE; the long name opens it too.
-        ReadJpegPicture(name);
+    if (const PictureType* type = FindPictureType(extension)) {
+        type->read(name);
     } else {
         pc::beep();
         pc::print(extension + " Not supported. Press any key");

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PictureState {
     int16_t screenMode = 0;
@@ -58,6 +59,9 @@ struct ProgramState {
     std::string pictureName;
     std::string statusText;
     int16_t fileMaskOn = 0;
+    // The extensions the file mask lets through, as a listing spells them ("PCX"): the
+    // picture types' own, which start-up hands over.
+    std::vector<std::string> fileMask;
     int16_t lastError = 0;
     ReaderReport readerReport = ReaderReport::None;
     int16_t drawScale = 0;

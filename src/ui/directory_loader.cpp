@@ -13,11 +13,6 @@ namespace {
 
 constexpr char kListingFile[] = "C:\\TMP\\QEL-TMP.$$$";
 
-// The picture types the mask lets through, as the listing spells them in columns 10-12.
-constexpr std::string_view kPictureExtensions[] = {
-    "V00", "V01", "V02", "V11", "V13", "BLD", "PIX", "BMP", "ALB", "PCS", "PCX", "VID", "RGB", "SCN",
-};
-
 // Characters first..first+count-1 (1-based) of a line, fewer where it is shorter.
 std::string Columns(const std::string& line, size_t first, size_t count) {
     if (line.size() < first) return {};
@@ -25,8 +20,7 @@ std::string Columns(const std::string& line, size_t first, size_t count) {
 }
 
 bool IsPictureExtension(const std::string& extension) {
-    return std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), extension) !=
-           std::end(kPictureExtensions);
+    return std::find(state.fileMask.begin(), state.fileMask.end(), extension) != state.fileMask.end();
 }
 
 // 1 a file to list, -1 a directory, 0 a line that is no entry.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "loading/picture_types.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
@@ -204,6 +205,7 @@ protected:
     void SetUp() override {
         ResetState();
         state.fileMaskOn = 1;
+        state.fileMask = MaskedExtensions();
         raised().clear();
         pc::setErrorHandler([](int code) { raised().push_back(code); });
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_machine.h"
+#include "loading/picture_types.h"
 #include "state/state.h"
 #include "ui/directory_loader.h"
 
@@ -15,6 +16,7 @@ namespace {
 void ReadListing(const std::string& name) {
     for (int16_t mask : std::initializer_list<int16_t>{1, 0}) {
         state.fileMaskOn = mask;
+        state.fileMask = MaskedExtensions();
         std::string path;
         ReadDirectoryListing(name, path);
     }

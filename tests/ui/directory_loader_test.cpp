@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "loading/picture_types.h"
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
@@ -28,6 +29,7 @@ protected:
         pc::setErrorHandler(nullptr);
         ResetState();
         state.fileMaskOn = 1;
+        state.fileMask = MaskedExtensions();
     }
     void TearDown() override { pc::setErrorHandler(nullptr); }
     testing_support::FreshMachine machine;

@@ -16,6 +16,7 @@
 
 #include "batch/convert.h"
 #include "batch/work_folder.h"
+#include "loading/picture_types.h"
 #include "platform/dos/staging.h"
 
 namespace thumbnail {
@@ -66,28 +67,21 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr const char* kUsage = "Usage: qel --thumbnail SIZE INPUT OUTPUT.png\n";
 
-// The readers take any bytes under these extensions, and a file manager would show a
+// The readers take any bytes under their extensions, and a file manager would show a
 // letter named CAT.PCX as a black square: a type with a mark of its own needs it.
 bool lacksItsMark(const std::string& path) {
-    std::string upper;
-    for (char c : path.substr(path.size() < 4 ? 0 : path.size() - 4))
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string mark;
-    if (upper == ".BMP") {
-        mark = "BM";
-    } else if (upper == ".PCX") {
-        mark = "\x0a";
-    } else if (upper.starts_with(".V") && std::isdigit(static_cast<unsigned char>(upper[2])) != 0) {
-        mark = "\xfd";
-    } else {
-        return false;
-    }
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string extension;
+    for (char c : path.substr(dot)) extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const PictureType* type = FindPictureType(extension);
+    if (type == nullptr || type->mark.empty()) return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;  // the conversion says why
-    char head[2] = {0, 0};
-    size_t got = std::fread(head, 1, mark.size(), file);
+    std::string head(type->mark.size(), '\0');
+    size_t got = std::fread(head.data(), 1, head.size(), file);
     std::fclose(file);
-    return got != mark.size() || std::string(head, got) != mark;
+    return got != head.size() || head != type->mark;
 }
 
 int usage(const std::string& message) {

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// The picture types qel reads, one row each. The choice of reader, the file mask, the
+// thumbnailer's check, the desktop's MIME types and the shell completions are all made
+// from these rows: a new type is a row and its reader.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PictureType {
+    // As DOS names spell them (".V13"); a longer one also under its DOS short form, its
+    // first three letters (".JPEG" is ".JPE"). Unused places are empty.
+    std::array<std::string_view, 2> extensions;
+    void (*read)(const std::string& fileName);
+    bool masked;  // the file mask lets it through
+    // The bytes every file of the type begins with: the thumbnailer refuses a file that
+    // lacks them (the reader would show any bytes). Empty: the type has no mark.
+    std::string_view mark;
+    // What the desktop recognises a file of the type by, at its start: the mark and what
+    // follows it. Empty: the mark.
+    std::string_view magic;
+    std::string_view mimeType;
+    // Empty: a type the desktop describes itself, which qel neither describes nor offers
+    // to open or thumbnail (PNG, GIF, JPEG).
+    std::string_view mimeComment;
+    std::string_view mimeAlias;  // the type's other name, if it has one
+};
+
+std::span<const PictureType> PictureTypes();
+
+// The row of an extension as ShowPicture sees it (".PCX", upper case), or none.
+const PictureType* FindPictureType(std::string_view extension);
+
+// The extensions the file mask lets through, as a listing spells them ("PCX").
+std::vector<std::string> MaskedExtensions();
+
+// What the installed files take from the rows: the MIME XML, the types of the desktop
+// entry and the thumbnailer ("image/x-qel-v00;...;"), and the shell completions'
+// alternatives ("v00|v01|..."; bothCases adds the upper-case names).
+std::string MimeXml();
+std::string MimeTypeList();
+std::string CompletionPattern(bool bothCases);
