@@ -93,17 +93,18 @@ std::string TimeStampName(const std::string& prefix) {
         date = pc::dateText();
         seconds = pc::secondsSinceMidnight();
     }
-    // To the whole second, then to the nearest minute: 30 seconds and over round up,
-    // and a minute rounded past midnight belongs to the next day.
+    // To the nearest whole second (a half to the even one); a carry goes into the minute
+    // and the hour, and a second rounded up to midnight belongs to the next day. The
+    // name then takes the hour and the minute as they stand.
     long whole = std::lround(std::nearbyint(std::max(seconds, 0.0)));
-    long minutes = (whole + 30) / 60;
     int day = Digits(date, 3, 2);
-    if (minutes >= 24 * 60) {
-        minutes -= 24 * 60;
+    if (whole >= 24 * 60 * 60) {
+        whole -= 24 * 60 * 60;
         int month = Digits(date, 0, 2);
         int year = Digits(date, 6, 4);
         day = day >= DaysInMonth(month, year) ? 1 : day + 1;
     }
+    long minutes = whole / 60;
     return prefix + TwoDigits(day) + TwoDigits(static_cast<int>(minutes / 60)) +
            TwoDigits(static_cast<int>(minutes % 60));
 }

@@ -51,21 +51,24 @@ TEST(OutputExtension, ReplacesTheWholeExtensionOfTheFilesOwnName) {
     }
 }
 
-TEST_F(SavePictureTest, TimeStampNameIsDayHourAndTheNearestMinute) {
+TEST_F(SavePictureTest, TimeStampNameIsDayHourAndMinuteOfTheNearestSecond) {
     struct Case {
         double clock;
         const char* name;
     } cases[] = {
         {1797863700, "FX211435"},    // 2026-12-21 14:35:00
-        {1797863729, "FX211435"},    // 14:35:29 rounds down
-        {1797863729.6, "FX211436"},  // 14:35:29.6 is 14:35:30 to the second
-        {1797863730, "FX211436"},    // 14:35:30 rounds up
-        {1796461679.4, "FX050908"},  // 2026-12-05 09:07:59.4
-        {1797850770, "FX211100"},    // 10:59:30 carries into the hour
-        {1798761570, "FX010000"},    // 2026-12-31 23:59:30: the 1st of the next month
-        {1777593599, "FX010000"},    // 2026-04-30 23:59:59: April has 30 days
-        {1803859170, "FX010000"},    // 2027-02-28 23:59:30: no leap year
-        {1835395185, "FX290000"},    // 2028-02-28 23:59:45: a leap year
+        {1797863730, "FX211435"},    // 14:35:30: the minute as it stands
+        {1796461660, "FX050907"},    // 2026-12-05 09:07:40
+        {1796461679.4, "FX050907"},  // 09:07:59.4 is 09:07:59 to the second
+        {1796461679.6, "FX050908"},  // 09:07:59.6 is 09:08:00: the carry into the minute
+        {1797850799.5, "FX211100"},  // 10:59:59.5, a half to the even second, into the hour
+        {1797850798.5, "FX211059"},  // 10:59:58.5 stays on the even 58
+        {1798761570, "FX312359"},    // 2026-12-31 23:59:30
+        {1798761599.7, "FX010000"},  // 23:59:59.7 is midnight: the 1st of the next month
+        {1797897599.7, "FX220000"},  // 2026-12-21 23:59:59.7: the next day
+        {1777593599.7, "FX010000"},  // 2026-04-30 23:59:59.7: April has 30 days
+        {1803859199.7, "FX010000"},  // 2027-02-28 23:59:59.7: no leap year
+        {1835395199.7, "FX290000"},  // 2028-02-28 23:59:59.7: a leap year
     };
     for (const Case& c : cases) {
         SetClock(c.clock);
