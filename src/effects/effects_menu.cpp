@@ -73,8 +73,8 @@ void ShowEffectsMenu(std::string& name) {
 
     int16_t outputType = ChooseFromMenu(ReadOutputTypeMenu(kOutputTypeMenuTexts));
     if (outputType == 0) return;
-    // The second menu on a clean screen, not over what is left of the first.
-    pc::clearScreen();
+    // The second menu is drawn over the first and what lies under it: the chooser
+    // restores nothing.
     int16_t effect = ChooseFromMenu(ReadDataMenu(DataMenu::EffectsMenu));
     if (effect == 0 || effect == Effect::Quit) return;
 

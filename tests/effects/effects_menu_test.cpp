@@ -313,20 +313,32 @@ TEST_F(EffectsMenu, CancelOrQuitShowsAndSavesNothing) {
 
 TEST_F(EffectsMenu, BothMenusComeOnTheTextScreenBeforeThePicture) {
     std::vector<std::string> titles;
+    std::vector<std::string> second;  // the text screen under the effects menu
     machine.onPoll = [&](int) {
         if (pc::screenMode() != 0) return;
         for (const std::string& row : pc::textGrid())
             for (const char* title : {"SELECT OUTPUT FILE TYPE", "SELECT VIDEO FX"})
-                if (row.find(title) != std::string::npos && (titles.empty() || titles.back() != title))
+                if (row.find(title) != std::string::npos && (titles.empty() || titles.back() != title)) {
                     titles.push_back(title);
+                    if (std::string(title) == "SELECT VIDEO FX") second = pc::textGrid();
+                }
     };
+    pc::locate(1, 1);
+    pc::print("UNDER THE MENUS");
     Type(Choose(3));
     Type(Choose(2));
     std::string name;
     ShowEffectsMenu(name);
     EXPECT_EQ(titles, (std::vector<std::string>{"SELECT OUTPUT FILE TYPE", "SELECT VIDEO FX"}));
-    // The second menu stands alone: the first was cleared away.
     EXPECT_EQ(pc::screenMode(), 13);
+    // The effects menu stands over the first box, whose wider frame shows beside it, and
+    // over what was on the screen before both.
+    ASSERT_EQ(second.size(), 25u);
+    EXPECT_EQ(second[0].substr(0, 15), "UNDER THE MENUS");
+    EXPECT_EQ(second[8].substr(17, 7), "\xB3  SEL\xDA");
+    EXPECT_EQ(second[9].substr(17, 24), "\xB3  BMP\xB3  SELECT VIDEO FX");
+    EXPECT_EQ(second[11].substr(17, 31), "\xB3  V13\xB3  OUTLINE TO SAME SCREEN");
+    EXPECT_EQ(second[16].substr(17, 3), "\xC0\xC4\xC4");
 }
 
 TEST_F(EffectsMenu, ResultIsNamedFromTheDateAndTimeBesideThePicture) {
