@@ -162,9 +162,10 @@ bool PixelizeScreen(const std::string& fileName) {
     std::vector<uint8_t> row(static_cast<size_t>(width) * kPixelRecordSize);
     std::string shown;
     for (int y = top; y <= bottom && width > 0; ++y) {
-        // The progress line covers at most screen rows 0 to 15, all read by now.
+        // The progress line covers at most screen rows 0 to 15, all read by now. Its
+        // total is the picture's own bottom row, though rows beyond the screen are not read.
         if (y > 15) {
-            ShowProgress("Pixelizing: Line" + pc::numberText(y) + " of" + pc::numberText(bottom) + " ", shown);
+            ShowProgress("Pixelizing: Line" + pc::numberText(y) + " of" + pc::numberText(pic.maxY) + " ", shown);
         }
         uint8_t* at = row.data();
         for (int x = left; x <= right; ++x, at += kPixelRecordSize) {

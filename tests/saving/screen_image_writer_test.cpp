@@ -115,6 +115,8 @@ TEST_F(ScreenImageWriter, PointsBeyondTheLargestScreenAreLeftOut) {
     EXPECT_EQ(last.x, 639);
     EXPECT_EQ(last.y, 479);
     EXPECT_EQ(last.value, 15);
+    // The progress counts to the picture's bottom row, not to the last row read.
+    EXPECT_EQ(pc::textGrid()[0].substr(0, 30), "Pixelizing: Line 479 of 16622 ");
 }
 
 TEST_F(ScreenImageWriter, PointsOffAMode13ScreenCountAsColour0InTheCellsOfMode11) {
