@@ -51,10 +51,11 @@ BENCHMARK_CAPTURE(ShowModern, Png640x480, "PHOTO.PNG")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(ShowModern, Jpeg640x480, "PHOTO.JPG")->Unit(benchmark::kMillisecond);
 
 void ReduceTo256(benchmark::State& run) {
+    ShowOutcome refusal;
     std::vector<uint8_t> rgba = Photo(4);
     IndexedPicture picture;
     for (auto _ : run) {
-        IndexedFromRgba(kWidth, kHeight, rgba, picture);
+        IndexedFromRgba(kWidth, kHeight, rgba, picture, refusal);
         benchmark::DoNotOptimize(picture.pixels.data());
     }
 }

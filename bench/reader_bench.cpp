@@ -90,16 +90,17 @@ const BenchPictures& Pictures() {
     return pictures;
 }
 
-void Read(benchmark::State& run, void (*reader)(const std::string&), const char* name) {
+void Read(benchmark::State& run, ShowOutcome (*reader)(const std::string&), const char* name) {
     Pictures().Mount();
     std::string dosName = std::string("D:\\") + name;
+    ShowOutcome outcome;
     for (auto _ : run) {
         pc::setScreenMode(0);
-        reader(dosName);
+        outcome = reader(dosName);
         benchmark::DoNotOptimize(pc::peek(pc::kVgaSegment, 100));
     }
     // A picture the reader refuses would time the refusal.
-    if (state.readerReport == ReaderReport::Refusal) run.SkipWithError(state.statusText.c_str());
+    if (outcome.how == Shown::Refused) run.SkipWithError(outcome.message.value_or("refused").c_str());
     bench::SwitchOnAnew();
 }
 

@@ -193,7 +193,7 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     }
     try {
         ShowOutcome shown = ShowPicture(dosSource);
-        std::string note = state.statusText;
+        std::string note = shown.message.value_or(std::string());
         if (shown.failed()) {
             result.message = note;
         } else if (shown.how == Shown::Refused || state.picture.maxX < 0) {

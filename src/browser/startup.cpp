@@ -78,10 +78,10 @@ void ViewInTurn(const std::vector<std::string>& names) {
             ++i;
             continue;
         }
-        if (!ShowPicture(name)) {
-            if (failure.empty()) failure = state.statusText;
+        if (ShowOutcome shown = ShowPicture(name); shown.failed()) {
+            if (failure.empty()) failure = *shown.message;
             ShowTitleInTextMode();
-            pc::print(state.statusText);
+            pc::print(*shown.message);
             pc::newLine();
         }
         int16_t key = WaitForKey();
@@ -135,15 +135,15 @@ void ProgramMain() {
         LoadDirectory(path);
         KeyTask();
     } else {
-        bool shown = !ShowPicture(commandLine).failed();
-        if (shown) WaitForKey();
+        ShowOutcome shown = ShowPicture(commandLine);
+        if (!shown.failed()) WaitForKey();
         ShowTitleInTextMode();
-        if (!shown) {
+        if (shown.failed()) {
             // The one picture asked for could not be shown: a failed run, said on the
             // screen and to the caller.
-            pc::print(state.statusText);
+            pc::print(*shown.message);
             pc::newLine();
-            pc::endProgram(1, state.statusText);
+            pc::endProgram(1, *shown.message);
         }
     }
 }

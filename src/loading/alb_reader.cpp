@@ -38,7 +38,7 @@ void DrawElement(const AlbRecord& r) {
 
 }  // namespace
 
-void ReadAlbPicture(const std::string& fileName) {
+ShowOutcome ReadAlbPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
     pc::setScreenMode(12);
     pic.maxX = 639;
@@ -46,8 +46,8 @@ void ReadAlbPicture(const std::string& fileName) {
     pic.maxColour = 15;
     pic.screenMode = 12;
     pc::FileNumber file = pc::openInput(fileName);
-    if (file == 0) return;  // the open failed and was reported
-    ReadAlbRecord(file);    // the first record is not drawn
+    if (file == 0) return {};  // the open failed and was reported
+    ReadAlbRecord(file);       // the first record is not drawn
     // The records have no limit and each can cover the screen, so ESC between them ends
     // the drawing, as it ends the passes of an RGB file. Any other key is left waiting: it
     // is the one that ends the view once the drawing is done.
@@ -59,4 +59,5 @@ void ReadAlbPicture(const std::string& fileName) {
         }
     }
     pc::closeFile(file);
+    return {};
 }

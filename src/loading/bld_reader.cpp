@@ -42,7 +42,7 @@ void ReadPalette(const std::string& paletteName) {
 
 }  // namespace
 
-void ReadBldPicture(const std::string& fileName) {
+ShowOutcome ReadBldPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
     pc::setScreenMode(13);
     pic.screenMode = 13;
@@ -60,4 +60,5 @@ void ReadBldPicture(const std::string& fileName) {
         failure.file = paletteName;  // the picture was whole; its palette is what failed
         throw;
     }
+    return {};
 }

@@ -17,10 +17,9 @@ namespace {
 
 constexpr int kHeaderSize = 54;
 
-void Warn(const std::string& text, ReaderReport report = ReaderReport::Warning) {
+ShowOutcome Warn(const std::string& text) {
     pc::beep();
-    state.statusText = text;
-    state.readerReport = report;
+    return Warned(text);
 }
 
 // The file's bytes of one row: w pixels of b bits, padded to whole 4-byte units.
@@ -129,20 +128,20 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
 
 }  // namespace
 
-void ReadBmpPicture(const std::string& fileName) {
+ShowOutcome ReadBmpPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
+    ShowOutcome outcome;
 
     pc::FileNumber file = pc::openRead(fileName);
-    if (file == 0) return;
+    if (file == 0) return outcome;
     if (pc::fileLength(file) == 0) {
         pc::beep();
-        state.statusText = "ERROR: File is zero bytes long ?";
-        state.readerReport = ReaderReport::Refusal;
+        outcome = Refused("ERROR: File is zero bytes long ?");
         if (pc::cursorColumn() != 1) pc::newLine();
-        pc::print(state.statusText);
+        pc::print(*outcome.message);
         pc::newLine();
         pc::closeFile(file);
-        return;
+        return outcome;
     }
 
     uint8_t header[kHeaderSize] = {};
@@ -150,18 +149,17 @@ void ReadBmpPicture(const std::string& fileName) {
     // Every other kind of BMP goes to the decoder of the variants, before anything is drawn.
     if (!IsPlainBmp(std::vector<uint8_t>(header, header + std::max(got, 0)))) {
         pc::closeFile(file);
-        ReadBmpVariantPicture(fileName);
-        return;
+        return ReadBmpVariantPicture(fileName);
     }
     LittleEndianBytes fields(header);
     if (fields[BmpField::Magic0] != 'B' || fields[BmpField::Magic1] != 'M')
-        Warn("WARNING: First 2 bytes in header <> 'BM'");
+        outcome = Warn("WARNING: First 2 bytes in header <> 'BM'");
 
     int16_t b = static_cast<int16_t>(fields[BmpField::BitsPerPixel]);
     int16_t mode = b == 1 ? 11 : b == 4 ? 12 : 13;
     if (b != 1 && b != 4 && b != 8) {
         pic.autoScale = 0;
-        Warn("WARNING: Don't know how to un-pack" + pc::numberText(b) + " Bit/pixel mode");
+        outcome = Warn("WARNING: Don't know how to un-pack" + pc::numberText(b) + " Bit/pixel mode");
         b = 8;
     }
 
@@ -175,7 +173,7 @@ void ReadBmpPicture(const std::string& fileName) {
     int16_t h = w == width32 ? Checked16(height32) : 0;
     if (w != width32 || h != height32) {  // the overflow was raised; nothing to draw
         pc::closeFile(file);
-        return;
+        return outcome;
     }
 
     pic.maxColour = static_cast<int16_t>((1 << b) - 1);
@@ -183,10 +181,9 @@ void ReadBmpPicture(const std::string& fileName) {
         // No pixels to show, and none to save: the picture rectangle is left empty.
         pic.minX = pic.minY = 0;
         pic.maxX = pic.maxY = -1;
-        Warn("ERROR: Picture size" + pc::numberText(w) + " X" + pc::numberText(h) + " holds no pixels",
-             ReaderReport::Refusal);
+        pc::beep();
         pc::closeFile(file);
-        return;
+        return Refused("ERROR: Picture size" + pc::numberText(w) + " X" + pc::numberText(h) + " holds no pixels");
     }
     pic.paletteScale = 0;
     int colours = pic.maxColour + 1;
@@ -204,12 +201,14 @@ void ReadBmpPicture(const std::string& fileName) {
         pic.paletteScale = std::max({pic.paletteScale, red, green, blue});
     }
 
-    PlacePictureOnScreen(w, h);
+    outcome.take(PlacePictureOnScreen(w, h));
 
-    if (kHeaderSize + 4 * entries != dataOffset) Warn("WARNING: Bad header - Pointer to image data incorrect");
+    if (kHeaderSize + 4 * entries != dataOffset)
+        outcome = Warn("WARNING: Bad header - Pointer to image data incorrect");
 
     DecodeRows(file, b, w);
 
     pc::closeFile(file);
     pc::clearWindow();
+    return outcome;
 }

@@ -205,7 +205,7 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     }
     l.hasAlpha = fields && l.masks[3] != 0;
 
-    if (!PictureSizeAccepted(l.width, l.height)) {
+    if (!PictureSizeAccepted(l.width, l.height, d.refusal)) {
         d.outcome = BmpOutcome::BadSize;
         return d;
     }
@@ -241,26 +241,25 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     return d;
 }
 
-void ReadBmpVariantPicture(const std::string& fileName) {
+ShowOutcome ReadBmpVariantPicture(const std::string& fileName) {
     std::vector<uint8_t> bytes;
-    if (!ReadPictureFile(fileName, bytes)) return;
+    ShowOutcome outcome;
+    if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
     BmpDecoded d = DecodeBmpVariant(bytes);
     switch (d.outcome) {
-        case BmpOutcome::NotBmp: ReportUnreadablePicture("ERROR: Not a BMP file"); return;
-        case BmpOutcome::Unsupported: ReportUnreadablePicture("BMP ERROR: " + d.what + " not supported"); return;
-        case BmpOutcome::BadSize: return;  // reported
+        case BmpOutcome::NotBmp: return UnreadablePicture("ERROR: Not a BMP file");
+        case BmpOutcome::Unsupported: return UnreadablePicture("BMP ERROR: " + d.what + " not supported");
+        case BmpOutcome::BadSize: return d.refusal;
         default: break;
     }
-    if (d.width == 0) {
-        ReportUnreadablePicture("ERROR: File ends early - no picture in it");
-        return;
-    }
+    if (d.width == 0) return UnreadablePicture("ERROR: File ends early - no picture in it");
     IndexedPicture picture;
     if (d.indexed) {
         picture = IndexedPicture{d.width, d.height, std::move(d.palette), std::move(d.pixels)};
-    } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture)) {
-        return;
+    } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture, outcome)) {
+        return outcome;
     }
-    ShowIndexedPicture(picture);
-    if (d.outcome == BmpOutcome::Incomplete) ReportPictureWarning("WARNING: File ends early - picture incomplete");
+    outcome = ShowIndexedPicture(picture);
+    if (d.outcome == BmpOutcome::Incomplete) outcome = PictureWarning("WARNING: File ends early - picture incomplete");
+    return outcome;
 }

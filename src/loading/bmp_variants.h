@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "loading/reader_outcome.h"
 #include "loading/indexed_picture.h"
 
 // True for a file the plain reader takes as it always has: the 40-byte header, 1, 4 or 8
@@ -17,7 +18,8 @@ enum class BmpOutcome { Whole, Incomplete, NotBmp, Unsupported, BadSize };
 
 struct BmpDecoded {
     BmpOutcome outcome = BmpOutcome::NotBmp;
-    std::string what;  // what is not supported, for Unsupported
+    std::string what;     // what is not supported, for Unsupported
+    ShowOutcome refusal;  // for BadSize: the size refused
     int width = 0, height = 0;
     bool indexed = false;         // pixels are palette indices, else RGBA
     std::vector<Rgb8> palette;    // of an indexed picture
@@ -29,4 +31,4 @@ struct BmpDecoded {
 BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& bytes);
 
 // Shows such a file the way the modern readers show a picture, with what was wrong said.
-void ReadBmpVariantPicture(const std::string& fileName);
+ShowOutcome ReadBmpVariantPicture(const std::string& fileName);

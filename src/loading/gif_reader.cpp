@@ -65,18 +65,18 @@ uint8_t UncoveredIndex(std::vector<Rgb8>& palette, int transparent, int backgrou
 
 }  // namespace
 
-void ReadGifPicture(const std::string& fileName) {
+ShowOutcome ReadGifPicture(const std::string& fileName) {
     std::vector<uint8_t> bytes;
-    if (!ReadPictureFile(fileName, bytes)) return;
+    ShowOutcome outcome;
+    if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
 
     GifSource source{&bytes};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadFromMemory, &error));
     if (!gif) {
-        ReportUnreadablePicture(error == D_GIF_ERR_NOT_GIF_FILE ? "ERROR: Not a GIF file"
-                                : source.endReached             ? "ERROR: GIF file ends early"
-                                                                : "ERROR: Bad GIF file - " + ErrorText(error));
-        return;
+        return UnreadablePicture(error == D_GIF_ERR_NOT_GIF_FILE ? "ERROR: Not a GIF file"
+                                 : source.endReached             ? "ERROR: GIF file ends early"
+                                                                 : "ERROR: Bad GIF file - " + ErrorText(error));
     }
 
     // Up to the first frame: its graphics control block gives the transparent colour.
@@ -102,14 +102,9 @@ void ReadGifPicture(const std::string& fileName) {
         }
     }
     if (!ok || record != IMAGE_DESC_RECORD_TYPE) {
-        if (source.endReached) {
-            ReportUnreadablePicture("ERROR: GIF file ends early");
-        } else if (ok) {
-            ReportUnreadablePicture("ERROR: GIF file holds no picture");
-        } else {
-            ReportUnreadablePicture("ERROR: Bad GIF file - " + ErrorText(gif->Error));
-        }
-        return;
+        if (source.endReached) return UnreadablePicture("ERROR: GIF file ends early");
+        if (ok) return UnreadablePicture("ERROR: GIF file holds no picture");
+        return UnreadablePicture("ERROR: Bad GIF file - " + ErrorText(gif->Error));
     }
 
     const GifImageDesc& frame = gif->Image;
@@ -118,7 +113,9 @@ void ReadGifPicture(const std::string& fileName) {
         width = frame.Width;
         height = frame.Height;
     }
-    if (!PictureSizeAccepted(width, height) || !PictureSizeAccepted(frame.Width, frame.Height)) return;
+    if (!PictureSizeAccepted(width, height, outcome) || !PictureSizeAccepted(frame.Width, frame.Height, outcome)) {
+        return outcome;
+    }
 
     IndexedPicture picture{width, height, {}, {}};
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
@@ -165,11 +162,13 @@ void ReadGifPicture(const std::string& fileName) {
     }
     int lineError = gif->Error;
 
-    ShowIndexedPicture(picture);
+    outcome = ShowIndexedPicture(picture);
     if (!complete) {
-        ReportPictureWarning(source.endReached ? "WARNING: File ends early - picture incomplete"
-                                               : "WARNING: Bad GIF data - picture incomplete: " + ErrorText(lineError));
+        outcome =
+            PictureWarning(source.endReached ? "WARNING: File ends early - picture incomplete"
+                                             : "WARNING: Bad GIF data - picture incomplete: " + ErrorText(lineError));
     } else if (defaultColours) {
-        ReportPictureWarning("WARNING: No colour table - shown in the default colours");
+        outcome = PictureWarning("WARNING: No colour table - shown in the default colours");
     }
+    return outcome;
 }

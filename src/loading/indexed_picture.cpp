@@ -135,34 +135,32 @@ std::vector<uint8_t> ShrunkRgba(int width, int height, const std::vector<uint8_t
 
 }  // namespace
 
-void ReportUnreadablePicture(const std::string& text) {
+ShowOutcome UnreadablePicture(const std::string& text) {
     pc::beep();
-    state.statusText = text;
-    state.readerReport = ReaderReport::Refusal;
     pc::print(text);
     pc::newLine();
+    return Refused(text);
 }
 
-void ReportPictureWarning(const std::string& text) {
+ShowOutcome PictureWarning(const std::string& text) {
     pc::beep();
-    state.statusText = text;
-    state.readerReport = ReaderReport::Warning;
+    return Warned(text);
 }
 
-bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes, ShowOutcome& outcome) {
     bytes.clear();
     pc::FileNumber file = pc::openRead(fileName);
     if (file == 0) return false;  // the open failed and was reported
     int64_t length = pc::fileLength(file);
     if (length == 0) {
         pc::closeFile(file);
-        ReportUnreadablePicture("ERROR: File is zero bytes long ?");
+        outcome = UnreadablePicture("ERROR: File is zero bytes long ?");
         return false;
     }
     if (length > kMaxPictureFileBytes) {
         pc::closeFile(file);
-        ReportUnreadablePicture("ERROR: File too large for a picture:" + pc::numberText(static_cast<long>(length)) +
-                                " bytes");
+        outcome = UnreadablePicture("ERROR: File too large for a picture:" + pc::numberText(static_cast<long>(length)) +
+                                    " bytes");
         return false;
     }
     bytes.resize(static_cast<size_t>(length));
@@ -176,24 +174,25 @@ bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
     pc::closeFile(file);
     bytes.resize(got);
     if (bytes.empty()) {
-        ReportUnreadablePicture("ERROR: File is zero bytes long ?");
+        outcome = UnreadablePicture("ERROR: File is zero bytes long ?");
         return false;
     }
     return true;
 }
 
-bool PictureSizeAccepted(int64_t width, int64_t height) {
+bool PictureSizeAccepted(int64_t width, int64_t height, ShowOutcome& outcome) {
     if (width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
         width * height <= kMaxPicturePixels) {
         return true;
     }
-    ReportUnreadablePicture("ERROR: Picture size" + pc::numberText(static_cast<long>(width)) + " X" +
-                            pc::numberText(static_cast<long>(height)) + " is beyond" +
-                            pc::numberText(static_cast<long>(kMaxPicturePixels)) + " pixels");
+    outcome = UnreadablePicture("ERROR: Picture size" + pc::numberText(static_cast<long>(width)) + " X" +
+                                pc::numberText(static_cast<long>(height)) + " is beyond" +
+                                pc::numberText(static_cast<long>(kMaxPicturePixels)) + " pixels");
     return false;
 }
 
-bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
+bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture,
+                     ShowOutcome& outcome) {
     picture = IndexedPicture{width, height, {}, {}};
     std::vector<uint8_t> opaque(rgba.size());
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -213,7 +212,7 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
         }
         picture = IndexedPicture{width, height, {}, {}};
         if (!QuantisedRgba(width, height, opaque, picture)) {
-            ReportUnreadablePicture("ERROR: Colours could not be reduced to 256");
+            outcome = UnreadablePicture("ERROR: Colours could not be reduced to 256");
             return false;
         }
     }
@@ -221,7 +220,7 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
     return true;
 }
 
-void ShowIndexedPicture(const IndexedPicture& original) {
+ShowOutcome ShowIndexedPicture(const IndexedPicture& original) {
     PictureState& pic = state.picture;
     const unsigned bits = base::bitsOf(original.pixels.data(), original.pixels.size());
     const bool two = bits < 2, sixteen = bits < 16;
@@ -258,11 +257,8 @@ void ShowIndexedPicture(const IndexedPicture& original) {
         pic.paletteScale = std::max({pic.paletteScale, pic.paletteRed[i], pic.paletteGreen[i], pic.paletteBlue[i]});
     }
 
-    PlacePictureOnScreen(w, h);
-    if (larger) {
-        state.statusText = "INFO: Auto scale set to accommodate large picture";
-        state.readerReport = ReaderReport::Note;
-    }
+    ShowOutcome outcome = PlacePictureOnScreen(w, h);
+    if (larger) outcome = Noted("INFO: Auto scale set to accommodate large picture");
 
     // Scaled to fit one way and stretched the other (a panorama), single points would
     // leave gaps between the stretched rows or columns: each pixel then fills its cell up
@@ -286,4 +282,5 @@ void ShowIndexedPicture(const IndexedPicture& original) {
         }
     }
     pc::clearWindow();
+    return outcome;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "loading/reader_outcome.h"
 #include "loading/indexed_picture_type.h"
 
 // Bounds of a picture the readers decode. The width and height must fit the 16-bit
@@ -20,25 +21,27 @@ constexpr int64_t kMaxPicturePixels = 4096 * 4096;
 constexpr int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
 
 // The whole file in bytes. False when there is nothing to decode (the file is empty,
-// missing or too large, or could not be opened); the reason is then reported.
-bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes);
+// missing or too large, or could not be opened); outcome is then what the reader gives.
+bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes, ShowOutcome& outcome);
 
-// A failure that leaves nothing to show: a beep, the text in statusText and on a line of
-// the current (text) screen.
-void ReportUnreadablePicture(const std::string& text);
-// A problem met on the way, after which the picture is still shown: a beep and the text
-// in statusText.
-void ReportPictureWarning(const std::string& text);
+// A failure that leaves nothing to show: a beep and the text on a line of the current
+// (text) screen; the refusal with that text.
+ShowOutcome UnreadablePicture(const std::string& text);
+// A problem met on the way, after which the picture is still shown: a beep; the warning
+// with that text.
+ShowOutcome PictureWarning(const std::string& text);
 
-// False, with the reason reported, when the dimensions are beyond the bounds above.
-bool PictureSizeAccepted(int64_t width, int64_t height);
+// False, with the refusal in outcome, when the dimensions are beyond the bounds above.
+bool PictureSizeAccepted(int64_t width, int64_t height, ShowOutcome& outcome);
 
 // An RGBA picture (8 bits a component, top row first) composed over black. At most 256
 // different colours give an exact palette, darkest first; more are reduced to 256 by a
-// dithering quantiser. False, reported, when the quantiser fails.
-bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture);
+// dithering quantiser. False, with the refusal in outcome, when the quantiser fails.
+bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture,
+                     ShowOutcome& outcome);
 
 // Shows the picture: up to 2 colours (highest index in use + 1) in screen mode 11, up to
 // 16 in mode 12, otherwise mode 13; sets PictureState as the BMP reader does. A key
-// pressed while drawing stops the drawing (and is consumed).
-void ShowIndexedPicture(const IndexedPicture& picture);
+// pressed while drawing stops the drawing (and is consumed). The outcome notes a picture
+// scaled to fit.
+ShowOutcome ShowIndexedPicture(const IndexedPicture& picture);

@@ -57,7 +57,8 @@ void OnProgress(j_common_ptr cinfo) {
 // Where the decoder writes. It lives outside the function that calls setjmp, so that
 // what was decoded before a longjmp is still there after it.
 struct JpegDecode {
-    bool refused = false;  // a size beyond the bounds, reported
+    bool refused = false;  // a size beyond the bounds: refusal says so
+    ShowOutcome refusal;
     bool started = false;  // the rows are being decoded into rgba
     bool cmyk = false;
     bool invertedCmyk = false;
@@ -73,7 +74,7 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std::ve
     jpeg_read_header(&cinfo, TRUE);
     d.width = static_cast<int>(cinfo.image_width);
     d.height = static_cast<int>(cinfo.image_height);
-    if (!PictureSizeAccepted(cinfo.image_width, cinfo.image_height)) {
+    if (!PictureSizeAccepted(cinfo.image_width, cinfo.image_height, d.refusal)) {
         d.refused = true;
         return true;
     }
@@ -112,12 +113,12 @@ void CmykToRgba(JpegDecode& d) {
 
 }  // namespace
 
-void ReadJpegPicture(const std::string& fileName) {
+ShowOutcome ReadJpegPicture(const std::string& fileName) {
     std::vector<uint8_t> bytes;
-    if (!ReadPictureFile(fileName, bytes)) return;
+    ShowOutcome outcome;
+    if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) {
-        ReportUnreadablePicture("ERROR: Not a JPEG file");
-        return;
+        return UnreadablePicture("ERROR: Not a JPEG file");
     }
 
     jpeg_decompress_struct cinfo{};
@@ -135,24 +136,23 @@ void ReadJpegPicture(const std::string& fileName) {
         complete = DecodeJpeg(cinfo, errors, bytes, d);
     }
     jpeg_destroy_decompress(&cinfo);
-    if (d.refused) return;
+    if (d.refused) return d.refusal;
     if (errors.tooManyScans) {
-        ReportUnreadablePicture("ERROR: JPEG file of more than" + pc::numberText(kMaxScans) + " scans");
-        return;
+        return UnreadablePicture("ERROR: JPEG file of more than" + pc::numberText(kMaxScans) + " scans");
     }
     if (!d.started) {
-        ReportUnreadablePicture(errors.endReached ? "ERROR: JPEG file ends early"
-                                                  : std::string("ERROR: Bad JPEG file - ") + errors.message);
-        return;
+        return UnreadablePicture(errors.endReached ? "ERROR: JPEG file ends early"
+                                                   : std::string("ERROR: Bad JPEG file - ") + errors.message);
     }
 
     if (d.cmyk) CmykToRgba(d);
     IndexedPicture picture;
-    if (!IndexedFromRgba(d.width, d.height, d.rgba, picture)) return;
-    ShowIndexedPicture(picture);
+    if (!IndexedFromRgba(d.width, d.height, d.rgba, picture, outcome)) return outcome;
+    outcome = ShowIndexedPicture(picture);
     if (errors.endReached) {
-        ReportPictureWarning("WARNING: File ends early - picture incomplete");
+        outcome = PictureWarning("WARNING: File ends early - picture incomplete");
     } else if (!complete || errors.warned) {
-        ReportPictureWarning(std::string("WARNING: Bad JPEG data - ") + errors.message);
+        outcome = PictureWarning(std::string("WARNING: Bad JPEG data - ") + errors.message);
     }
+    return outcome;
 }

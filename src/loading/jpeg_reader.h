@@ -5,5 +5,7 @@
 
 #include <string>
 
+#include "loading/reader_outcome.h"
+
 // Called by ShowPicture with the upper-cased file name.
-void ReadJpegPicture(const std::string& fileName);
+ShowOutcome ReadJpegPicture(const std::string& fileName);

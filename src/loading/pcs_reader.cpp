@@ -15,7 +15,7 @@ constexpr int kPlaneBytes = kRowBytes * kRows;
 
 }  // namespace
 
-void ReadPcsPicture(const std::string& fileName) {
+ShowOutcome ReadPcsPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
     pc::setScreenMode(9);
     pic.screenMode = 9;
@@ -23,15 +23,13 @@ void ReadPcsPicture(const std::string& fileName) {
     pic.maxY = 349;
     pic.maxColour = 15;
     pc::FileNumber file = pc::openRead(fileName);
-    if (file == 0) return;  // the open failed and was reported
+    if (file == 0) return {};  // the open failed and was reported
     if (pc::fileLength(file) == 0) {
         // No pixels to show, and none to save: the picture rectangle is left empty.
         pic.maxX = pic.maxY = -1;
         pc::beep();
-        state.statusText = "ERROR: File is zero bytes long ?";
-        state.readerReport = ReaderReport::Refusal;
         pc::closeFile(file);
-        return;
+        return Refused("ERROR: File is zero bytes long ?");
     }
     // Planes in file order: colour values 8, 4, 2, 1. A short file leaves the rest clear.
     std::vector<uint8_t> plane(kPlaneBytes);
@@ -48,4 +46,5 @@ void ReadPcsPicture(const std::string& fileName) {
         pic.paletteGreen[i] = DefaultVgaPalette[i].green;
         pic.paletteBlue[i] = DefaultVgaPalette[i].blue;
     }
+    return {};
 }

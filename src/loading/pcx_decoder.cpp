@@ -242,31 +242,27 @@ PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture
     return PcxDecodeResult::Complete;
 }
 
-void ReadPcxVariant(const std::string& fileName) {
+ShowOutcome ReadPcxVariant(const std::string& fileName) {
     std::vector<uint8_t> bytes;
-    if (!ReadPictureFile(fileName, bytes)) return;
-    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes)) {
-        ReportUnreadablePicture("ERROR: Not a PCX file");
-        return;
-    }
+    ShowOutcome outcome;
+    if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
+    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes)) return UnreadablePicture("ERROR: Not a PCX file");
     Layout l = LayoutOf(bytes);
-    if (l.width <= 0 || l.height <= 0) {
-        ReportUnreadablePicture("PCX ERROR: Bad header - picture window is empty");
-        return;
-    }
-    if (!PictureSizeAccepted(l.width, l.height)) return;
+    if (l.width <= 0 || l.height <= 0) return UnreadablePicture("PCX ERROR: Bad header - picture window is empty");
+    if (!PictureSizeAccepted(l.width, l.height, outcome)) return outcome;
     PcxPicture decoded;
     PcxDecodeResult result = DecodePcx(bytes, decoded);
     if (result == PcxDecodeResult::BadHeader) {
-        ReportUnreadablePicture("PCX ERROR: Bad header - bytes per line too few for the width");
-        return;
+        return UnreadablePicture("PCX ERROR: Bad header - bytes per line too few for the width");
     }
     IndexedPicture shown;
     if (decoded.trueColour) {
-        if (!IndexedFromRgba(decoded.width, decoded.height, decoded.pixels, shown)) return;
+        if (!IndexedFromRgba(decoded.width, decoded.height, decoded.pixels, shown, outcome)) return outcome;
     } else {
         shown = {decoded.width, decoded.height, std::move(decoded.palette), std::move(decoded.pixels)};
     }
-    ShowIndexedPicture(shown);
-    if (result == PcxDecodeResult::Incomplete) ReportPictureWarning("WARNING: File ends early - picture incomplete");
+    outcome = ShowIndexedPicture(shown);
+    if (result == PcxDecodeResult::Incomplete)
+        outcome = PictureWarning("WARNING: File ends early - picture incomplete");
+    return outcome;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "loading/reader_outcome.h"
 #include "base/little_endian.h"
 #include "loading/indexed_picture.h"
 
@@ -49,4 +50,4 @@ struct PcxPicture {
 PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture);
 
 // Reads, decodes and shows the file, reporting what was wrong with it.
-void ReadPcxVariant(const std::string& fileName);
+ShowOutcome ReadPcxVariant(const std::string& fileName);

@@ -17,11 +17,10 @@ constexpr int32_t kScreenRowBytes = 80;  // 640 pixels at 1 bit a pixel
 constexpr int32_t kDeepestRowStart = 64000;
 constexpr int32_t kSegmentEnd = 65535;
 
-void Refuse(pc::FileNumber file, const std::string& text) {
-    state.statusText = text;
-    state.readerReport = ReaderReport::Refusal;
+ShowOutcome Refuse(pc::FileNumber file, const std::string& text) {
     pc::beep();
     pc::closeFile(file);
+    return Refused(text);
 }
 
 enum class RowsEnd { FileEnd, TooDeep, Overflow };
@@ -60,7 +59,7 @@ RowsEnd DecodeRows(pc::FileNumber file, int16_t bytesPerLine) {
 
 }  // namespace
 
-void ReadPcxPicture(const std::string& fileName) {
+ShowOutcome ReadPcxPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
     pc::setScreenMode(11);
     pic.maxX = 639;
@@ -68,26 +67,23 @@ void ReadPcxPicture(const std::string& fileName) {
     pic.screenMode = 11;
 
     pc::FileNumber file = pc::openRead(fileName);
-    if (file == 0) return;
+    if (file == 0) return {};
     if (pc::fileLength(file) == 0) {
         // No pixels to show, and none to save: the picture rectangle is left empty.
         pic.maxX = pic.maxY = -1;
-        Refuse(file, "ERROR: File is zero bytes long ?");
-        return;
+        return Refuse(file, "ERROR: File is zero bytes long ?");
     }
     uint8_t header[kHeaderSize] = {};
     pc::readBytes(file, header, kHeaderSize);
     LittleEndianBytes fields(header);
     if (fields[PcxField::Manufacturer] != kPcxManufacturer) {
         pic.maxX = pic.maxY = -1;
-        Refuse(file, "ERROR: Not a PCX file");
-        return;
+        return Refuse(file, "ERROR: Not a PCX file");
     }
     // Every other kind of PCX goes to the decoder that knows it, before anything is drawn.
     if (IsPcxVariant(header)) {
         pc::closeFile(file);
-        ReadPcxVariant(fileName);
-        return;
+        return ReadPcxVariant(fileName);
     }
     int planes = fields[PcxField::Planes];
     int16_t bytesPerLine = static_cast<int16_t>(fields[PcxField::BytesPerLine]);
@@ -95,16 +91,13 @@ void ReadPcxPicture(const std::string& fileName) {
     pic.maxColour = Cint(std::pow(2.0, planes) - 1);
     if (planes >= 16) {  // the overflow was raised
         pc::closeFile(file);
-        return;
+        return {};
     }
     if (planes > 1) {
         int16_t colours = Checked16(pic.maxColour + 1);
-        Refuse(file, "PCX ERROR: Only 2 colours allowed, Current picture has" + pc::numberText(colours));
-        return;
+        return Refuse(file, "PCX ERROR: Only 2 colours allowed, Current picture has" + pc::numberText(colours));
     }
-    if (DecodeRows(file, bytesPerLine) == RowsEnd::TooDeep) {
-        Refuse(file, "PCX ERROR: Picture too deep/big");
-        return;
-    }
+    if (DecodeRows(file, bytesPerLine) == RowsEnd::TooDeep) return Refuse(file, "PCX ERROR: Picture too deep/big");
     pc::closeFile(file);
+    return {};
 }

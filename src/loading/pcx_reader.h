@@ -5,5 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "loading/reader_outcome.h"
+
 // Called by ShowPicture with the upper-cased file name.
-void ReadPcxPicture(const std::string& fileName);
+ShowOutcome ReadPcxPicture(const std::string& fileName);

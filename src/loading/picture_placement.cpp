@@ -6,14 +6,14 @@
 #include "base/integer.h"
 #include "state/state.h"
 
-void PlacePictureOnScreen(int16_t w, int16_t h) {
+ShowOutcome PlacePictureOnScreen(int16_t w, int16_t h) {
     PictureState& pic = state.picture;
+    ShowOutcome outcome;
     SetPictureLimits(pic.screenMode);
     SetScreenDimensions(pic.screenMode);
     if (pic.screenWidth < w || pic.screenHeight < h) {
         pic.autoScale = 1;
-        state.statusText = "INFO: Auto scale set to accommodate large picture";
-        state.readerReport = ReaderReport::Note;
+        outcome = Noted("INFO: Auto scale set to accommodate large picture");
     }
     for (int i = 0; i <= pic.maxColour; ++i) {
         const auto at = static_cast<size_t>(i);
@@ -33,4 +33,5 @@ void PlacePictureOnScreen(int16_t w, int16_t h) {
     } else {
         pc::setWindow(0, 0, pic.screenWidth - 1, pic.screenHeight - 1);
     }
+    return outcome;
 }

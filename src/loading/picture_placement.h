@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include "loading/reader_outcome.h"
+
 // With screenMode and entries 0 to maxColour of the working palette set: the screen's
 // limits and dimensions, auto scale when the picture is larger than the screen, the
 // working palette into the hardware, the rectangle centred, and the logical window
 // (y up) that the rows are then drawn through. The caller drops the window afterwards.
-void PlacePictureOnScreen(int16_t w, int16_t h);
+// The outcome notes the auto scale.
+ShowOutcome PlacePictureOnScreen(int16_t w, int16_t h);

@@ -24,7 +24,7 @@ using namespace std::string_view_literals;
 
 constexpr PictureType kPictureTypes[] = {
     {{".V00"},
-     [](const std::string& name) { ShowScreenImage(name, ScreenImageType::V00); },
+     [](const std::string& name) { return ShowScreenImage(name, ScreenImageType::V00); },
      true,
      kScreenImageMark,
      "\xfd\x00\xb8\x00\x00\xa0\x0f"sv,
@@ -32,7 +32,7 @@ constexpr PictureType kPictureTypes[] = {
      "PC text screen image (80x25, 16 colours)",
      {}},
     {{".V01"},
-     [](const std::string& name) { ShowScreenImage(name, ScreenImageType::V01); },
+     [](const std::string& name) { return ShowScreenImage(name, ScreenImageType::V01); },
      true,
      kScreenImageMark,
      "\xfd\x00\xb8\x00\x00\x40\x3f"sv,
@@ -40,7 +40,7 @@ constexpr PictureType kPictureTypes[] = {
      "CGA screen image (320x200, 4 colours)",
      {}},
     {{".V02"},
-     [](const std::string& name) { ShowScreenImage(name, ScreenImageType::V02); },
+     [](const std::string& name) { return ShowScreenImage(name, ScreenImageType::V02); },
      true,
      kScreenImageMark,
      "\xfd\x00\xb8\x00\x00\x40\x3f"sv,
@@ -48,7 +48,7 @@ constexpr PictureType kPictureTypes[] = {
      "CGA screen image (640x200, 2 colours)",
      {}},
     {{".V11"},
-     [](const std::string& name) { ShowScreenImage(name, ScreenImageType::V11); },
+     [](const std::string& name) { return ShowScreenImage(name, ScreenImageType::V11); },
      true,
      kScreenImageMark,
      "\xfd\x00\xa0\x00\x00\x00\x96"sv,
@@ -56,7 +56,7 @@ constexpr PictureType kPictureTypes[] = {
      "VGA screen image (640x480, 2 colours)",
      {}},
     {{".V13"},
-     [](const std::string& name) { ShowScreenImage(name, ScreenImageType::V13); },
+     [](const std::string& name) { return ShowScreenImage(name, ScreenImageType::V13); },
      true,
      kScreenImageMark,
      "\xfd\x00\xa0\x00\x00\x00\xfa"sv,
@@ -144,12 +144,11 @@ std::vector<std::string> MaskedExtensions() {
 }
 
 std::string MimeXml() {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!-- The picture types qel shows, made from its table of picture types. Screen images\n"
-        "     carry the FDh header with the video segment and length of their mode; BMP and PCX\n"
-        "     keep the names the desktop already gives them; the rest are known by their names. -->\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!-- The picture types qel shows, made from its table of picture types. Screen images\n"
+                      "     carry the FDh header with the video segment and length of their mode; BMP and PCX\n"
+                      "     keep the names the desktop already gives them; the rest are known by their names. -->\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const PictureType& type : kPictureTypes) {
         if (type.mimeComment.empty()) continue;
         xml += "  <mime-type type=\"" + std::string(type.mimeType) + "\">\n";

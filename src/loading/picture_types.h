@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "loading/reader_outcome.h"
+
 struct PictureType {
     // As DOS names spell them (".V13"); a longer one also under its DOS short form, its
     // first three letters (".JPEG" is ".JPE"). Unused places are empty.
     std::array<std::string_view, 2> extensions;
-    void (*read)(const std::string& fileName);
+    ShowOutcome (*read)(const std::string& fileName);
     bool masked;  // the file mask lets it through
     // The bytes every file of the type begins with: the thumbnailer refuses a file that
     // lacks them (the reader would show any bytes). Empty: the type has no mark.

@@ -13,9 +13,10 @@ constexpr int kTextScreenBytes = 4000;  // 80 x 25 cells of character and attrib
 
 }  // namespace
 
-void ReadPixPicture(const std::string& fileName) {
+ShowOutcome ReadPixPicture(const std::string& fileName) {
     pc::FileNumber file = pc::openRead(fileName);
-    if (file == 0) return;  // the open failed and was reported
+    ShowOutcome outcome;
+    if (file == 0) return {};  // the open failed and was reported
     if (pc::fileLength(file) == kTextScreenBytes) {
         state.picture.screenMode = 0;
         pc::setScreenMode(0);
@@ -29,8 +30,8 @@ void ReadPixPicture(const std::string& fileName) {
         pc::setWidth80();
         pc::print("Press ENTER ");
         pc::readLine();
-        state.statusText = "PIX ERROR: No info on current .PIX format";
-        state.readerReport = ReaderReport::Refusal;
+        outcome = Refused("PIX ERROR: No info on current .PIX format");
     }
     pc::closeFile(file);
+    return outcome;
 }

@@ -19,7 +19,8 @@ struct PngDecode {
     size_t position = 0;
     bool endReached = false;
     std::string message;
-    bool refused = false;  // a size beyond the bounds, reported
+    bool refused = false;  // a size beyond the bounds: refusal says so
+    ShowOutcome refusal;
     bool started = false;  // the rows are being decoded into pixels
     int width = 0;
     int height = 0;
@@ -73,7 +74,7 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
     png_read_info(png, info);
     d.width = static_cast<int>(png_get_image_width(png, info));
     d.height = static_cast<int>(png_get_image_height(png, info));
-    if (!PictureSizeAccepted(png_get_image_width(png, info), png_get_image_height(png, info))) {
+    if (!PictureSizeAccepted(png_get_image_width(png, info), png_get_image_height(png, info), d.refusal)) {
         d.refused = true;
         return true;
     }
@@ -103,12 +104,12 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
 
 }  // namespace
 
-void ReadPngPicture(const std::string& fileName) {
+ShowOutcome ReadPngPicture(const std::string& fileName) {
     std::vector<uint8_t> bytes;
-    if (!ReadPictureFile(fileName, bytes)) return;
+    ShowOutcome outcome;
+    if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
     if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) {
-        ReportUnreadablePicture("ERROR: Not a PNG file");
-        return;
+        return UnreadablePicture("ERROR: Not a PNG file");
     }
 
     PngDecode d;
@@ -117,26 +118,25 @@ void ReadPngPicture(const std::string& fileName) {
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        ReportUnreadablePicture("ERROR: Not enough memory for the PNG decoder");
-        return;
+        return UnreadablePicture("ERROR: Not enough memory for the PNG decoder");
     }
     bool complete = DecodePng(png, info, d);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (d.refused) return;
+    if (d.refused) return d.refusal;
     if (!d.started) {
-        ReportUnreadablePicture(d.endReached ? "ERROR: PNG file ends early" : "ERROR: Bad PNG file - " + d.message);
-        return;
+        return UnreadablePicture(d.endReached ? "ERROR: PNG file ends early" : "ERROR: Bad PNG file - " + d.message);
     }
 
     IndexedPicture picture;
     if (d.indexed) {
         picture = {d.width, d.height, std::move(d.palette), std::move(d.pixels)};
-    } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture)) {
-        return;
+    } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture, outcome)) {
+        return outcome;
     }
-    ShowIndexedPicture(picture);
+    outcome = ShowIndexedPicture(picture);
     if (!complete) {
-        ReportPictureWarning(d.endReached ? "WARNING: File ends early - picture incomplete"
-                                          : "WARNING: Bad PNG data - picture incomplete: " + d.message);
+        outcome = PictureWarning(d.endReached ? "WARNING: File ends early - picture incomplete"
+                                              : "WARNING: Bad PNG data - picture incomplete: " + d.message);
     }
+    return outcome;
 }

@@ -195,11 +195,11 @@ void DrawColours(pc::FileNumber file) {
 
 }  // namespace
 
-void ReadRgbPicture(const std::string& fileName) {
+ShowOutcome ReadRgbPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
     pc::clearScreen();
     pc::FileNumber file = pc::openRead(fileName);
-    if (file == 0) return;
+    if (file == 0) return {};
     uint8_t header[kHeaderSize];
     pc::readBytes(file, header, kHeaderSize);
     LittleEndianBytes fields(header);
@@ -213,8 +213,6 @@ void ReadRgbPicture(const std::string& fileName) {
     pic.maxY = Checked16(height - 1);
 
     AnalyseColours(file, fileName);
-    state.statusText.clear();
-    state.readerReport = ReaderReport::None;
 
     if (width > 320 || height > 200) {
         DrawGreys(file);
@@ -222,6 +220,8 @@ void ReadRgbPicture(const std::string& fileName) {
         DrawColours(file);
     }
     pc::closeFile(file);
+    // After the analysis pass the status line is empty.
+    return {Shown::Picture, std::string()};
 }
 
 int16_t GreyLevel(int16_t red, int16_t green, int16_t blue) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "loading/reader_outcome.h"
 #include "base/little_endian.h"
 
 // The header: the picture's width and height.
@@ -15,7 +16,7 @@ constexpr LeField<int16_t> Height{2};
 }  // namespace RgbField
 
 // Called by ShowPicture with the upper-cased file name.
-void ReadRgbPicture(const std::string& fileName);
+ShowOutcome ReadRgbPicture(const std::string& fileName);
 
 // The brightness of a colour: nearest integer to 0.3 r + 0.59 g + 0.11 b.
 int16_t GreyLevel(int16_t red, int16_t green, int16_t blue);

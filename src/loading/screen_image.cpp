@@ -53,7 +53,7 @@ void LoadScreenImage(const std::string& fileName, uint16_t segment) {
     if (!complete) pc::raiseError(pc::DosError::BadFileMode);
 }
 
-void ShowScreenImage(const std::string& fileName, ScreenImageType type) {
+ShowOutcome ShowScreenImage(const std::string& fileName, ScreenImageType type) {
     TypeRow row = RowOf(type);
     PictureState& pic = state.picture;
     pc::setScreenMode(row.screenMode);
@@ -86,4 +86,5 @@ void ShowScreenImage(const std::string& fileName, ScreenImageType type) {
             break;
         case ScreenImageType::V13: pc::restorePalette(); break;
     }
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "loading/reader_outcome.h"
 #include "base/little_endian.h"
 
 constexpr int kScreenImageHeaderSize = 7;
@@ -24,4 +25,4 @@ void LoadScreenImage(const std::string& fileName, uint16_t segment);
 
 // The screen-image types and how ShowPicture loads them.
 enum class ScreenImageType { V00, V01, V02, V11, V13 };
-void ShowScreenImage(const std::string& fileName, ScreenImageType type);
+ShowOutcome ShowScreenImage(const std::string& fileName, ScreenImageType type);

@@ -11,7 +11,7 @@
 
 namespace {
 
-void ReadPicture(const std::string& fileName) {
+ShowOutcome ReadPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
     pic.newPalette = 0;
     pic.monochrome = 0;
@@ -31,13 +31,14 @@ void ReadPicture(const std::string& fileName) {
     std::string extension = p > 0 ? TrimRight(UpperCase(fileName.substr(static_cast<size_t>(p - 1)))) : "";
     std::string name = UpperCase(fileName);
 
+    ShowOutcome outcome;
     if (const PictureType* type = FindPictureType(extension)) {
-        type->read(name);
+        outcome = type->read(name);
     } else {
         pc::beep();
         pc::print(extension + " Not supported. Press any key");
         pc::newLine();
-        state.readerReport = ReaderReport::Refusal;
+        outcome.how = Shown::Refused;  // said on the screen; the status line stays
     }
 
     if (pic.paletteScale == 0) pic.paletteScale = 63;
@@ -54,6 +55,7 @@ void ReadPicture(const std::string& fileName) {
     if (coloured == 0) pic.monochrome = 1;
 
     SetScreenDimensions(pic.screenMode);
+    return outcome;
 }
 
 // What a failed read leaves is no picture: nothing to describe, save or give an effect.
@@ -86,20 +88,16 @@ ShowOutcome PictureFailed(const std::string& fileName, const FileFailure& failur
     // nothing more.
     pc::abandonAllFiles();
     ForgetPicture();
-    state.statusText = failure.file.empty() ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
-                                            : LeafName(fileName) + ": its palette " + LeafName(failure.file) +
-                                                  " is damaged (" + FailureReason(failure.code) + ")";
-    return {Shown::Failed, static_cast<int16_t>(failure.code)};
+    std::string message = failure.file.empty() ? FileFailureText(LeafName(fileName), failure.code, "cannot be read")
+                                               : LeafName(fileName) + ": its palette " + LeafName(failure.file) +
+                                                     " is damaged (" + FailureReason(failure.code) + ")";
+    return {Shown::Failed, message, static_cast<int16_t>(failure.code)};
 }
 
-Shown AsReported(ReaderReport report) {
-    switch (report) {
-        case ReaderReport::Note: return Shown::WithNote;
-        case ReaderReport::Warning: return Shown::WithWarning;
-        case ReaderReport::Refusal: return Shown::Refused;
-        case ReaderReport::None: break;
-    }
-    return Shown::Picture;
+// The status line says what the reader said, if it said anything.
+ShowOutcome Told(ShowOutcome outcome) {
+    if (outcome.message) state.statusText = *outcome.message;
+    return outcome;
 }
 
 }  // namespace
@@ -107,18 +105,18 @@ Shown AsReported(ReaderReport report) {
 ShowOutcome ShowPicture(const std::string& fileName) {
     int16_t earlierError = state.lastError;
     state.lastError = 0;
-    state.readerReport = ReaderReport::None;
+    ShowOutcome outcome;
     try {
         UserFileWork work;
-        ReadPicture(fileName);
+        outcome = ReadPicture(fileName);
     } catch (const FileFailure& failure) {
-        return PictureFailed(fileName, failure);
+        return Told(PictureFailed(fileName, failure));
     }
     // A file the disk would not give (75: no right to read it, no plain file) has had its
     // box and the reader went on with nothing read: there is no picture to save or to
     // work on.
     if (state.lastError == pc::DosError::PathFileAccessError)
-        return PictureFailed(fileName, FileFailure{pc::DosError::PathFileAccessError, {}});
+        return Told(PictureFailed(fileName, FileFailure{pc::DosError::PathFileAccessError, {}}));
     state.lastError = earlierError;
-    return {AsReported(state.readerReport)};
+    return Told(outcome);
 }

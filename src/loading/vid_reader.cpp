@@ -50,10 +50,11 @@ int RowBytesOf(int16_t width) {
 
 }  // namespace
 
-void ReadVidPicture(const std::string& fileName) {
+ShowOutcome ReadVidPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
+    ShowOutcome outcome;
     pc::FileNumber file = pc::openRead(fileName);
-    if (file == 0) return;  // the open failed and was reported
+    if (file == 0) return {};  // the open failed and was reported
     uint8_t header[kHeaderSize];
     pc::readBytes(file, header, kHeaderSize);
     LittleEndianBytes fields(header);
@@ -69,8 +70,7 @@ void ReadVidPicture(const std::string& fileName) {
         pic.maxX = xMax;
     } else {
         pic.maxX = static_cast<int16_t>(xMax / 2);
-        state.statusText = "INFO: Picture width had to be compressed by 2";
-        state.readerReport = ReaderReport::Note;
+        outcome = Noted("INFO: Picture width had to be compressed by 2");
     }
     pic.maxY = yMax > 480 ? int16_t{479} : Checked16(yMax - 1);
 
@@ -119,4 +119,5 @@ void ReadVidPicture(const std::string& fileName) {
     }
     pc::closeFile(file);
     pic.monochrome = 1;
+    return outcome;
 }

@@ -45,11 +45,6 @@ struct FileList {
     }
 };
 
-// What the reader of the picture being shown said in statusText, if anything: a note on
-// how it is shown, a problem of the file after which it is still shown, or the refusal
-// to show it.
-enum class ReaderReport : int16_t { None, Note, Warning, Refusal };
-
 struct ProgramState {
     PictureState picture;
     FileList fileList;
@@ -63,7 +58,6 @@ struct ProgramState {
     // picture types' own, which start-up hands over.
     std::vector<std::string> fileMask;
     int16_t lastError = 0;
-    ReaderReport readerReport = ReaderReport::None;
     int16_t drawScale = 0;
     std::string titleLine = std::string(80, ' ');  // always exactly 80 characters
     std::array<std::string, 10> flagText;

@@ -19,6 +19,7 @@ using reader_test::Put16;
 using reader_test::Put32;
 using reader_test::raised;
 using reader_test::ReaderTest;
+using reader_test::Told;
 
 struct Rgb8 {
     uint8_t r, g, b;
@@ -73,7 +74,7 @@ TEST_F(BmpReader, CentresAPictureAndSetsItsPaletteInTheModeOfItsDepth) {
         ResetState();
         auto index = [&](int x, int y) { return (x * 3 + y * 5) % (1 << c.bits); };
         std::vector<Rgb8> palette = Greys(1 << c.bits);
-        ReadBmpPicture(Put("PIC.BMP", Bmp(c.bits, c.width, c.height, palette, index)));
+        Told(ReadBmpPicture(Put("PIC.BMP", Bmp(c.bits, c.width, c.height, palette, index))));
         const PictureState& pic = state.picture;
         EXPECT_EQ(pic.screenMode, c.mode);
         EXPECT_EQ(pc::screenMode(), c.mode);
@@ -114,7 +115,7 @@ TEST_F(BmpReader, TheLastByteOfAPackedRowIsDrawnWholeWithItsPaddingBits) {
     // byte draws 8.
     std::vector<uint8_t> four = Bmp(4, 3, 1, Greys(16), [](int x, int) { return x + 1; });
     four[54 + 64 + 1] = 0x3A;  // pixel 2 = 3, padding nibble 10
-    ReadBmpPicture(Put("FOUR.BMP", four));
+    Told(ReadBmpPicture(Put("FOUR.BMP", four)));
     pc::Frame f = Screen();
     int row = 479 - state.picture.minY;
     EXPECT_EQ(At(f, state.picture.maxX, row), 3);
@@ -123,7 +124,7 @@ TEST_F(BmpReader, TheLastByteOfAPackedRowIsDrawnWholeWithItsPaddingBits) {
 
     std::vector<uint8_t> one = Bmp(1, 3, 1, {{0, 0, 0}, {255, 255, 255}}, [](int, int) { return 1; });
     one[54 + 8] = 0xE5;  // 111 then padding 00101
-    ReadBmpPicture(Put("ONE.BMP", one));
+    Told(ReadBmpPicture(Put("ONE.BMP", one)));
     f = Screen();
     int minX = state.picture.minX;
     std::vector<int> got;
@@ -135,7 +136,7 @@ TEST_F(BmpReader, AutoScaleStretchesTheRectangleOntoTheWholeScreen) {
     // 8 bits, 640 x 400 in a 320 x 200 screen: of two points on one pixel the one drawn
     // later stays.
     auto index = [](int x, int y) { return (x * 3 + y * 7) % 256; };
-    ReadBmpPicture(Put("BIG.BMP", Bmp(8, 640, 400, Greys(256), index)));
+    Told(ReadBmpPicture(Put("BIG.BMP", Bmp(8, 640, 400, Greys(256), index))));
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.autoScale, 1);
     EXPECT_EQ(state.statusText, "INFO: Auto scale set to accommodate large picture");
@@ -159,7 +160,7 @@ TEST_F(BmpReader, ATallNarrowPictureIsStretchedAcrossTheScreenWithoutHoles) {
     // stretched over 320, each screen column showing the last picture column placed at
     // or left of it.
     auto index = [](int x, int y) { return 1 + (x * 7 + y) % 200; };
-    ReadBmpPicture(Put("TALL.BMP", Bmp(8, 200, 400, Greys(256), index)));
+    Told(ReadBmpPicture(Put("TALL.BMP", Bmp(8, 200, 400, Greys(256), index))));
     EXPECT_EQ(state.picture.autoScale, 1);
     EXPECT_GT(state.picture.minX, 0);
     pc::Frame f = Screen();
@@ -195,7 +196,7 @@ TEST_F(BmpReader, WarningsLeaveTheTextOfTheLastEvent) {
         frontend.beeps = 0;
         std::vector<uint8_t> file = Bmp(c.bits, c.width, 5, Greys(1 << c.bits), [](int, int) { return 1; });
         c.change(file);
-        ReadBmpPicture(Put("WARN.BMP", file));
+        Told(ReadBmpPicture(Put("WARN.BMP", file)));
         EXPECT_EQ(state.statusText, c.status);
         EXPECT_EQ(frontend.beeps, c.beeps);
         EXPECT_EQ(state.picture.screenMode, c.mode);
@@ -229,7 +230,7 @@ TEST_F(BmpReader, ColoursUsedGivesThePaletteSizeWhenTheDepthHoldsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, colours used " + std::to_string(c.coloursUsed));
         ResetState();
-        ReadBmpPicture(Put("FEW.BMP", ShortPaletteBmp(c.bits, c.entries, c.coloursUsed, four, index)));
+        Told(ReadBmpPicture(Put("FEW.BMP", ShortPaletteBmp(c.bits, c.entries, c.coloursUsed, four, index))));
         const PictureState& pic = state.picture;
         EXPECT_EQ(pic.maxColour, (1 << c.bits) - 1);
         if (c.shifted) {
@@ -279,7 +280,7 @@ TEST_F(BmpReader, AMissingOrEmptyFileIsReportedOnTheTextScreenAndNothingIsCreate
         ResetState();
         pc::setScreenMode(0);
         frontend.beeps = 0;
-        ReadBmpPicture(tree->Dos(name));
+        Told(ReadBmpPicture(tree->Dos(name)));
         EXPECT_EQ(state.statusText, "ERROR: File is zero bytes long ?");
         EXPECT_EQ(frontend.beeps, 1);
         EXPECT_EQ(pc::screenMode(), 0);
@@ -296,13 +297,13 @@ TEST_F(BmpReader, SizesBeyondSixteenBitsOverflow) {
     for (int64_t width : {int64_t(40000), int64_t(-40000)}) {
         std::vector<uint8_t> file = Bmp(8, 2, 2, Greys(256), [](int, int) { return 1; });
         Put32(file, 18, width);
-        ReadBmpPicture(Put("WIDE.BMP", file));
+        Told(ReadBmpPicture(Put("WIDE.BMP", file)));
         EXPECT_EQ(raised, std::vector<int>{6});
         raised.clear();
     }
     std::vector<uint8_t> file = Bmp(8, 2, 2, Greys(256), [](int, int) { return 1; });
     Put32(file, 22, 32768);
-    ReadBmpPicture(Put("HIGH.BMP", file));
+    Told(ReadBmpPicture(Put("HIGH.BMP", file)));
     EXPECT_EQ(raised, std::vector<int>{6});
 }
 
@@ -312,7 +313,7 @@ TEST_F(BmpReader, AKeyStopsTheDrawingAndIsConsumed) {
     frontend.onPoll = [&](int poll) {
         if (poll == 4) pc::pushKey({'x', 0});
     };
-    ReadBmpPicture(Put("KEY.BMP", file));
+    Told(ReadBmpPicture(Put("KEY.BMP", file)));
     EXPECT_FALSE(pc::keyWaiting());
     pc::Frame f = Screen();
     for (int y = 0; y < 200; ++y) drawnRows += At(f, state.picture.minX, y) == 9;
@@ -324,7 +325,7 @@ TEST_F(BmpReader, AKeyStopsTheDrawingAndIsConsumed) {
 TEST_F(BmpReader, AShortFileReadsAsZeros) {
     std::vector<uint8_t> file = Bmp(8, 4, 4, Greys(256), [](int, int) { return 9; });
     file.resize(file.size() - 8);  // the top two rows are gone
-    ReadBmpPicture(Put("SHORT.BMP", file));
+    Told(ReadBmpPicture(Put("SHORT.BMP", file)));
     pc::Frame f = Screen();
     int x = state.picture.minX, bottom = 199 - state.picture.minY;
     EXPECT_EQ((std::vector<int>{At(f, x, bottom), At(f, x, bottom - 1), At(f, x, bottom - 2), At(f, x, bottom - 3)}),

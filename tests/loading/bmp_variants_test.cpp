@@ -16,6 +16,7 @@ namespace {
 
 using reader_test::raised;
 using reader_test::ReaderTest;
+using reader_test::Told;
 
 void Le(std::vector<uint8_t>& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -191,7 +192,7 @@ TEST_F(BmpVariantReader, WhatCannotBeShownIsSaidByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetState();
-        ReadBmpPicture(Put("BAD.BMP", c.file));
+        Told(ReadBmpPicture(Put("BAD.BMP", c.file)));
         EXPECT_EQ(state.statusText, c.status);
         EXPECT_TRUE(raised.empty());
     }
@@ -199,9 +200,9 @@ TEST_F(BmpVariantReader, WhatCannotBeShownIsSaidByName) {
 
 TEST_F(BmpVariantReader, ATrueColourPictureIsShownInModeThirteenWithAlphaOverBlack) {
     // Red at half alpha over black, then opaque white; both 1 pixel.
-    ReadBmpPicture(Put(
+    Told(ReadBmpPicture(Put(
         "ALPHA.BMP",
-        Make({124, 2, 1, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {}, 0, {0, 0, 255, 128, 255, 255, 255, 255}})));
+        Make({124, 2, 1, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {}, 0, {0, 0, 255, 128, 255, 255, 255, 255}}))));
     EXPECT_EQ(state.picture.screenMode, 11);  // two colours
     EXPECT_EQ(state.statusText, "");
     int x = state.picture.minX, y = 479 - state.picture.maxY;
@@ -224,7 +225,7 @@ TEST_F(BmpVariantReader, APictureOfAModesOwnSizeAndColoursLandsInThatMode) {
         std::vector<uint8_t> data(size_t(stride) * c.height, 0);
         data[0] = c.bits == 8 ? 17 : 0x11;  // colour 1, or 17 for more than 16 colours
         std::vector<uint32_t> palette(size_t(1) << c.bits, 0x808080);
-        ReadBmpPicture(Put("MODE.BMP", Make({12, c.width, c.height, c.bits, 0, {}, palette, 0, data})));
+        Told(ReadBmpPicture(Put("MODE.BMP", Make({12, c.width, c.height, c.bits, 0, {}, palette, 0, data}))));
         EXPECT_EQ(state.picture.screenMode, c.mode);
         EXPECT_EQ(state.picture.maxX - state.picture.minX + 1, c.shownWidth);
         EXPECT_EQ(state.picture.maxY - state.picture.minY + 1, c.shownHeight);
@@ -234,7 +235,7 @@ TEST_F(BmpVariantReader, APictureOfAModesOwnSizeAndColoursLandsInThatMode) {
 TEST_F(BmpVariantReader, ACutFileIsShownAndSaysSo) {
     Layout s{40, 4, 4, 24, 0, {}, {}, 0, std::vector<uint8_t>(48, 0xFF)};
     s.data.resize(24);
-    ReadBmpPicture(Put("CUT.BMP", Make(s)));
+    Told(ReadBmpPicture(Put("CUT.BMP", Make(s))));
     EXPECT_EQ(state.statusText, "WARNING: File ends early - picture incomplete");
     EXPECT_EQ(state.picture.maxX - state.picture.minX, 3);
 }

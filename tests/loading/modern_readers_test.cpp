@@ -325,13 +325,14 @@ TEST_F(ModernReader, ReducingLargePhotosKeepsNoMemory) {
     const int w = 2100, h = 2000;
     auto rgba = modern_test::Gradient(w, h, 4);
     IndexedPicture picture;
-    ASSERT_TRUE(IndexedFromRgba(w, h, rgba, picture));  // the library's threads start once
+    ShowOutcome refusal;
+    ASSERT_TRUE(IndexedFromRgba(w, h, rgba, picture, refusal));  // the library's threads start once
     auto inUse = [] {
         struct mallinfo2 m = mallinfo2();
         return static_cast<long>(m.uordblks + m.hblkhd);
     };
     long before = inUse();
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(IndexedFromRgba(w, h, rgba, picture));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(IndexedFromRgba(w, h, rgba, picture, refusal));
     EXPECT_EQ(picture.palette.size(), 256u);
     // Under AddressSanitizer the heap is its own and this says nothing; its leak check
     // at the end of the run stands in for it.

@@ -12,6 +12,7 @@ namespace {
 
 using reader_test::Put16;
 using reader_test::ReaderTest;
+using reader_test::Told;
 
 struct Header {
     Header(int b, int p, int w, int h, int line) : bits(b), planes(p), width(w), height(h), bytesPerLine(line) {}
@@ -188,7 +189,7 @@ TEST_F(PcxVariants, AFullScreenOfSixteenColoursShowsTheHeadersColours) {
             uint8_t bits = plane == 1 || plane == 2 ? 0xFF : 0x00;
             data.insert(data.end(), {0xFF, bits, 0xD1, bits});  // runs of 63 and 17
         }
-    ReadPcxPicture(Put("EGA.PCX", Pcx(h, data)));
+    Told(ReadPcxPicture(Put("EGA.PCX", Pcx(h, data))));
     EXPECT_EQ(state.statusText, "");
     EXPECT_EQ(pc::screenMode(), 12);
     pc::Rgb6 shown = Shown(320, 240);
@@ -200,12 +201,12 @@ TEST_F(PcxVariants, AFullScreenOfSixteenColoursShowsTheHeadersColours) {
 TEST_F(PcxVariants, TheMessagesSayWhatIsWrong) {
     std::vector<uint8_t> notPcx = Pcx({1, 4, 8, 1, 1}, {});
     notPcx[0] = 'B';
-    ReadPcxPicture(Put("NOT.PCX", notPcx));
+    Told(ReadPcxPicture(Put("NOT.PCX", notPcx)));
     EXPECT_EQ(state.statusText, "ERROR: Not a PCX file");
     EXPECT_EQ(frontend.beeps, 1);
 
     state.statusText.clear();
-    ReadPcxPicture(Put("CUT.PCX", Pcx({8, 1, 320, 200, 320}, {0xFF, 1, 2})));
+    Told(ReadPcxPicture(Put("CUT.PCX", Pcx({8, 1, 320, 200, 320}, {0xFF, 1, 2}))));
     EXPECT_EQ(state.statusText, "WARNING: File ends early - picture incomplete");
 }
 

@@ -12,6 +12,7 @@ namespace {
 using reader_test::Put16;
 using reader_test::raised;
 using reader_test::ReaderTest;
+using reader_test::Told;
 
 // A PCX header of this plane count and bytes per line, then the coded data as given.
 std::vector<uint8_t> Pcx(int planes, int bytesPerLine, const std::vector<uint8_t>& data, int bits = 1) {
@@ -55,7 +56,7 @@ class PcxReader : public ReaderTest {};
 TEST_F(PcxReader, AFullScreenOnePlaneFileFillsModeElevenMemory) {
     auto rows = Rows(480, 80);
     state.picture.minX = 5;  // left as it is
-    ReadPcxPicture(Put("FULL.PCX", Pcx(1, 80, Encode(rows))));
+    Told(ReadPcxPicture(Put("FULL.PCX", Pcx(1, 80, Encode(rows)))));
     const PictureState& pic = state.picture;
     EXPECT_EQ(pic.screenMode, 11);
     EXPECT_EQ(pc::screenMode(), 11);
@@ -72,14 +73,14 @@ TEST_F(PcxReader, AFullScreenOnePlaneFileFillsModeElevenMemory) {
 }
 
 TEST_F(PcxReader, MoreThanOnePlaneOfAnUnknownDepthIsRefusedOnABlankScreen) {
-    ReadPcxPicture(Put("FOUR.PCX", Pcx(4, 80, Encode(Rows(10, 80)), 2)));
+    Told(ReadPcxPicture(Put("FOUR.PCX", Pcx(4, 80, Encode(Rows(10, 80)), 2))));
     EXPECT_EQ(state.statusText, "PCX ERROR: Only 2 colours allowed, Current picture has 16");
     EXPECT_EQ(state.picture.maxColour, 15);
     EXPECT_EQ(pc::screenMode(), 11);
     EXPECT_EQ(frontend.beeps, 1);
     EXPECT_EQ(Memory(1), 0);
 
-    ReadPcxPicture(Put("MANY.PCX", Pcx(16, 80, {})));
+    Told(ReadPcxPicture(Put("MANY.PCX", Pcx(16, 80, {}))));
     EXPECT_EQ(raised, std::vector<int>{6});
 }
 
@@ -95,7 +96,7 @@ TEST_F(PcxReader, ThePictureEndsAtTheRowStartBeyond64000) {
         state.statusText.clear();
         frontend.beeps = 0;
         auto rows = Rows(c.rows, 80);
-        ReadPcxPicture(Put("DEEP.PCX", Pcx(1, 80, Encode(rows))));
+        Told(ReadPcxPicture(Put("DEEP.PCX", Pcx(1, 80, Encode(rows)))));
         EXPECT_EQ(state.statusText, c.status);
         EXPECT_EQ(frontend.beeps, c.status.empty() ? 0 : 1);
         EXPECT_EQ(Memory(uint32_t((c.rows - 1) * 80 + 3)), rows[c.rows - 1][3]);
@@ -107,7 +108,7 @@ TEST_F(PcxReader, AFileEndingInsideARowFinishesItWithZeros) {
     // 160 bytes a line: each row's excess lies over the next screen row until that
     // row's own data overwrite it. Row 1 ends after 10 bytes: zeros write the rest.
     std::vector<uint8_t> data = {0xC0 | 63, 0xFF, 0xC0 | 63, 0xFF, 0xC0 | 34, 0xFF, 0xC0 | 10, 0x0F};
-    ReadPcxPicture(Put("CUT.PCX", Pcx(1, 160, data)));
+    Told(ReadPcxPicture(Put("CUT.PCX", Pcx(1, 160, data))));
     EXPECT_EQ(Memory(0), 0xFF);
     EXPECT_EQ(Memory(79), 0xFF);
     EXPECT_EQ(Memory(80), 0x0F);
@@ -120,14 +121,14 @@ TEST_F(PcxReader, AFileEndingInsideARowFinishesItWithZeros) {
 TEST_F(PcxReader, CodesAreDecodedWhatTheHeaderSays) {
     // Plane count 0 decodes as one plane; a run may pass the row end unclipped; a count
     // of 0 consumes its value; bytes per line of 0 decode one code a row.
-    ReadPcxPicture(Put("ZERO.PCX", Pcx(0, 2, {0xC3, 0x81, 0xC0, 0x55, 0x42, 0x24})));
+    Told(ReadPcxPicture(Put("ZERO.PCX", Pcx(0, 2, {0xC3, 0x81, 0xC0, 0x55, 0x42, 0x24}))));
     EXPECT_EQ(state.picture.maxColour, 0);
     EXPECT_EQ((std::vector<uint8_t>{Memory(0), Memory(1), Memory(2), Memory(3)}),
               (std::vector<uint8_t>{0x81, 0x81, 0x81, 0}));
     // Row 1: C0h 55h writes nothing, so 42h starts it and 24h ends it.
     EXPECT_EQ((std::vector<uint8_t>{Memory(80), Memory(81), Memory(82)}), (std::vector<uint8_t>{0x42, 0x24, 0}));
 
-    ReadPcxPicture(Put("NONE.PCX", Pcx(1, 0, {0x11, 0xC2, 0x22, 0x33})));
+    Told(ReadPcxPicture(Put("NONE.PCX", Pcx(1, 0, {0x11, 0xC2, 0x22, 0x33}))));
     EXPECT_EQ((std::vector<uint8_t>{Memory(0), Memory(1), Memory(80), Memory(81), Memory(160)}),
               (std::vector<uint8_t>{0x11, 0, 0x22, 0x22, 0x33}));
 }
@@ -139,7 +140,7 @@ TEST_F(PcxReader, AWritePositionBeyondTheSegmentOverflows) {
     for (int i = 0; i < 32767 / 63 + 1; ++i) row.insert(row.end(), {0xFF, 0xAA});
     std::vector<uint8_t> data;
     for (int y = 0; y < 420; ++y) data.insert(data.end(), row.begin(), row.end());
-    ReadPcxPicture(Put("WIDE.PCX", Pcx(1, 32767, data)));
+    Told(ReadPcxPicture(Put("WIDE.PCX", Pcx(1, 32767, data))));
     EXPECT_EQ(raised, std::vector<int>{6});
     EXPECT_EQ(Memory(65535), 0xAA);
 }
@@ -149,7 +150,7 @@ TEST_F(PcxReader, AMissingOrEmptyFileHoldsNoPixelsAndCreatesNothing) {
     for (const char* name : {"GONE.PCX", "EMPTY.PCX"}) {
         SCOPED_TRACE(name);
         ResetState();
-        ReadPcxPicture(tree->Dos(name));
+        Told(ReadPcxPicture(tree->Dos(name)));
         EXPECT_EQ(pc::screenMode(), 11);
         EXPECT_EQ(state.statusText, "ERROR: File is zero bytes long ?");
         EXPECT_LT(state.picture.maxX, state.picture.minX);  // nothing for a writer to save

@@ -37,6 +37,12 @@ inline void Put32(std::vector<uint8_t>& b, size_t at, int64_t v) {
 using testing_support::raised;
 using testing_support::RecordError;
 
+// A reader called directly, what it said put on the status line as ShowPicture puts it.
+inline ShowOutcome Told(ShowOutcome outcome) {
+    if (outcome.message) state.statusText = *outcome.message;
+    return outcome;
+}
+
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -17,6 +17,7 @@ namespace {
 using reader_test::Put16;
 using reader_test::raised;
 using reader_test::ReaderTest;
+using reader_test::Told;
 
 using Colour = std::array<uint8_t, 3>;
 
@@ -52,7 +53,7 @@ TEST_F(RgbReader, SmallPicturesTake64ColoursThroughTheMapInMode13) {
         };
         ResetState();
         InitialiseState();
-        ReadRgbPicture(Put("PIC.RGB", Rgb(320, 200, colour)));
+        Told(ReadRgbPicture(Put("PIC.RGB", Rgb(320, 200, colour))));
         const PictureState& pic = state.picture;
         EXPECT_EQ(pic.screenMode, 13);
         EXPECT_EQ(pic.maxColour, 255);
@@ -80,7 +81,7 @@ TEST_F(RgbReader, LargerPicturesTake16GreysInMode12) {
             return Colour{uint8_t(x * c.top / (c.width - 1)), uint8_t(y * c.top / (c.height - 1)), uint8_t(c.top / 2)};
         };
         ResetState();
-        ReadRgbPicture(Put("BIG.RGB", Rgb(c.width, c.height, colour)));
+        Told(ReadRgbPicture(Put("BIG.RGB", Rgb(c.width, c.height, colour))));
         const PictureState& pic = state.picture;
         EXPECT_EQ(pic.screenMode, 12);
         EXPECT_EQ(pic.monochrome, 1);
@@ -112,7 +113,7 @@ TEST_F(RgbReader, TheAnalysisReportsEachRowBeforeReadingIt) {
         if (poll == 3) atThird = pc::textGrid();
     };
     auto colour = [](int, int y) { return Colour{uint8_t(y * 100), 0, 0}; };
-    ReadRgbPicture(Put("REPORT.RGB", Rgb(4, 5, colour)));
+    Told(ReadRgbPicture(Put("REPORT.RGB", Rgb(4, 5, colour))));
     ASSERT_GE(atThird.size(), 5u);
     auto trimmed = [](std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
     EXPECT_EQ(trimmed(atThird[0]), "Analysing RGB colour scheme of picture " + tree->Dos("REPORT.RGB"));
@@ -128,7 +129,7 @@ TEST_F(RgbReader, FullComponentsShowSixteenMillionColours) {
     frontend.onPoll = [&](int poll) {
         if (poll == 2) atFirst = pc::textGrid();
     };
-    ReadRgbPicture(Put("WHITE.RGB", Rgb(2, 2, [](int, int) { return Colour{255, 255, 255}; })));
+    Told(ReadRgbPicture(Put("WHITE.RGB", Rgb(2, 2, [](int, int) { return Colour{255, 255, 255}; }))));
     ASSERT_GE(atFirst.size(), 4u);
     EXPECT_EQ(atFirst[3].substr(28, 10), " 16777216 ");
 }
@@ -139,7 +140,7 @@ TEST_F(RgbReader, EscInTheAnalysisDrawsWithTheLargestValueSoFar) {
         if (poll == 1) pc::pushKey({27, 0});
     };
     auto colour = [](int, int y) { return y == 0 ? Colour{10, 0, 0} : Colour{255, 255, 255}; };
-    ReadRgbPicture(Put("ESC.RGB", Rgb(3, 2, colour)));
+    Told(ReadRgbPicture(Put("ESC.RGB", Rgb(3, 2, colour))));
     EXPECT_EQ(state.picture.paletteScale, 10);
     pc::Frame f = Screen();
     EXPECT_EQ(At(f, 0, 0), state.EgaToVgaMap[3]);
@@ -152,7 +153,7 @@ TEST_F(RgbReader, EscInTheDrawingLeavesTheRestUndrawn) {
     frontend.onPoll = [&](int poll) {
         if (poll == 4) pc::pushKey({27, 0});
     };
-    ReadRgbPicture(Put("STOP.RGB", Rgb(2, 3, [](int, int) { return Colour{255, 255, 255}; })));
+    Told(ReadRgbPicture(Put("STOP.RGB", Rgb(2, 3, [](int, int) { return Colour{255, 255, 255}; }))));
     pc::Frame f = Screen();
     EXPECT_EQ(At(f, 0, 0), state.EgaToVgaMap[63]);
     EXPECT_EQ(At(f, 0, 1), 0);
@@ -166,9 +167,9 @@ TEST_F(RgbReader, BlackPicturesDivideByOne) {
     EXPECT_EQ(state.picture.paletteScale, 63);  // ShowPicture's for a 0
 
     // Darker than 16: the components are the grey levels themselves.
-    ReadRgbPicture(Put("DARK.RGB", Rgb(400, 2, [](int x, int) {
-                           return Colour{uint8_t(x % 16), uint8_t(x % 16), uint8_t(x % 16)};
-                       })));
+    Told(ReadRgbPicture(Put("DARK.RGB", Rgb(400, 2, [](int x, int) {
+                                return Colour{uint8_t(x % 16), uint8_t(x % 16), uint8_t(x % 16)};
+                            }))));
     EXPECT_EQ(state.picture.screenMode, 12);
     EXPECT_EQ(state.picture.paletteScale, 15);
     pc::Frame f = Screen();
@@ -177,21 +178,21 @@ TEST_F(RgbReader, BlackPicturesDivideByOne) {
 }
 
 TEST_F(RgbReader, EmptyAndShortFilesDrawBlack) {
-    ReadRgbPicture(Put("EMPTY.RGB", {}));
+    Told(ReadRgbPicture(Put("EMPTY.RGB", {})));
     EXPECT_EQ(state.picture.maxX, -1);
     EXPECT_EQ(state.picture.maxY, -1);
     EXPECT_EQ(state.picture.screenMode, 13);
 
     std::vector<uint8_t> file = Rgb(2, 2, [](int, int) { return Colour{255, 0, 0}; });
     file.resize(4 + 6);  // the second row is gone
-    ReadRgbPicture(Put("SHORT.RGB", file));
+    Told(ReadRgbPicture(Put("SHORT.RGB", file)));
     pc::Frame f = Screen();
     EXPECT_EQ(At(f, 1, 0), state.EgaToVgaMap[3]);
     EXPECT_EQ(At(f, 1, 1), state.EgaToVgaMap[0]);
 
     // A header that claims far more than the file holds ends at once.
     std::vector<uint8_t> huge = {0xFF, 0x7F, 0xFF, 0x7F, 9, 9, 9};
-    ReadRgbPicture(Put("HUGE.RGB", huge));
+    Told(ReadRgbPicture(Put("HUGE.RGB", huge)));
     EXPECT_EQ(state.picture.maxX, 32766);
     EXPECT_EQ(state.picture.paletteScale, 9);
     EXPECT_TRUE(raised.empty());

@@ -137,6 +137,8 @@ TEST_F(ShowPictureTest, TheOutcomeSaysHowThePictureCameOut) {
         EXPECT_EQ(outcome.errorCode, c.code);
         EXPECT_EQ(static_cast<bool>(outcome), c.how != ::Shown::Failed);
         EXPECT_EQ(state.statusText, c.status);
+        // The status line is made from the outcome: a reader that said nothing leaves it.
+        EXPECT_EQ(outcome.message.value_or("before"), c.status);
     }
 }
 

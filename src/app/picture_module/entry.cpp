@@ -12,8 +12,8 @@
 
 extern "C" {
 
-void qelReadJpegPicture(const std::string* fileName) { ReadJpegPicture(*fileName); }
-void qelReadGifPicture(const std::string* fileName) { ReadGifPicture(*fileName); }
+void qelReadJpegPicture(const std::string* fileName, ShowOutcome* outcome) { *outcome = ReadJpegPicture(*fileName); }
+void qelReadGifPicture(const std::string* fileName, ShowOutcome* outcome) { *outcome = ReadGifPicture(*fileName); }
 bool qelQuantisedRgba(int width, int height, const std::vector<uint8_t>* rgba, IndexedPicture* picture) {
     return QuantisedRgba(width, height, *rgba, *picture);
 }

@@ -24,8 +24,8 @@ namespace {
 struct Module {
     bool tried = false;
     std::string why;  // empty once loaded
-    void (*readJpeg)(const std::string*) = nullptr;
-    void (*readGif)(const std::string*) = nullptr;
+    void (*readJpeg)(const std::string*, ShowOutcome*) = nullptr;
+    void (*readGif)(const std::string*, ShowOutcome*) = nullptr;
     bool (*quantised)(int, int, const std::vector<uint8_t>*, IndexedPicture*) = nullptr;
     void (*setThreads)(int) = nullptr;
 };
@@ -51,8 +51,8 @@ Module& picturesModule() {
         return module;
     }
     auto find = [&](const char* name) { return dlsym(handle, name); };
-    module.readJpeg = reinterpret_cast<void (*)(const std::string*)>(find("qelReadJpegPicture"));
-    module.readGif = reinterpret_cast<void (*)(const std::string*)>(find("qelReadGifPicture"));
+    module.readJpeg = reinterpret_cast<void (*)(const std::string*, ShowOutcome*)>(find("qelReadJpegPicture"));
+    module.readGif = reinterpret_cast<void (*)(const std::string*, ShowOutcome*)>(find("qelReadGifPicture"));
     module.quantised =
         reinterpret_cast<bool (*)(int, int, const std::vector<uint8_t>*, IndexedPicture*)>(find("qelQuantisedRgba"));
     module.setThreads = reinterpret_cast<void (*)(int)>(find("qelSetQuantiserThreads"));
@@ -64,21 +64,19 @@ Module& picturesModule() {
     return module;
 }
 
-bool unavailable() {
-    if (picturesModule().why.empty()) return false;
-    ReportUnreadablePicture("ERROR: " + module.why);
-    return true;
+// Through the module, or the refusal that says why it is missing.
+ShowOutcome readThrough(void (*Module::*reader)(const std::string*, ShowOutcome*), const std::string& fileName) {
+    if (!picturesModule().why.empty()) return UnreadablePicture("ERROR: " + module.why);
+    ShowOutcome outcome;
+    (module.*reader)(&fileName, &outcome);
+    return outcome;
 }
 
 }  // namespace
 
-void ReadJpegPicture(const std::string& fileName) {
-    if (!unavailable()) module.readJpeg(&fileName);
-}
+ShowOutcome ReadJpegPicture(const std::string& fileName) { return readThrough(&Module::readJpeg, fileName); }
 
-void ReadGifPicture(const std::string& fileName) {
-    if (!unavailable()) module.readGif(&fileName);
-}
+ShowOutcome ReadGifPicture(const std::string& fileName) { return readThrough(&Module::readGif, fileName); }
 
 bool QuantisedRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture) {
     // The caller reports the failure as its own.

@@ -30,27 +30,28 @@ EM_ASYNC_JS(char*, qel_web_decode, (const uint8_t* bytes, int count, int* width,
 
 namespace {
 
-void ReadBrowserPicture(const std::string& fileName) {
+ShowOutcome ReadBrowserPicture(const std::string& fileName) {
     std::vector<uint8_t> bytes;
-    if (!ReadPictureFile(fileName, bytes)) return;
+    ShowOutcome outcome;
+    if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
     int width = 0, height = 0;
     uint8_t* rgba = nullptr;
     char* message = qel_web_decode(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &rgba);
     if (message != nullptr) {
-        ReportUnreadablePicture("ERROR: " + std::string(message));
+        outcome = UnreadablePicture("ERROR: " + std::string(message));
         std::free(message);
-        return;
+        return outcome;
     }
     std::vector<uint8_t> pixels(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     std::free(rgba);
-    if (!PictureSizeAccepted(width, height)) return;
+    if (!PictureSizeAccepted(width, height, outcome)) return outcome;
     IndexedPicture picture;
-    if (!IndexedFromRgba(width, height, pixels, picture)) return;
-    ShowIndexedPicture(picture);
+    if (!IndexedFromRgba(width, height, pixels, picture, outcome)) return outcome;
+    return ShowIndexedPicture(picture);
 }
 
 }  // namespace
 
-void ReadPngPicture(const std::string& fileName) { ReadBrowserPicture(fileName); }
-void ReadGifPicture(const std::string& fileName) { ReadBrowserPicture(fileName); }
-void ReadJpegPicture(const std::string& fileName) { ReadBrowserPicture(fileName); }
+ShowOutcome ReadPngPicture(const std::string& fileName) { return ReadBrowserPicture(fileName); }
+ShowOutcome ReadGifPicture(const std::string& fileName) { return ReadBrowserPicture(fileName); }
+ShowOutcome ReadJpegPicture(const std::string& fileName) { return ReadBrowserPicture(fileName); }
