@@ -4,18 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/command_line.h"
-
 namespace app {
-namespace {
-
-constexpr pc::KnownOption kOptions[] = {
-    {"help", 'h', false},    {"version", 0, false}, {"fullscreen", 0, false}, {"frontend", 0, true},
-    {"scale", 0, true},      {"keys", 0, true},     {"keys-file", 0, true},   {"clock", 0, true},
-    {"screenshot", 0, true}, {"drive", 0, true},    {"tmp", 0, true},
-};
-
-}  // namespace
 
 const char* const kHelp = R"(
 A picture browser, viewer and converter for the pictures of CGA, EGA and VGA
@@ -91,52 +80,52 @@ waits, 128 + the signal when one ends it (130 for Ctrl+C, 143 for TERM, 129
 for HUP).
 )";
 
-Options parseOptions(int argc, char** argv) {
+Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
     using Kind = pc::CommandLineItem::Kind;
     Options options;
-    for (const pc::CommandLineItem& item : pc::readCommandLine(argc, argv, kOptions)) {
-        const std::string& name = item.text;
+    for (const pc::CommandLineItem& item : items) {
         if (item.kind == Kind::Argument) {
             options.arguments.push_back(item.text);
             continue;
         }
         if (std::string fault = pc::faultText(item); !fault.empty()) throw UsageError{fault};
-        if (name == "-h" || name == "--help") {
+        if (pc::names(item, "help")) {
             options.help = true;
-            continue;
-        }
-        if (name == "--version" || name == "--fullscreen") {
-            (name == "--version" ? options.version : options.window.fullScreen) = true;
-            continue;
-        }
-        const std::string& value = *item.value;
-        if (name == "--frontend") {
+        } else if (pc::names(item, "version")) {
+            options.version = true;
+        } else if (pc::names(item, "fullscreen")) {
+            options.window.fullScreen = true;
+        } else if (pc::names(item, "frontend")) {
+            const std::string& value = *item.value;
             if (value != "window" && value != "terminal" && value != "headless") {
                 throw UsageError{"--frontend takes window, terminal or headless, not \"" + value + "\""};
             }
             options.frontend = value;
-        } else if (name == "--scale") {
+        } else if (pc::names(item, "scale")) {
+            const std::string& value = *item.value;
             if (value != "integer" && value != "fit") {
                 throw UsageError{"--scale takes integer or fit, not \"" + value + "\""};
             }
             options.window.scale = value == "fit" ? pc::WindowScale::Fit : pc::WindowScale::Integer;
-        } else if (name == "--keys") {
-            options.keys = value;
-        } else if (name == "--keys-file") {
-            std::ifstream file(value, std::ios::binary);
-            if (!file) throw UsageError{"--keys-file: cannot read \"" + value + "\""};
+        } else if (pc::names(item, "keys")) {
+            options.keys = *item.value;
+        } else if (pc::names(item, "keys-file")) {
+            std::ifstream file(*item.value, std::ios::binary);
+            if (!file) throw UsageError{"--keys-file: cannot read \"" + *item.value + "\""};
             options.keys = std::string(std::istreambuf_iterator<char>(file), {});
-        } else if (name == "--clock") {
-            options.clock = value;
-        } else if (name == "--screenshot") {
-            if (value.empty()) throw UsageError{"--screenshot needs a file name"};
-            options.screenshot = value;
-        } else if (name == "--drive") {
+        } else if (pc::names(item, "clock")) {
+            options.clock = *item.value;
+        } else if (pc::names(item, "screenshot")) {
+            if (item.value->empty()) throw UsageError{"--screenshot needs a file name"};
+            options.screenshot = *item.value;
+        } else if (pc::names(item, "drive")) {
+            const std::string& value = *item.value;
             if (value.size() < 3 || value[1] != '=') throw UsageError{"--drive takes X=DIR, not \"" + value + "\""};
             options.drives.emplace_back(value[0], value.substr(2));
-        } else {
-            options.tmp = value;
+        } else if (pc::names(item, "tmp")) {
+            options.tmp = *item.value;
         }
+        // The options of the other commands ask for them, and are never read here.
     }
     return options;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/frontends/frontends.h"
 
 namespace app {
@@ -29,12 +30,22 @@ struct Options {
     bool version = false;
 };
 
+// The browser's options, and the options that ask for the other commands, which --help
+// lists beside them.
+inline constexpr pc::KnownOption kBrowserOptions[] = {
+    {"help", 'h', false, false},   {"version", 0, false, false}, {"fullscreen", 0, false, false},
+    {"frontend", 0, true, false},  {"scale", 0, true, false},    {"keys", 0, true, false},
+    {"keys-file", 0, true, false}, {"clock", 0, true, false},    {"screenshot", 0, true, false},
+    {"drive", 0, true, false},     {"tmp", 0, true, false},      {"save", 0, true, false},
+    {"thumbnail", 0, true, false}, {"print", 0, false, false},
+};
+
 // A command line that cannot be run: the message says why.
 struct UsageError {
     std::string message;
 };
 
 // The options, each checked as it comes; UsageError for the first that is wrong.
-Options parseOptions(int argc, char** argv);
+Options parseOptions(const std::vector<pc::CommandLineItem>& items);
 
 }  // namespace app

@@ -12,9 +12,11 @@
 
 #include "app/about/version.h"
 #include "app/browser_options.h"
+#include "app/commands.h"
 #include "app/print/print.h"
 #include "app/thumbnail/thumbnail.h"
 #include "batch/batch.h"
+#include "platform/command_line.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
@@ -107,15 +109,19 @@ int main(int argc, char** argv) {
     // whose driver watches the signals while it runs and leaves these in force for the
     // last steps of its end.
     pc::installEndSignals();
-    // Batch conversion has a command line and a driver of its own.
-    if (batch::isBatchCommand(argc, argv)) return batch::runBatch(argc, argv);
-    if (thumbnail::isThumbnailCommand(argc, argv)) return thumbnail::runThumbnail(argc, argv);
-    if (print::isPrintCommand(argc, argv)) return print::runPrint(argc, argv);
+    // Batch conversion, thumbnails and printing each run on their own; the browser below.
+    pc::ReadCommand line = pc::readCommand(argc, argv, app::kCommands);
+    switch (line.command) {
+        case app::kBatchCommand: return batch::runBatch(line.items);
+        case app::kThumbnailCommand: return thumbnail::runThumbnail(line.items);
+        case app::kPrintCommand: return print::runPrint(line.items);
+        default: break;
+    }
 
     Options options;
     std::unique_ptr<pc::Frontend> frontend;
     try {
-        options = app::parseOptions(argc, argv);
+        options = app::parseOptions(line.items);
         if (options.help) return printed((std::string(kUsage) + kHelp).c_str());
         if (options.version) return printed(about::versionText().c_str());
         if ((options.keys || options.clock) && !options.frontend.empty() && options.frontend != "headless") {

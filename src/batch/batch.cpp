@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "batch/convert.h"
@@ -23,7 +22,6 @@
 #include "batch/report.h"
 #include "batch/work_folder.h"
 #include "batch/workers.h"
-#include "platform/command_line.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/staging.h"
@@ -114,30 +112,23 @@ int processCount(const std::string& text) {
     return static_cast<int>(n);
 }
 
-constexpr pc::KnownOption kOptions[] = {
-    {"help", 0, false},    {"aspect", 0, false},    {"null", '0', false},    {"unique", 0, false},
-    {"quiet", 'q', false}, {"verbose", 'v', false}, {"save", 0, true},       {"out", 0, true},
-    {"jobs", 'j', true},   {"tmp", 0, true},        {"files-from", 0, true}, {"report", 0, true},
-};
-
-Options parseOptions(int argc, char** argv) {
+Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
     using Kind = pc::CommandLineItem::Kind;
     Options options;
-    for (const pc::CommandLineItem& item : pc::readCommandLine(argc, argv, kOptions)) {
-        const std::string& name = item.text;
+    for (const pc::CommandLineItem& item : items) {
         if (item.kind == Kind::Argument) {
             options.files.push_back(item.text);
             continue;
         }
         if (std::string fault = pc::faultText(item, " (with --save)"); !fault.empty()) throw UsageError{fault};
         if (!item.value) {
-            if (name == "--help") options.help = true;
-            if (name == "--aspect") options.aspect = true;
-            if (name == "--unique") options.unique = true;
-            if (name == "-0" || name == "--null") options.nulSeparated = true;
-            Verbosity wanted = name == "-q" || name == "--quiet"     ? Verbosity::Quiet
-                               : name == "-v" || name == "--verbose" ? Verbosity::Verbose
-                                                                     : options.verbosity;
+            if (pc::names(item, "help")) options.help = true;
+            if (pc::names(item, "aspect")) options.aspect = true;
+            if (pc::names(item, "unique")) options.unique = true;
+            if (pc::names(item, "null")) options.nulSeparated = true;
+            Verbosity wanted = pc::names(item, "quiet")     ? Verbosity::Quiet
+                               : pc::names(item, "verbose") ? Verbosity::Verbose
+                                                            : options.verbosity;
             if (wanted != options.verbosity && options.verbosity != Verbosity::Normal) {
                 throw UsageError{"-q and -v do not go together"};
             }
@@ -145,21 +136,21 @@ Options parseOptions(int argc, char** argv) {
             continue;
         }
         const std::string& value = *item.value;
-        if (name == "--save") {
+        if (pc::names(item, "save")) {
             options.outputType = outputTypeNamed(value);
             if (options.outputType == 0) {
                 throw UsageError{"--save takes bmp, rgb, v13, v11, v02, v01 or png, not \"" + value + "\""};
             }
-        } else if (name == "--out") {
+        } else if (pc::names(item, "out")) {
             options.outDir = value;
             options.outGiven = true;
-        } else if (name == "-j" || name == "--jobs") {
+        } else if (pc::names(item, "jobs")) {
             options.processes = processCount(value);
-        } else if (name == "--tmp") {
+        } else if (pc::names(item, "tmp")) {
             options.tmp = value;
-        } else if (name == "--files-from") {
+        } else if (pc::names(item, "files-from")) {
             options.listFiles.push_back(value);
-        } else {
+        } else if (pc::names(item, "report")) {
             options.report = value;
             if (options.report->empty()) throw UsageError{"--report needs a file name"};
         }
@@ -408,16 +399,7 @@ std::string openReport(const std::string& path, pc::StagedFile& file, FILE*& str
 
 }  // namespace
 
-bool isBatchCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--") return false;
-        if (arg == "--save" || arg.starts_with("--save=")) return true;
-    }
-    return false;
-}
-
-int runBatch(int argc, char** argv) {
+int runBatch(const std::vector<pc::CommandLineItem>& items) {
     EndSignals signals;
     Plan plan;
     std::vector<Job> jobs;
@@ -425,10 +407,7 @@ int runBatch(int argc, char** argv) {
     pc::StagedFile reportFile;
     std::vector<std::string> madeFolders;
     try {
-        for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-            if (std::string_view(argv[i]) == "--help") return printHelp();
-        }
-        plan.options = parseOptions(argc, argv);
+        plan.options = parseOptions(items);
         const Options& options = plan.options;
         if (options.help) return printHelp();
         if (options.outputType == 0) throw UsageError{"--save needs a type"};

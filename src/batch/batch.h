@@ -3,12 +3,22 @@
 // a headless PC of a worker process, as the browser's S would save them.
 #pragma once
 
+#include <vector>
+
+#include "platform/command_line.h"
+
 namespace batch {
 
-// The command line asks for a batch: --save stands among its options.
-bool isBatchCommand(int argc, char** argv);
-// Runs it; the exit status: 0 when every file was saved, 1 when one was not, 2 for a
-// bad command line.
-int runBatch(int argc, char** argv);
+// The options of --save. Its help answers wherever it stands, even as the type.
+inline constexpr pc::KnownOption kOptions[] = {
+    {"help", 0, false, true},    {"aspect", 0, false, false},    {"null", '0', false, false},
+    {"unique", 0, false, false}, {"quiet", 'q', false, false},   {"verbose", 'v', false, false},
+    {"save", 0, true, false},    {"out", 0, true, false},        {"jobs", 'j', true, false},
+    {"tmp", 0, true, false},     {"files-from", 0, true, false}, {"report", 0, true, false},
+};
+
+// Runs the batch its command line asks for; the exit status: 0 when every file was
+// saved, 1 when one was not, 2 for a bad command line.
+int runBatch(const std::vector<pc::CommandLineItem>& items);
 
 }  // namespace batch

@@ -244,22 +244,14 @@ bool writeOut(const std::string& bytes) {
 
 }  // namespace
 
-bool isPrintCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--") break;
-        if (arg == "--print") return true;
-    }
-    return false;
-}
-
-int runPrint(int argc, char** argv) {
-    // Nothing of the screen applies to printing: no other option goes with it.
-    if (std::string_view(argv[1]) != "--print") return usage("--print takes no other options");
+int runPrint(const std::vector<pc::CommandLineItem>& items) {
+    using Kind = pc::CommandLineItem::Kind;
     std::vector<std::string> files;
-    int i = 2;
-    if (i < argc && std::string_view(argv[i]) == "--") ++i;
-    for (; i < argc; ++i) files.emplace_back(argv[i]);
+    for (const pc::CommandLineItem& item : items) {
+        if (item.kind == Kind::Unknown || item.kind == Kind::Ambiguous) return usage("--print takes no other options");
+        if (std::string fault = pc::faultText(item); !fault.empty()) return usage(fault);
+        if (item.kind == Kind::Argument) files.push_back(item.text);
+    }
     if (files.empty()) return usage("--print needs a picture to print");
     if (!isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "qel: --print writes pictures into a terminal, and standard output is not one\n");

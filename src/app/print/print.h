@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/frontends/screenshot.h"
 #include "platform/frontends/terminal/screen_writer.h"
 
 namespace print {
 
-// The command line asks for printing: --print stands among its options.
-bool isPrintCommand(int argc, char** argv);
-// Runs it; the exit status: 0 with every picture written, 1 when one could not be (the
-// others still are), 2 for a bad command line or a standard output that is no terminal.
-int runPrint(int argc, char** argv);
+// Nothing of the screen applies to printing: no other option goes with it.
+inline constexpr pc::KnownOption kOptions[] = {{"print", 0, false, false}};
+
+// Runs the printing its command line asks for; the exit status: 0 with every picture
+// written, 1 when one could not be (the others still are), 2 for a bad command line or
+// a standard output that is no terminal.
+int runPrint(const std::vector<pc::CommandLineItem>& items);
 
 // What the pictures are written for.
 struct Terminal {

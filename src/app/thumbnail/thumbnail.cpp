@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "batch/convert.h"
@@ -91,15 +90,6 @@ int usage(const std::string& message) {
 
 }  // namespace
 
-bool isThumbnailCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--") break;
-        if (arg == "--thumbnail" || arg.starts_with("--thumbnail=")) return true;
-    }
-    return false;
-}
-
 pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
     if (image.width <= 0 || image.height <= 0 || size <= 0) return {};
     int longSide = std::max(image.width, image.height);
@@ -132,24 +122,25 @@ pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
     return out;
 }
 
-int runThumbnail(int argc, char** argv) {
-    std::vector<std::string> args;
-    std::string_view first = argv[1];
-    // Nothing of the screen applies to a thumbnail: no other option goes with it.
-    if (first != "--thumbnail" && !first.starts_with("--thumbnail=")) {
-        return usage("--thumbnail takes no other options");
+int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
+    using Kind = pc::CommandLineItem::Kind;
+    std::vector<std::string> sizes, files;
+    for (const pc::CommandLineItem& item : items) {
+        if (item.kind == Kind::Unknown || item.kind == Kind::Ambiguous) {
+            return usage("--thumbnail takes no other options");
+        }
+        if (item.kind == Kind::NeedsValue) return usage("--thumbnail takes SIZE INPUT OUTPUT.png");
+        (item.kind == Kind::Option ? sizes : files).push_back(item.value ? *item.value : item.text);
     }
-    if (first.starts_with("--thumbnail=")) args.emplace_back(first.substr(12));
-    for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
-    if (args.size() != 3) return usage("--thumbnail takes SIZE INPUT OUTPUT.png");
+    if (sizes.size() != 1 || files.size() != 2) return usage("--thumbnail takes SIZE INPUT OUTPUT.png");
     char* end = nullptr;
     errno = 0;
-    long size = std::strtol(args[0].c_str(), &end, 10);
-    if (args[0].empty() || *end != '\0' || errno != 0 || size < 1 || size > 4096) {
-        return usage("--thumbnail takes a SIZE of 1 to 4096 pixels, not \"" + args[0] + "\"");
+    long size = std::strtol(sizes[0].c_str(), &end, 10);
+    if (sizes[0].empty() || *end != '\0' || errno != 0 || size < 1 || size > 4096) {
+        return usage("--thumbnail takes a SIZE of 1 to 4096 pixels, not \"" + sizes[0] + "\"");
     }
-    const std::string& input = args[1];
-    const std::string& output = args[2];
+    const std::string& input = files[0];
+    const std::string& output = files[1];
 
     if (lacksItsMark(input)) {
         std::fprintf(stderr, "qel: %s: not a picture of its type\n", input.c_str());

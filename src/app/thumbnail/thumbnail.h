@@ -5,16 +5,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/command_line.h"
 #include "platform/frontends/screenshot.h"
 
 namespace thumbnail {
 
-// The command line asks for a thumbnail: --thumbnail stands among its options.
-bool isThumbnailCommand(int argc, char** argv);
-// Runs it; the exit status: 0 with the PNG written, 1 when the picture gives none (no
-// file is left), 2 for a bad command line.
-int runThumbnail(int argc, char** argv);
+// Nothing of the screen applies to a thumbnail: no other option goes with it.
+inline constexpr pc::KnownOption kOptions[] = {{"thumbnail", 0, true, false}};
+
+// Runs the thumbnail its command line asks for; the exit status: 0 with the PNG
+// written, 1 when the picture gives none (no file is left), 2 for a bad command line.
+int runThumbnail(const std::vector<pc::CommandLineItem>& items);
 
 // The image shrunk, its proportions kept, so that neither side exceeds size (never
 // enlarged): each output pixel the mean of the pixels it covers.

@@ -78,7 +78,11 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
         {{"A.PCX", "--keys"}, "--keys needs a value"},
         {{"A.PCX", "--frontend", "paper"}, "paper"},
         {{"--fullscreen=yes", "A.PCX"}, "--fullscreen takes no value"},
-        {{"--fronten", "headless"}, "unknown option --fronten\n"},  // a long name is spelled whole
+        // A long name may be shortened to a start of it alone.
+        {{"--fronten", "paper"}, "--frontend takes window, terminal or headless, not \"paper\""},
+        {{"--f", "headless"}, "ambiguous option --f: --fullscreen or --frontend\n"},
+        {{"--s", "x"}, "ambiguous option --s: --scale, --screenshot or --save\n"},
+        {{"--frontends", "headless"}, "unknown option --frontends\n"},
         {{"-x", "A.PCX"}, "unknown option -x\n"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// Every command of qel and its options, in the one table that reads its command line:
+// the help, the manual page and the completions are checked against it.
+#pragma once
+
+#include <cstddef>
+
+#include "app/browser_options.h"
+#include "app/print/print.h"
+#include "app/thumbnail/thumbnail.h"
+#include "batch/batch.h"
+#include "platform/command_line.h"
+
+namespace app {
+
+// Their places in kCommands. Of two asked for, the earlier runs, and refuses the other.
+enum CommandPlace : size_t { kBatchCommand, kThumbnailCommand, kPrintCommand, kBrowserCommand };
+
+inline constexpr pc::Command kCommands[] = {
+    {"save", batch::kOptions},
+    {"thumbnail", thumbnail::kOptions},
+    {"print", print::kOptions},
+    {nullptr, kBrowserOptions},
+};
+
+}  // namespace app
