@@ -16,6 +16,7 @@ void HandleError(int code) {
     if (code == pc::DosError::PathFileAccessError) {
         ShowMessageBox("FILE ACCESS ERROR", message, pc::TextColour::Yellow);
         pc::waitCharacter();
+        NotePassedError(code);
         return;  // the failed step has no effect; its caller goes on
     }
     // The command that works on the user's file says what was wrong on the status line.

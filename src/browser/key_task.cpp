@@ -174,8 +174,9 @@ void Save() {
         state.statusText = "Not saved";
         return;
     }
-    bool shown = !ShowPicture(fullName).failed();
-    if (shown) SavePicture(fullName, choice);
+    ShowOutcome read = ShowPicture(fullName);
+    bool shown = !read.failed();
+    if (shown) SavePicture(fullName, choice, read);
     pc::setScreenMode(0);
     pc::setWidth80();
     if (!shown) return;  // no new file, and the bar stays

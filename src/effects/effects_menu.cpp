@@ -87,7 +87,8 @@ void ShowEffectsMenu(std::string& name) {
         return;
     }
 
-    if (!ShowPicture(name)) return;  // the status line says why; nothing to work on
+    ShowOutcome read = ShowPicture(name);
+    if (read.failed()) return;  // the status line says why; nothing to work on
     // A text screen has no pixels to outline or enlarge.
     if (pc::screenMode() == 0) {
         pc::beep();
@@ -108,7 +109,7 @@ void ShowEffectsMenu(std::string& name) {
     }
 
     name = output;
-    SavePicture(name, outputType);
+    SavePicture(name, outputType, read);
 }
 
 void EnlargeRegion() {

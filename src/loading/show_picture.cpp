@@ -103,8 +103,7 @@ ShowOutcome Told(ShowOutcome outcome) {
 }  // namespace
 
 ShowOutcome ShowPicture(const std::string& fileName) {
-    int16_t earlierError = state.lastError;
-    state.lastError = 0;
+    PassedErrors passed;
     ShowOutcome outcome;
     try {
         UserFileWork work;
@@ -115,8 +114,7 @@ ShowOutcome ShowPicture(const std::string& fileName) {
     // A file the disk would not give (75: no right to read it, no plain file) has had its
     // box and the reader went on with nothing read: there is no picture to save or to
     // work on.
-    if (state.lastError == pc::DosError::PathFileAccessError)
+    if (passed.last() == pc::DosError::PathFileAccessError)
         return Told(PictureFailed(fileName, FileFailure{pc::DosError::PathFileAccessError, {}}));
-    state.lastError = earlierError;
     return Told(outcome);
 }

@@ -15,30 +15,28 @@
 namespace {
 
 // A picture without pixels (a reader found none in its file) is not saved as a blank
-// file: nothing is written, the name becomes the output's, and the reader's reason
-// stays on the status line.
-bool RefusedAsEmpty(std::string& name, int16_t outputType) {
+// file: nothing is written, the name becomes the output's, and a reader's refusal stays
+// on the status line as the reason.
+bool RefusedAsEmpty(std::string& name, int16_t outputType, const ShowOutcome& shown) {
     const PictureState& pic = state.picture;
     if (pc::screenMode() == 0 || (pic.maxX >= pic.minX && pic.maxY >= pic.minY)) return false;
     name = OutputName(name, outputType);
     pc::beep();
-    if (state.statusText.rfind("ERROR:", 0) != 0)
-        state.statusText = "ERROR: The picture holds no pixels - nothing saved";
+    if (shown.how != Shown::Refused) state.statusText = "ERROR: The picture holds no pixels - nothing saved";
     return true;
 }
 
 }  // namespace
 
-SaveOutcome SavePicture(std::string& name, int16_t outputType) {
+SaveOutcome SavePicture(std::string& name, int16_t outputType, const ShowOutcome& shown) {
     if (FindOutputType(outputType) == nullptr) {
         pc::raiseError(pc::DosError::IllegalFunctionCall);
         return {Saved::Failed, pc::DosError::IllegalFunctionCall};
     }
-    if (RefusedAsEmpty(name, outputType)) return {Saved::Refused};
+    if (RefusedAsEmpty(name, outputType, shown)) return {Saved::Refused};
     // An error that the handler let pass (a file that could not be written, code 75)
     // leaves the file missing or incomplete, and the status line must not call it saved.
-    int16_t earlierError = state.lastError;
-    state.lastError = 0;
+    PassedErrors passed;
     try {
         switch (outputType) {
             case OutputType::Bmp: WriteBmpPicture(name); break;
@@ -52,11 +50,10 @@ SaveOutcome SavePicture(std::string& name, int16_t outputType) {
         state.statusText = "Could not save " + name + " (" + FailureReason(failure.code) + ")";
         return {Saved::Failed, static_cast<int16_t>(failure.code)};
     }
-    if (state.lastError != 0) {
+    if (passed.last() != 0) {
         state.statusText = "Could not save " + name;
-        return {Saved::Failed, state.lastError};
+        return {Saved::Failed, static_cast<int16_t>(passed.last())};
     }
-    state.lastError = earlierError;
     state.statusText = "Last file was saved as " + name;
     return {Saved::File};
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "loading/reader_outcome.h"
 #include "saving/output_types.h"
 
 // How a save came out; statusText says it in words.
@@ -21,8 +22,10 @@ struct SaveOutcome {
 };
 
 // Hands the name to the writer of the type; the writer changes it to the name of the
-// file it wrote, and statusText reports that name.
-SaveOutcome SavePicture(std::string& name, int16_t outputType);
+// file it wrote, and statusText reports that name. `shown` is how the picture on the
+// screen was read: a picture without pixels is saved as no file, and the refusal of its
+// reader stays the reason given.
+SaveOutcome SavePicture(std::string& name, int16_t outputType, const ShowOutcome& shown = {});
 
 // The name the writer of the type will write for this name.
 std::string OutputName(std::string name, int16_t outputType);

@@ -6,6 +6,7 @@
 namespace {
 
 int userFileWork = 0;  // how many UserFileWork are alive
+PassedErrors* innermostPassed = nullptr;
 
 // What a file's content did to the reader, in the user's words; empty for codes that
 // come from the disk rather than from what the file holds.
@@ -42,6 +43,13 @@ std::string DiskProblem(int code) {
 UserFileWork::UserFileWork() { ++userFileWork; }
 UserFileWork::~UserFileWork() { --userFileWork; }
 bool WorkingOnUserFile() { return userFileWork > 0; }
+
+PassedErrors::PassedErrors() : outer_(innermostPassed) { innermostPassed = this; }
+PassedErrors::~PassedErrors() { innermostPassed = outer_; }
+
+void NotePassedError(int code) {
+    for (PassedErrors* p = innermostPassed; p != nullptr; p = p->outer_) p->last_ = code;
+}
 
 std::string FailureReason(int code) {
     std::string content = ContentProblem(code);

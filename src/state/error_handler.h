@@ -23,6 +23,25 @@ public:
 };
 bool WorkingOnUserFile();
 
+// Alive while a command needs to know whether one of its steps failed with an error the
+// handler let pass (code 75: the step had no effect and the work went on). Each one
+// alive sees every such error, nested ones too.
+class PassedErrors {
+public:
+    PassedErrors();
+    ~PassedErrors();
+    PassedErrors(const PassedErrors&) = delete;
+    PassedErrors& operator=(const PassedErrors&) = delete;
+    int last() const { return last_; }  // the code of the last error let pass, or 0
+
+private:
+    friend void NotePassedError(int code);
+    int last_ = 0;
+    PassedErrors* outer_;
+};
+// Called by the handler for an error it lets pass.
+void NotePassedError(int code);
+
 // What was wrong, in the user's words: "a value out of range", "file not found".
 std::string FailureReason(int code);
 // "JUNK.BMP: not a picture of this type (a number out of range)": the file's name and

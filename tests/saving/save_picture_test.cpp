@@ -199,8 +199,8 @@ TEST_F(SavePictureTest, APictureWithoutPixelsIsNotSavedAndTheReasonStays) {
             SCOPED_TRACE(std::string(c.file) + " as " + outputs[type]);
             state.statusText = "Last file was saved as D:\\OLD.BMP";  // an earlier save's
             std::string name = tree.Dos(std::string("PICS/") + c.file);
-            ShowPicture(name);
-            SavePicture(name, type);
+            ShowOutcome shown = ShowPicture(name);
+            SavePicture(name, type, shown);
             EXPECT_TRUE(takeErrors().empty());
             EXPECT_EQ(state.statusText, c.status);
             if (std::string(c.file).find(outputs[type]) == std::string::npos) {
