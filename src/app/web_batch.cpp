@@ -15,6 +15,7 @@
 #include "batch/work_folder.h"
 #include "batch/workers.h"
 #include "platform/dos/dos.h"
+#include "saving/output_types.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ char* copied(const std::string& text) {
 
 }  // namespace
 
-// The report line of converting /c/NAME to the type (1-6 as the output-type menu, 7 PNG);
-// aspect: a PNG stretched to 4:3. A malloc'd string.
+// The report line of converting /c/NAME to the type (OutputType); aspect: a PNG
+// stretched to 4:3. A malloc'd string.
 extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_convert(const char* name, int type, int aspect) {
     std::string leaf = name;
     if (std::string problem = ready(); !problem.empty()) return copied("failed\t" + leaf + "\t\t" + problem + "\n");
@@ -59,10 +60,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_convert(const char* name, int type
     batch::ConvertSettings settings;
     settings.outputType = static_cast<int16_t>(type);
     settings.aspect = aspect != 0;
-    if (type == batch::kPngType) {
-        size_t dot = leaf.rfind('.');
-        job.output =
-            std::string(kOut) + "/" + (dot != std::string::npos && dot > 0 ? leaf.substr(0, dot) : leaf) + ".png";
+    if (type == OutputType::Png) {
+        job.output = std::string(kOut) + "/" + OutputFileName(leaf, OutputType::Png);
     } else {
         job.output = std::string(kOut) + "/";
         settings.outDos = "D:\\";

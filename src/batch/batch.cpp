@@ -25,7 +25,6 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/staging.h"
-#include "saving/output_extension.h"
 #include "saving/save_picture.h"
 
 namespace batch {
@@ -99,7 +98,7 @@ int16_t outputTypeNamed(std::string name) {
     for (const OutputTypeRow& row : kOutputTypes) {
         if (name == row.name) return row.type;
     }
-    return name == "png" ? kPngType : 0;
+    return 0;
 }
 
 int processCount(const std::string& text) {
@@ -234,18 +233,17 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
     std::string shownDir = options.outGiven ? plan.outShown : directoryOf(job.source);
     std::string sourceDir = absoluteDirectory(plan, directoryOf(job.source));
     std::string leaf = leafOf(job.source, '/');
-    if (options.outputType == kPngType) {
-        std::string stem = leaf;
+    if (options.outputType == OutputType::Png) {
         // Distinct names keep the source's extension: logo.gif and logo.png give two.
-        if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0 && !options.unique) stem.resize(dot);
-        job.output = shownDir + stem + ".png";
-        outputKey = absoluteDirectory(plan, shownDir) + "/" + stem + ".png";
+        std::string outputLeaf =
+            options.unique ? leaf + FindOutputType(OutputType::Png)->extension : OutputFileName(leaf, OutputType::Png);
+        job.output = shownDir + outputLeaf;
+        outputKey = absoluteDirectory(plan, shownDir) + "/" + outputLeaf;
         sourceKey = sourceDir + "/" + leaf;
         return;
     }
     std::string dosLeaf = dosNameOf(plan, sourceDir, leaf);
-    std::string outputLeaf = dosLeaf;
-    ApplyOutputExtension(outputLeaf, outputExtension(options.outputType));
+    std::string outputLeaf = OutputFileName(dosLeaf, options.outputType);
     job.output = shownDir;
     outputKey = absoluteDirectory(plan, shownDir) + "/" + outputLeaf;
     sourceKey = sourceDir + "/" + dosLeaf;
@@ -298,7 +296,7 @@ std::string numberedLeaf(const std::string& leaf, bool dos, size_t n) {
 // each time.
 void makeUnique(Plan& plan, std::vector<Job>& jobs, std::vector<std::string>& outputKeys,
                 const std::vector<std::string>& sourceKeys) {
-    const bool dos = plan.options.outputType != kPngType;
+    const bool dos = plan.options.outputType != OutputType::Png;
     std::map<std::string, std::string> takenBy;  // key -> what holds it, for the report
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (jobs[i].problem.empty()) takenBy.emplace(sourceKeys[i], jobs[i].source);
@@ -411,7 +409,7 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
         const Options& options = plan.options;
         if (options.help) return printHelp();
         if (options.outputType == 0) throw UsageError{"--save needs a type"};
-        if (options.aspect && options.outputType != kPngType) throw UsageError{"--aspect is for --save png"};
+        if (options.aspect && options.outputType != OutputType::Png) throw UsageError{"--aspect is for --save png"};
         if (options.outGiven) {
             struct stat st;
             if (options.outDir.empty() || (stat(options.outDir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))) {

@@ -87,7 +87,7 @@ void saveThroughProgram(const Job& job, const std::string& dosSource, const Conv
     if (!job.dosLeaf.empty()) name = name.substr(0, name.rfind('\\') + 1) + job.dosLeaf;
     // A DOS name that reaches a file of another host name (a made-up short name, or a
     // name in other case) finds a file that no writer made: the user's, never replaced.
-    std::string predicted = OutputName(name, settings.outputType);
+    std::string predicted = OutputFileName(name, settings.outputType);
     std::string target = pc::hostPath(predicted);
     struct stat st;
     if (!target.empty() && stat(target.c_str(), &st) == 0 && leafOf(target, '/') != leafOf(predicted, '\\')) {
@@ -199,7 +199,7 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
         } else if (shown.how == Shown::Refused || state.picture.maxX < 0) {
             result.message = note.empty() ? "not a picture qel reads" : note;
         } else {
-            if (settings.outputType == kPngType) {
+            if (settings.outputType == OutputType::Png) {
                 writePng(job, settings, result);
             } else {
                 saveThroughProgram(job, dosSource, settings, started, result);

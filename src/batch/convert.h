@@ -11,7 +11,7 @@
 namespace batch {
 
 struct ConvertSettings {
-    int16_t outputType = kPngType;
+    int16_t outputType = OutputType::Png;
     bool aspect = false;  // PNG: stretched to 4:3 instead of the pixel aspect recorded
     std::string outDos;   // the six types: the DOS directory of the results, with its "\";
                           // empty: beside the sources

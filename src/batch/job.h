@@ -9,17 +9,6 @@
 
 namespace batch {
 
-// The output types: those of the output-type menu (the rows of kOutputTypes, as
-// SavePicture numbers them) and the PNG export.
-constexpr int16_t kPngType = 7;
-
-// The extension each writer gives its file (".png" for the PNG export).
-inline const char* outputExtension(int16_t type) {
-    if (type == kPngType) return ".png";
-    const OutputTypeRow* row = FindOutputType(type);
-    return row != nullptr ? row->extension : "";
-}
-
 struct Job {
     std::string source;  // the host name as given
     // PNG: the host name of the result, as shown to the user. The six types: the

@@ -223,7 +223,7 @@ struct Worker {
 // The host folder a job's result is written in.
 std::string outputFolder(const Job& job, const ConvertSettings& settings) {
     std::string dir = job.output;
-    if (settings.outputType == kPngType) {
+    if (settings.outputType == OutputType::Png) {
         size_t slash = dir.rfind('/');
         dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
     }

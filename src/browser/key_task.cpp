@@ -170,7 +170,7 @@ void Save() {
     if (choice == 0) return;
     std::string fullName = SelectedFullName();
     // Asked on the text screen, before the picture takes it over.
-    if (!MayWriteOver(OutputName(fullName, choice))) {
+    if (!MayWriteOver(OutputFileName(fullName, choice))) {
         state.statusText = "Not saved";
         return;
     }

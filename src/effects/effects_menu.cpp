@@ -82,7 +82,7 @@ void ShowEffectsMenu(std::string& name) {
     // the finished effect would be painted into the picture saved, and the file asked
     // about is then the very file written, whatever the clock says by the end.
     std::string output = DirectoryPart(name) + TimeStampName("FX");
-    if (!MayWriteOver(OutputName(output, outputType))) {
+    if (!MayWriteOver(OutputFileName(output, outputType))) {
         state.statusText = "Not saved";
         return;
     }

@@ -10,7 +10,6 @@
 #include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "saving/crop_to_content.h"
-#include "saving/output_extension.h"
 #include "saving/output_types.h"
 #include "state/error_handler.h"
 #include "state/state.h"
@@ -171,7 +170,7 @@ void RedrawTextScreenInMode11() {
 }
 
 void WriteBmpPicture(std::string& name) {
-    ApplyOutputExtension(name, FindOutputType(OutputType::Bmp)->extension);
+    name = OutputFileName(name, OutputType::Bmp);
     PictureState& pic = state.picture;
     // The text screen still up where a picture was expected (the unsupported-type
     // message) is what there is to save, whatever mode the last picture had.

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The output types: one row each for the save dispatcher, the writers, the output-type
-// menu and the batch's --save names.
+// menu, the batch's --save names and the names of the files written.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-// The output types, numbered as the items of the output-type menu.
+// The output types, numbered as the items of the output-type menu; the batch's PNG
+// export after them.
 namespace OutputType {
 constexpr int16_t Bmp = 1;
 constexpr int16_t Rgb = 2;
@@ -15,6 +18,7 @@ constexpr int16_t V13 = 3;
 constexpr int16_t V11 = 4;
 constexpr int16_t V02 = 5;
 constexpr int16_t V01 = 6;
+constexpr int16_t Png = 7;
 }  // namespace OutputType
 
 struct OutputTypeRow {
@@ -22,29 +26,43 @@ struct OutputTypeRow {
     const char* name;       // as --save names it
     const char* extension;  // the one its writer gives the file
     const char* menuText;   // its item of the output-type menu
-    int16_t mode;           // the screen mode of a screen image; 0 for BMP and RGB
+    int16_t mode;           // the screen mode of a screen image; 0 for the others
+    // Written by the batch alone, from the host name of its picture: no item of the
+    // menu, and SavePicture has no writer for it.
+    bool batchOnly;
 };
 
-inline constexpr std::array<OutputTypeRow, 6> kOutputTypes = {{
-    {OutputType::Bmp, "bmp", ".BMP", "BMP - WINDOWS", 0},
-    {OutputType::Rgb, "rgb", ".RGB", "RGB - Red Green Blue / 24 Bit", 0},
-    {OutputType::V13, "v13", ".V13", "V13 - BLOAD/BSAVE 320 X 200 X 256 VGA", 13},
-    {OutputType::V11, "v11", ".V11", "V11 - BLOAD/BSAVE 640 X 480 X 2   VGA", 11},
-    {OutputType::V02, "v02", ".V02", "V02 - BLOAD/BSAVE 620 X 200 X 2   CGA", 2},
-    {OutputType::V01, "v01", ".V01", "V01 - BLOAD/BSAVE 320 X 200 X 4   CGA", 1},
+inline constexpr std::array<OutputTypeRow, 7> kOutputTypes = {{
+    {OutputType::Bmp, "bmp", ".BMP", "BMP - WINDOWS", 0, false},
+    {OutputType::Rgb, "rgb", ".RGB", "RGB - Red Green Blue / 24 Bit", 0, false},
+    {OutputType::V13, "v13", ".V13", "V13 - BLOAD/BSAVE 320 X 200 X 256 VGA", 13, false},
+    {OutputType::V11, "v11", ".V11", "V11 - BLOAD/BSAVE 640 X 480 X 2   VGA", 11, false},
+    {OutputType::V02, "v02", ".V02", "V02 - BLOAD/BSAVE 620 X 200 X 2   CGA", 2, false},
+    {OutputType::V01, "v01", ".V01", "V01 - BLOAD/BSAVE 320 X 200 X 4   CGA", 1, false},
+    {OutputType::Png, "png", ".png", nullptr, 0, true},
 }};
-// The menu numbers its items from 1 in the table's order.
+
+// The rows of the menu: those before the first batch-only one.
+inline constexpr size_t kMenuOutputTypes = [] {
+    size_t n = 0;
+    while (n < kOutputTypes.size() && !kOutputTypes[n].batchOnly) ++n;
+    return n;
+}();
+// The menu numbers its items from 1 in the table's order, and shows every type but the
+// batch's own, which come last.
 static_assert([] {
     for (size_t i = 0; i < kOutputTypes.size(); ++i) {
-        if (kOutputTypes[i].type != static_cast<int16_t>(i + 1)) return false;
+        const OutputTypeRow& row = kOutputTypes[i];
+        if (row.type != static_cast<int16_t>(i + 1)) return false;
+        if (row.batchOnly != (i >= kMenuOutputTypes) || (row.menuText == nullptr) != row.batchOnly) return false;
     }
     return true;
 }());
 
 // The items of the output-type menu, in the table's order: item n is type n.
-inline constexpr std::array<const char*, kOutputTypes.size()> kOutputTypeMenuTexts = [] {
-    std::array<const char*, kOutputTypes.size()> texts{};
-    for (size_t i = 0; i < kOutputTypes.size(); ++i) texts[i] = kOutputTypes[i].menuText;
+inline constexpr std::array<const char*, kMenuOutputTypes> kOutputTypeMenuTexts = [] {
+    std::array<const char*, kMenuOutputTypes> texts{};
+    for (size_t i = 0; i < kMenuOutputTypes; ++i) texts[i] = kOutputTypes[i].menuText;
     return texts;
 }();
 
@@ -63,3 +81,10 @@ constexpr const OutputTypeRow* ScreenImageOutputType(int16_t mode) {
     }
     return nullptr;
 }
+
+// The name of the file the type's writer makes of a picture's name, DOS or host: the
+// type's extension in place of the file's own (from the last dot of the part after the
+// last "\" or "/", unless that dot begins it: ".hidden" has none), or after the name
+// when it has none; a dot in a directory's name is never touched. The name as it is
+// for a number that is no output type.
+std::string OutputFileName(std::string_view source, int16_t type);

@@ -8,13 +8,12 @@
 #include "platform/platform.h"
 #include "saving/bmp_writer.h"
 #include "saving/crop_to_content.h"
-#include "saving/output_extension.h"
 #include "saving/output_types.h"
 #include "state/error_handler.h"
 #include "state/state.h"
 
 void WriteRgbPicture(std::string& name) {
-    ApplyOutputExtension(name, FindOutputType(OutputType::Rgb)->extension);
+    name = OutputFileName(name, OutputType::Rgb);
     PictureState& pic = state.picture;
     // A text screen has no pixels: it is saved as the BMP writer saves it, redrawn as
     // white characters on black. That includes the text screen still up where a picture

@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "saving/bmp_writer.h"
 #include "saving/rgb_writer.h"
-#include "saving/output_extension.h"
 #include "saving/screen_image_writer.h"
 #include "state/error_handler.h"
 #include "state/state.h"
@@ -20,7 +19,7 @@ namespace {
 bool RefusedAsEmpty(std::string& name, int16_t outputType, const ShowOutcome& shown) {
     const PictureState& pic = state.picture;
     if (pc::screenMode() == 0 || (pic.maxX >= pic.minX && pic.maxY >= pic.minY)) return false;
-    name = OutputName(name, outputType);
+    name = OutputFileName(name, outputType);
     pc::beep();
     if (shown.how != Shown::Refused) state.statusText = "ERROR: The picture holds no pixels - nothing saved";
     return true;
@@ -29,7 +28,7 @@ bool RefusedAsEmpty(std::string& name, int16_t outputType, const ShowOutcome& sh
 }  // namespace
 
 SaveOutcome SavePicture(std::string& name, int16_t outputType, const ShowOutcome& shown) {
-    if (FindOutputType(outputType) == nullptr) {
+    if (const OutputTypeRow* row = FindOutputType(outputType); row == nullptr || row->batchOnly) {
         pc::raiseError(pc::DosError::IllegalFunctionCall);
         return {Saved::Failed, pc::DosError::IllegalFunctionCall};
     }
@@ -104,9 +103,4 @@ std::string TimeStampName(const std::string& prefix) {
     long minutes = whole / 60;
     return prefix + TwoDigits(day) + TwoDigits(static_cast<int>(minutes / 60)) +
            TwoDigits(static_cast<int>(minutes % 60));
-}
-
-std::string OutputName(std::string name, int16_t outputType) {
-    if (const OutputTypeRow* row = FindOutputType(outputType)) ApplyOutputExtension(name, row->extension);
-    return name;
 }

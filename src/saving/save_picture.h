@@ -27,8 +27,5 @@ struct SaveOutcome {
 // reader stays the reason given.
 SaveOutcome SavePicture(std::string& name, int16_t outputType, const ShowOutcome& shown = {});
 
-// The name the writer of the type will write for this name.
-std::string OutputName(std::string name, int16_t outputType);
-
 // prefix + day of the month + hour + minute, two digits each: FX211435.
 std::string TimeStampName(const std::string& prefix);

@@ -9,7 +9,6 @@
 #include "platform/platform.h"
 #include "saving/cga_converters.h"
 #include "saving/nearest_default_colour.h"
-#include "saving/output_extension.h"
 #include "saving/output_types.h"
 #include "saving/pixel_record.h"
 #include "saving/vga_converters.h"
@@ -119,7 +118,7 @@ void SaveScreenImage(std::string& name, int16_t targetMode) {
         pc::pause(2);
         return;
     }
-    ApplyOutputExtension(name, type->extension);
+    name = OutputFileName(name, type->type);
 
     pc::restorePalette();
     // The text screen still up where a picture was expected (the unsupported-type

@@ -6,14 +6,13 @@
 #include <initializer_list>
 #include <string>
 
-#include "saving/save_picture.h"
-
 namespace {
 
 TEST(OutputTypes, EachTypeKeepsItsNameExtensionMenuTextAndMode) {
     struct Expected {
         int16_t type;
-        std::string name, extension, menuText;
+        std::string name, extension;
+        const char* menuText;  // null: the batch's own
         int16_t mode;
     };
     const Expected expected[] = {
@@ -23,6 +22,7 @@ TEST(OutputTypes, EachTypeKeepsItsNameExtensionMenuTextAndMode) {
         {4, "v11", ".V11", "V11 - BLOAD/BSAVE 640 X 480 X 2   VGA", 11},
         {5, "v02", ".V02", "V02 - BLOAD/BSAVE 620 X 200 X 2   CGA", 2},
         {6, "v01", ".V01", "V01 - BLOAD/BSAVE 320 X 200 X 4   CGA", 1},
+        {7, "png", ".png", nullptr, 0},
     };
     ASSERT_EQ(kOutputTypes.size(), std::size(expected));
     for (const Expected& e : expected) {
@@ -30,20 +30,58 @@ TEST(OutputTypes, EachTypeKeepsItsNameExtensionMenuTextAndMode) {
         ASSERT_NE(row, nullptr) << e.type;
         EXPECT_EQ(row->name, e.name);
         EXPECT_EQ(row->extension, e.extension);
-        EXPECT_EQ(row->menuText, e.menuText);
+        EXPECT_EQ(row->batchOnly, e.menuText == nullptr) << e.name;
+        EXPECT_STREQ(row->menuText, e.menuText);
         EXPECT_EQ(row->mode, e.mode) << e.name;
-        EXPECT_EQ(OutputName("A:\\PIC.PCX", e.type), "A:\\PIC" + e.extension);
+        EXPECT_EQ(OutputFileName("A:\\PIC.PCX", e.type), "A:\\PIC" + e.extension);
         if (e.mode != 0) {
             EXPECT_EQ(ScreenImageOutputType(e.mode), row) << e.mode;
         }
     }
+    // The menu shows the six, in order; the PNG export is the batch's alone.
+    ASSERT_EQ(kOutputTypeMenuTexts.size(), 6u);
+    for (size_t i = 0; i < kOutputTypeMenuTexts.size(); ++i)
+        EXPECT_STREQ(kOutputTypeMenuTexts[i], expected[i].menuText);
 }
 
 TEST(OutputTypes, NumbersAndModesOutsideTheTableHaveNoRow) {
-    for (int16_t type : std::initializer_list<int16_t>{0, 7, -1}) EXPECT_EQ(FindOutputType(type), nullptr) << type;
+    for (int16_t type : std::initializer_list<int16_t>{0, 8, -1}) EXPECT_EQ(FindOutputType(type), nullptr) << type;
     for (int16_t mode : std::initializer_list<int16_t>{0, 7, 9, 12})
         EXPECT_EQ(ScreenImageOutputType(mode), nullptr) << mode;
-    EXPECT_EQ(OutputName("A:\\PIC.PCX", 7), "A:\\PIC.PCX");
+    EXPECT_EQ(OutputFileName("A:\\PIC.PCX", 8), "A:\\PIC.PCX");
+}
+
+// One rule for the DOS names the writers are handed and the host names the PNG export
+// is named from.
+TEST(OutputFileName, ReplacesTheWholeExtensionOfTheFilesOwnName) {
+    struct Case {
+        const char* name;
+        int16_t type;
+        const char* result;
+    } cases[] = {
+        {"C:\\PICS\\CAT.PCX", OutputType::V13, "C:\\PICS\\CAT.V13"},
+        {"C:\\PICS\\CAT.PC", OutputType::V13, "C:\\PICS\\CAT.V13"},  // a short extension is written whole
+        {"C:\\PICS\\CAT.", OutputType::V13, "C:\\PICS\\CAT.V13"},    // so is one after a final dot
+        {"C:\\PICS\\CAT", OutputType::V13, "C:\\PICS\\CAT.V13"},
+        {"C:\\PIC.DIR\\IMAGE", OutputType::V13, "C:\\PIC.DIR\\IMAGE.V13"},  // a dot of a directory is left alone
+        {"C:\\PIC.DIR\\IMAGE.BMP", OutputType::V13, "C:\\PIC.DIR\\IMAGE.V13"},
+        {"D:CAT.PCX", OutputType::V13, "D:CAT.V13"},
+        {"CAT.TAR.GZ", OutputType::V13, "CAT.TAR.V13"},
+        {"C:\\PICS\\CAT.V13", OutputType::V13, "C:\\PICS\\CAT.V13"},
+        // A long name is the DOS name it shows as: its made-up short name, not its own
+        // name in capitals, so that names of one short form meet.
+        {"LONGNA~1.V01", OutputType::Bmp, "LONGNA~1.BMP"},
+        {"LONGNA~1.V02", OutputType::Bmp, "LONGNA~1.BMP"},
+        // Host names, for the PNG export: case kept, and a leading dot is no extension.
+        {"logo.gif", OutputType::Png, "logo.png"},
+        {"Long Name.tar.gz", OutputType::Png, "Long Name.tar.png"},
+        {".hidden", OutputType::Png, ".hidden.png"},
+        {".hidden.gif", OutputType::Png, ".hidden.png"},
+        {"README", OutputType::Png, "README.png"},
+        {"/c/pics.old/cat", OutputType::Png, "/c/pics.old/cat.png"},
+        {"/c/pics/cat.pcx", OutputType::Png, "/c/pics/cat.png"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OutputFileName(c.name, c.type), c.result) << c.name;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The save dispatcher, the naming rule of the writers and the time-stamp names.
-#include "saving/output_extension.h"
+// The save dispatcher, the names the writers give their files and the time-stamp names.
 #include "saving/save_picture.h"
 
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -28,28 +29,6 @@ protected:
         quiet->setClock(localSeconds);
     }
 };
-
-TEST(OutputExtension, ReplacesTheWholeExtensionOfTheFilesOwnName) {
-    struct Case {
-        const char* name;
-        const char* result;
-    } cases[] = {
-        {"C:\\PICS\\CAT.PCX", "C:\\PICS\\CAT.V13"},
-        {"C:\\PICS\\CAT.PC", "C:\\PICS\\CAT.V13"},  // a short extension is written whole
-        {"C:\\PICS\\CAT.", "C:\\PICS\\CAT.V13"},    // so is one after a final dot
-        {"C:\\PICS\\CAT", "C:\\PICS\\CAT.V13"},
-        {"C:\\PIC.DIR\\IMAGE", "C:\\PIC.DIR\\IMAGE.V13"},  // a dot of a directory is left alone
-        {"C:\\PIC.DIR\\IMAGE.BMP", "C:\\PIC.DIR\\IMAGE.V13"},
-        {"D:CAT.PCX", "D:CAT.V13"},
-        {"CAT.TAR.GZ", "CAT.TAR.V13"},
-        {"C:\\PICS\\CAT.V13", "C:\\PICS\\CAT.V13"},
-    };
-    for (const Case& c : cases) {
-        std::string name = c.name;
-        ApplyOutputExtension(name, ".V13");
-        EXPECT_EQ(name, c.result) << c.name;
-    }
-}
 
 TEST_F(SavePictureTest, TimeStampNameIsDayHourAndMinuteOfTheNearestSecond) {
     struct Case {
@@ -107,18 +86,34 @@ TEST_F(SavePictureTest, EachScreenImageTypeGoesToItsModeAndIsReported) {
     }
 }
 
-// The browser asks about the name OutputName gives before anything is written: it must be
-// the name the writer then uses.
-TEST_F(SavePictureTest, OutputNameIsTheNameEachWriterWrites) {
+// The browser asks about the name OutputFileName gives before anything is written: it
+// must be the name the writer then uses.
+TEST_F(SavePictureTest, OutputFileNameIsTheNameEachWriterWrites) {
     tree.AddDirectory("PICS");
     for (int16_t type = OutputType::Bmp; type <= OutputType::V01; ++type) {
         SCOPED_TRACE(type);
         ShowBlank(13);
         std::string name = "D:\\PICS\\CAT.PCX";
-        std::string predicted = OutputName(name, type);
+        std::string predicted = OutputFileName(name, type);
         SavePicture(name, type);
         EXPECT_EQ(predicted, name);
         EXPECT_TRUE(HostFileExists(Host("PICS/" + name.substr(8))));
+    }
+}
+
+// The PNG export is the batch's: SavePicture has no writer for it, as for a number that
+// is no type at all.
+TEST_F(SavePictureTest, ATypeWithoutAWriterIsAnIllegalFunctionCall) {
+    tree.AddDirectory("PICS");
+    for (int16_t type : {int16_t{0}, OutputType::Png, int16_t{8}}) {
+        SCOPED_TRACE(type);
+        ShowBlank(13);
+        std::string name = "D:\\PICS\\CAT.PCX";
+        SaveOutcome outcome = SavePicture(name, type);
+        EXPECT_EQ(outcome.how, Saved::Failed);
+        EXPECT_EQ(takeErrors(), std::vector<int>{5});
+        EXPECT_EQ(name, "D:\\PICS\\CAT.PCX");
+        EXPECT_TRUE(std::filesystem::is_empty(Host("PICS")));
     }
 }
 
