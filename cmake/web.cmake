@@ -50,7 +50,7 @@ target_link_options(qel_web PRIVATE ${qel_web_flags}
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   -sMODULARIZE -sEXPORT_NAME=createQel -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall,UTF8ToString -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_qel_web_convert)
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall,UTF8ToString -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_qel_web_convert,_qel_web_result_name)
 
 # The page and its assets beside the program.
 file(GLOB qel_web_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)

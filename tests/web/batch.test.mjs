@@ -68,3 +68,38 @@ test('Convert all gives the native batch results for every type', async () => {
   }
   await page.close();
 });
+
+// The page refuses the files whose results clash by the native batch's names, the DOS
+// names of the six types: two long names of one short result clash (their names in
+// capitals would not), and names that differ only in case do not (they would).
+test('Convert all refuses and keeps the files the native batch does', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qel-web-clash-'));
+  const sources = path.join(dir, 'in'), nativeDir = path.join(dir, 'native'), pageDir = path.join(dir, 'page');
+  fs.mkdirSync(sources);
+  fs.mkdirSync(nativeDir);
+  const copies = { 'long name cat.v01': 'RINGS.V01', 'long name dog.v02': 'RINGS.V02', 'cga.pcx': 'CGA4.PCX', 'CGA.pcx': 'CGA4.PCX' };
+  for (const [name, sample] of Object.entries(copies)) fs.copyFileSync(path.join(samples, sample), path.join(sources, name));
+  const report = path.join(dir, 'native.txt');
+  // Run in the folder, so that its report names the files as the page names them.
+  assert.throws(() => execFileSync(qel, ['--save', 'bmp', '--out', nativeDir, '-q', '--report', report, ...Object.keys(copies)],
+    { cwd: sources, stdio: 'pipe' }), (error) => error.status === 1);
+  // status, source and message; the result's folder is the batch's own.
+  const outcomes = (text) => text.trim().split('\n').map((line) => {
+    const [status, source, output, message] = line.split('\t');
+    return [status, path.basename(source), path.basename(output), message].join('\t');
+  }).sort();
+  const expected = outcomes(fs.readFileSync(report, 'latin1'));
+  assert.deepEqual(expected.filter((line) => line.startsWith('saved')).map((line) => line.split('\t')[2]), ['CGA.BMP', 'CGA~1.BMP']);
+
+  const page = await openPage(shared.browser, shared.server, folderFiles(sources));
+  const { report: pageReport, zip } = await page.evaluate(() => window.qel.convertAll(1));
+  await page.close();
+  assert.deepEqual(outcomes(pageReport), expected);
+  fs.writeFileSync(path.join(dir, 'bmp.zip'), Buffer.from(zip, 'base64'));
+  execFileSync('/usr/bin/python3', ['-c', 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])',
+    path.join(dir, 'bmp.zip'), pageDir]);
+  assert.deepEqual(fs.readdirSync(pageDir).sort(), fs.readdirSync(nativeDir).sort());
+  for (const name of fs.readdirSync(nativeDir)) {
+    assert.ok(fs.readFileSync(path.join(pageDir, name)).equals(fs.readFileSync(path.join(nativeDir, name))), name);
+  }
+});

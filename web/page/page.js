@@ -481,42 +481,48 @@
     const zipLink = document.getElementById('batch-zip');
     const report = document.getElementById('batch-report');
     const all = files.map((f) => ({ name: f.path.split('/').pop(), data: f.data.slice() }));
-    // Files with one result would overwrite each other: all of them are refused, as the
-    // native batch refuses them.
-    const resultOf = (name) => {
-      const dot = name.lastIndexOf('.');
-      const stem = dot > 0 ? name.slice(0, dot) : name;
-      return type === 7 ? `${stem}.png` : `${stem.toUpperCase()}.${TYPE_NAMES[type]}`;
-    };
-    const byResult = new Map();
-    for (const file of all) byResult.set(resultOf(file.name), [...(byResult.get(resultOf(file.name)) || []), file.name]);
-    const refused = [];
-    const list = all.filter((file) => {
-      const users = byResult.get(resultOf(file.name));
-      if (users.length === 1) return true;
-      const other = users[file.name === users[0] ? 1 : 0];
-      refused.push(`failed\t${file.name}\t\tits result would also be that of ${other}\n`);
-      return false;
-    });
     if (all.length === 0) {
       batchStatus.textContent = 'Open a folder first.';
       return Promise.resolve(null);
     }
     for (const button of document.querySelectorAll('#batch-types button')) button.disabled = true;
-    progress.hidden = false;
-    progress.max = list.length;
-    progress.value = 0;
     zipLink.hidden = true;
-    report.textContent = refused.join('');
+    report.textContent = '';
     document.getElementById('batch-details').hidden = false;
-    batchStatus.textContent = `Converting ${list.length} file(s) to ${TYPE_NAMES[type]}...`;
+    let list = [];
     const results = {};
     const from = {};
-    const lines = [...refused];
-    let failed = refused.length;
+    const lines = [];
+    let failed = 0;
     return new Promise((resolve) => {
       const worker = new Worker('batch-worker.js');
       worker.onmessage = ({ data }) => {
+        if (data.names) {
+          // Files with one result would overwrite each other: all of them are refused,
+          // as the native batch refuses them. The worker names each result as the
+          // native batch does.
+          const byResult = new Map();
+          data.names.forEach((result, i) => byResult.set(result, [...(byResult.get(result) || []), i]));
+          const kept = [];
+          data.names.forEach((result, i) => {
+            const users = byResult.get(result);
+            if (users.length === 1) {
+              kept.push(i);
+              return;
+            }
+            const other = all[users[i === users[0] ? 1 : 0]].name;
+            lines.push(`failed\t${all[i].name}\t\tits result would also be that of ${other}\n`);
+          });
+          failed = lines.length;
+          report.textContent = lines.join('');
+          list = kept.map((i) => all[i]);
+          progress.hidden = false;
+          progress.max = list.length;
+          progress.value = 0;
+          batchStatus.textContent = `Converting ${list.length} file(s) to ${TYPE_NAMES[type]}...`;
+          worker.postMessage({ convert: kept, aspect: false });
+          return;
+        }
         if (!data.done) {
           let line = data.line;
           for (const output of data.outputs) {
@@ -549,7 +555,7 @@
         batchStatus.textContent = `The conversion stopped: ${event.message}`;
         for (const button of document.querySelectorAll('#batch-types button')) button.disabled = false;
       };
-      worker.postMessage({ files: list, type, aspect: false }, list.map((f) => f.data.buffer));
+      worker.postMessage({ files: all, type }, all.map((f) => f.data.buffer));
     });
   }
 
