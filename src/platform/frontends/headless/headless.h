@@ -32,7 +32,6 @@ public:
     double localSeconds() override;
 
     int beeps() const { return beeps_; }
-    bool scriptDone() const { return next_ >= script_.size(); }
 
 private:
     bool advance(bool settled);
