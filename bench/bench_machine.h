@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace bench {
 

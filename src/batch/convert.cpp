@@ -17,7 +17,7 @@
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
 #include "state/error_handler.h"

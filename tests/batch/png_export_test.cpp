@@ -12,7 +12,7 @@
 #include "batch/png_export.h"
 #include "batch/report.h"
 #include "platform/frontends/screenshot.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "support/qel_run.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "browser/error_handler.h"
 #include "state/error_handler.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 #include "loading/reader_fixture.h"
 #include "browser/error_handler.h"

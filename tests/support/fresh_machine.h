@@ -3,7 +3,7 @@
 // member, so that each test starts from a fresh PC and leaves nothing to the next.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace testing_support {
 

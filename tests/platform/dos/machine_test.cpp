@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 #include <filesystem>
 
