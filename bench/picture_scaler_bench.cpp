@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/frontends/picture_scaler.h"
+#include "platform/frontends/common/picture_scaler.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "bench_machine.h"
 #include "platform/frontend.h"
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 #include "platform/platform.h"
 
 namespace {

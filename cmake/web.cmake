@@ -38,7 +38,8 @@ foreach(converter convert png_export report batch_frontend workers work_folder)
   list(APPEND qel_web_sources ${PROJECT_SOURCE_DIR}/src/batch/${converter}.cpp)
 endforeach()
 # The front-ends' shared pieces that need no host library.
-foreach(shared bios_keys idle_wait host_clock picture_scaler program_run screenshot indexed_png window/window_layout)
+foreach(shared common/bios_keys common/idle_wait common/host_clock common/picture_scaler common/program_run
+               common/screenshot common/indexed_png window/window_layout)
   list(APPEND qel_web_sources ${PROJECT_SOURCE_DIR}/src/platform/frontends/${shared}.cpp)
 endforeach()
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 
 namespace {
 

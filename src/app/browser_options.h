@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "platform/frontends/frontends.h"
+#include "platform/frontends/common/frontends.h"
 
 namespace app {
 

@@ -20,9 +20,9 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
-#include "platform/frontends/frontends.h"
+#include "platform/frontends/common/frontends.h"
 #include "platform/frontends/headless/headless.h"
-#include "platform/frontends/program_run.h"
+#include "platform/frontends/common/program_run.h"
 #include "platform/platform.h"
 #include "browser/startup.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/frontend.h"
-#include "platform/frontends/program_run.h"
+#include "platform/frontends/common/program_run.h"
 #include "platform/frontends/web/web_frontend.h"
 #include "platform/platform.h"
 #include "browser/startup.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/bit_rows.h"
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 
 namespace batch {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
-#include "platform/frontends/indexed_png.h"
+#include "platform/frontends/common/indexed_png.h"
 
 namespace batch {
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/frontends/indexed_png.h"
+#include "platform/frontends/common/indexed_png.h"
 #include "support/picture_files.h"
 #include "support/qel_run.h"
 

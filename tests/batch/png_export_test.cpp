@@ -11,7 +11,7 @@
 
 #include "batch/png_export.h"
 #include "batch/report.h"
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "support/qel_run.h"

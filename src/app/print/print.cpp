@@ -21,7 +21,7 @@
 
 #include "app/thumbnail/thumbnail.h"
 #include "batch/convert.h"
-#include "platform/frontends/host_clock.h"
+#include "platform/frontends/common/host_clock.h"
 #include "platform/frontends/terminal/colour.h"
 #include "platform/frontends/terminal/images.h"
 #include "platform/frontends/terminal/probe.h"

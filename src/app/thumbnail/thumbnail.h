@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 
 namespace thumbnail {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/frontends/indexed_png.h"
+#include "platform/frontends/common/indexed_png.h"
 #include "support/qel_run.h"
 
 namespace {

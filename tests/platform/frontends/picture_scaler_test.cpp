@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/picture_scaler.h"
+#include "platform/frontends/common/picture_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "base/errors.h"
 #include "platform/frontend.h"
-#include "platform/frontends/program_run.h"
+#include "platform/frontends/common/program_run.h"
 
 namespace {
 

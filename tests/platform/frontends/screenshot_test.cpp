@@ -12,7 +12,7 @@
 #include <array>
 #include <png.h>
 
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 #include "platform/pc/fonts.h"
 #include "platform/platform.h"
 #include "support/fresh_machine.h"

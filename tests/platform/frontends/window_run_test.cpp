@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
-#include "platform/frontends/frontends.h"
+#include "platform/frontends/common/frontends.h"
 #include "support/qel_run.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos/staging.h"
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 #include "platform/platform.h"
 
 namespace pc {

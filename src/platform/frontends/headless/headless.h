@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
-#include "platform/frontends/host_clock.h"
+#include "platform/frontends/common/host_clock.h"
 #include "platform/frontends/headless/key_script.h"
 
 namespace pc {

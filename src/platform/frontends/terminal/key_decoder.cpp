@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
-#include "platform/frontends/bios_keys.h"
+#include "platform/frontends/common/bios_keys.h"
 
 namespace pc::term {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "platform/frontends/indexed_png_encode.h"
-#include "platform/frontends/png_bytes.h"
+#include "platform/frontends/common/indexed_png_encode.h"
+#include "platform/frontends/common/png_bytes.h"
 
 // The zlib stream of the bytes: a malloc'd buffer and its size in *size, or null.
 EM_JS(uint8_t*, qel_web_zlib, (const uint8_t* bytes, int count, int* size), {

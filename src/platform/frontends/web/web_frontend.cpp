@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/frontends/bios_keys.h"
-#include "platform/frontends/host_clock.h"
-#include "platform/frontends/idle_wait.h"
-#include "platform/frontends/picture_scaler.h"
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/bios_keys.h"
+#include "platform/frontends/common/host_clock.h"
+#include "platform/frontends/common/idle_wait.h"
+#include "platform/frontends/common/picture_scaler.h"
+#include "platform/frontends/common/screenshot.h"
 #include "platform/frontends/window/window_layout.h"
 #include "platform/platform.h"
 

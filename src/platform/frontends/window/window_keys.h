@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/frontend.h"
-#include "platform/frontends/bios_keys.h"
+#include "platform/frontends/common/bios_keys.h"
 
 namespace pc::window {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/frontend.h"
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 
 namespace pc::window {
 

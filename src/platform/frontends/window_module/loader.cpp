@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/frontends/frontends.h"
+#include "platform/frontends/common/frontends.h"
 
 namespace pc {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/idle_wait.h"
+#include "platform/frontends/common/idle_wait.h"
 
 #include <cmath>
 

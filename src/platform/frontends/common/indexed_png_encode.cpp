@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/indexed_png_encode.h"
+#include "platform/frontends/common/indexed_png_encode.h"
 
 #include <png.h>
 

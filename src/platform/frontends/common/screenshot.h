@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
-#include "platform/frontends/rgb_image.h"
+#include "platform/frontends/common/rgb_image.h"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/dos/staging.h"
-#include "platform/frontends/picture_scaler.h"
-#include "platform/frontends/png_bytes.h"
+#include "platform/frontends/common/picture_scaler.h"
+#include "platform/frontends/common/png_bytes.h"
 #include "platform/pc/fonts.h"
 
 namespace pc {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frontends/rgb_image.h"
+#include "platform/frontends/common/rgb_image.h"
 
 namespace pc {
 

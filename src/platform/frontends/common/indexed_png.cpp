@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/indexed_png.h"
+#include "platform/frontends/common/indexed_png.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 
 #include "base/bit_rows.h"
 #include "platform/dos/staging.h"
-#include "platform/frontends/indexed_png_encode.h"
+#include "platform/frontends/common/indexed_png_encode.h"
 
 namespace pc {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/host_clock.h"
+#include "platform/frontends/common/host_clock.h"
 
 #include <chrono>
 #include <cmath>

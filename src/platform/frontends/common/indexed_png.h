@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/indexed_image.h"
+#include "platform/frontends/common/indexed_image.h"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/bios_keys.h"
+#include "platform/frontends/common/bios_keys.h"
 
 #include <array>
 #include <cctype>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/program_run.h"
+#include "platform/frontends/common/program_run.h"
 
 #include <exception>
 #include <cstdio>
 
-#include "platform/frontends/screenshot.h"
+#include "platform/frontends/common/screenshot.h"
 #include "platform/platform.h"
 
 namespace pc {

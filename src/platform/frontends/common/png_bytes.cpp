@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontends/png_bytes.h"
+#include "platform/frontends/common/png_bytes.h"
 
 #include <png.h>
 #include <zlib.h>
