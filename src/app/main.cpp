@@ -21,8 +21,9 @@
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
 #include "platform/frontends/common/frontends.h"
-#include "platform/frontends/headless/headless.h"
 #include "platform/frontends/common/program_run.h"
+#include "platform/frontends/headless/headless.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "browser/startup.h"
 
@@ -144,5 +145,5 @@ int main(int argc, char** argv) {
         return kUsageStatus;
     }
 
-    return pc::runProgram(*frontend, ProgramMain, options.screenshot);
+    return pc::runProgram(pc::currentMachine(), *frontend, ProgramMain, options.screenshot);
 }

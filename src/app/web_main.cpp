@@ -10,6 +10,7 @@
 #include "platform/frontend.h"
 #include "platform/frontends/common/program_run.h"
 #include "platform/frontends/web/web_frontend.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "browser/startup.h"
 
@@ -31,7 +32,7 @@ int main() {
         frontend->finish(1);
         outcome = {1, problem};
     } else {
-        outcome = pc::runProgramToEnd(*frontend, ProgramMain, {});
+        outcome = pc::runProgramToEnd(pc::currentMachine(), *frontend, ProgramMain, {});
     }
     pc::reportProgramEnd(outcome.status, outcome.message.c_str());
     return outcome.status;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What passes between the emulated PC and the front-end that shows it: the front-end
-// hands in keys and takes frames. Nothing here is seen by the program.
+// hands in keys and takes frames, through the machine it shows (pc/machine.h). Nothing
+// here is seen by the program.
 #pragma once
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace pc {
+
+class Machine;
 
 // 6-bit components, as the DAC holds them.
 struct Rgb6 {
@@ -32,6 +35,9 @@ struct Frame {
     bool cursorVisible = false;
     bool operator==(const Frame&) const = default;
 };
+
+// The free functions below act on the current machine, for the PC's own parts, the
+// program's batch conversion and the tests; a front-end asks the machine it shows.
 
 // Takes the current screen; without its content, all of it but the pixels or cells.
 void captureFrame(Frame& frame, bool withContent = true);
@@ -78,15 +84,22 @@ public:
     virtual double localSeconds() = 0;
     // The program has ended with this status; the last screen should stay visible.
     virtual void finish(int status) = 0;
+
+protected:
+    // The machine this front-end shows: the last one that took it (Machine::setFrontend).
+    Machine& machine() const { return *machine_; }
+
+private:
+    friend class Machine;
+    Machine* machine_ = nullptr;
 };
 
-// The front-end in use. Until another is set, a quiet one: no keys (a blocking read, or a
-// long run of idle polls, with no key waiting ends the program with status 3), a clock that starts at 2026-12-22 09:40:00 and
-// moves only by pauses, beeps that make no sound.
+// The current machine's front-end. Until another is set, a quiet one: no keys (a
+// blocking read, or a long run of idle polls, with no key waiting ends the program with
+// status 3), a clock that starts at 2026-12-22 09:40:00 and moves only by pauses, beeps
+// that make no sound.
 Frontend& frontend();
 void setFrontend(Frontend* frontend);
-
-struct FrontendLink;
 
 // Shows the current machine on a front-end until the scope ends; then that machine has
 // the front-end it had before again.
@@ -98,7 +111,7 @@ public:
     FrontendScope& operator=(const FrontendScope&) = delete;
 
 private:
-    FrontendLink* link_;
+    Machine* machine_;
     Frontend* previous_;
 };
 

@@ -1,29 +1,49 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontend.h"
 
+#include "platform/pc/machine.h"
 #include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
 namespace pc {
-Frontend& frontend() {
-    FrontendLink& link = machineState().link;
+
+Frontend& Machine::frontend() {
+    FrontendLink& link = state_->link;
     return link.current != nullptr ? *link.current : link.quiet;
 }
 
-void setFrontend(Frontend* frontend) {
-    FrontendLink& link = machineState().link;
+void Machine::setFrontend(Frontend* frontend) {
+    FrontendLink& link = state_->link;
     link.current = frontend;
-    if (frontend == nullptr) link.quiet = QuietFrontend{};
+    if (frontend == nullptr) {
+        link.quiet = QuietFrontend{};
+        frontend = &link.quiet;
+    }
+    frontend->machine_ = this;
 }
 
-FrontendScope::FrontendScope(Frontend& frontend) : link_(&machineState().link), previous_(link_->current) {
-    setFrontend(&frontend);
+// The frame and the text grid are read through the PC's parts, which work on the
+// current machine.
+void Machine::captureFrame(Frame& frame, bool withContent) {
+    MachineScope capturing(*this);
+    pc::captureFrame(frame, withContent);
 }
 
-FrontendScope::~FrontendScope() {
-    link_->current = previous_;
-    if (previous_ == nullptr) link_->quiet = QuietFrontend{};
+std::vector<std::string> Machine::textGrid() {
+    MachineScope reading(*this);
+    return pc::textGrid();
 }
+
+Frontend& frontend() { return currentMachine().frontend(); }
+
+void setFrontend(Frontend* frontend) { currentMachine().setFrontend(frontend); }
+
+FrontendScope::FrontendScope(Frontend& frontend)
+    : machine_(&currentMachine()), previous_(machine_->state().link.current) {
+    machine_->setFrontend(&frontend);
+}
+
+FrontendScope::~FrontendScope() { machine_->setFrontend(previous_); }
 
 void noteFileRead() { machineState().link.fileRead = true; }
 
@@ -37,7 +57,7 @@ bool fileReadSincePoll() {
 void QuietFrontend::poll(PollKind kind) {
     // Nobody will type: a program that waits for a key would wait for ever.
     constexpr int kWaitingForEver = 100000;
-    if (keyWaiting() || kind == PollKind::Busy) {
+    if (machine().keyWaiting() || kind == PollKind::Busy) {
         emptyIdlePolls_ = 0;
         return;
     }

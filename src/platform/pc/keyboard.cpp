@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/frontend.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/text_output.h"
 #include "platform/platform.h"
@@ -100,12 +101,16 @@ struct LineEditor {
 
 }  // namespace
 
-void pushKey(Key key) {
-    std::deque<Key>& queue = machineState().keyboard.queue;
+void Machine::pushKey(Key key) {
+    std::deque<Key>& queue = state_->keyboard.queue;
     if (queue.size() < kQueueLimit) queue.push_back(key);
 }
 
-bool keyWaiting() { return !machineState().keyboard.queue.empty(); }
+bool Machine::keyWaiting() const { return !state_->keyboard.queue.empty(); }
+
+void pushKey(Key key) { currentMachine().pushKey(key); }
+
+bool keyWaiting() { return currentMachine().keyWaiting(); }
 
 void clearKeys() { machineState().keyboard.queue.clear(); }
 

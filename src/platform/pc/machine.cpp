@@ -23,6 +23,7 @@ constinit thread_local Machine* scopedMachine = nullptr;
 void SwitchOn(Machine& machine) {
     MachineScope poweringOn(machine);
     loadDefaultPalette(machine.state().mode);
+    machine.setFrontend(nullptr);
 }
 
 }  // namespace
@@ -59,9 +60,17 @@ Machine::Machine(DisksOf disks) : Machine() {
     state_->dos.givenNames = from.givenNames;
 }
 
-Machine::~Machine() {
-    MachineScope shuttingDown(*this);
-    abandonAllFiles();
+Machine::~Machine() { abandonAllFiles(); }
+
+// The DOS layer's files are the current machine's.
+void Machine::closeAllFiles() {
+    MachineScope closing(*this);
+    pc::closeAllFiles();
+}
+
+void Machine::abandonAllFiles() {
+    MachineScope abandoning(*this);
+    pc::abandonAllFiles();
 }
 
 Machine& currentMachine() { return scopedMachine != nullptr ? *scopedMachine : processMachine.machine; }

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // One emulated PC running DOS, as an object: made whole, switched on, and thrown away
 // whole. The operations of platform.h and frontend.h act on the current machine: the
-// one of the calling thread's innermost MachineScope, else the process's own.
+// one of the calling thread's innermost MachineScope, else the process's own. A
+// front-end is handed its machine and works it through the members here.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
 
 namespace pc {
 
@@ -34,6 +39,23 @@ public:
 
     MachineState& state() { return *state_; }
     const MachineState& state() const { return *state_; }
+
+    // The front-end that shows this machine from now on, which is handed the machine;
+    // nullptr: the quiet one, afresh.
+    void setFrontend(Frontend* frontend);
+    Frontend& frontend();
+
+    // What a front-end does with the machine: keys in, the screen out (as the functions
+    // of the same names in frontend.h do for the current machine).
+    void pushKey(Key key);
+    bool keyWaiting() const;
+    void captureFrame(Frame& frame, bool withContent = true);
+    std::vector<std::string> textGrid();
+
+    // The end of a run: every open file closed, or, for work cut short, abandoned (as
+    // closeAllFiles and abandonAllFiles of platform.h do).
+    void closeAllFiles();
+    void abandonAllFiles();
 
 private:
     friend struct ProcessMachine;

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Handing script keys to the program: which polls get a key, when dumps are written,
 // and how a script that runs out ends the run. The front-end is polled directly, as
-// the PC's key reads poll it; keys are taken back with inkey.
+// the PC's key reads poll it; keys are taken back by a read that does not poll.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "platform/frontend.h"
 #include "platform/frontends/headless/headless.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "support/fresh_machine.h"
 #include "support/qel_run.h"
@@ -32,17 +34,28 @@ std::string Slurp(const std::string& path) {
 
 class Headless : public ::testing::Test {
 protected:
-    HeadlessFrontend Make(const std::string& script) {
+    ~Headless() override { machine_.machine.setFrontend(nullptr); }
+    // The front-end on the script, shown on the test's machine (a new one replaces the
+    // one before).
+    HeadlessFrontend& Make(const std::string& script) {
         std::string error;
         auto items = pc::parseKeyScript(script, error);
         EXPECT_TRUE(items) << error;
-        return HeadlessFrontend(items ? *items : std::vector<pc::ScriptItem>{}, 0.0);
+        headless_.emplace(items ? *items : std::vector<pc::ScriptItem>{}, 0.0);
+        machine_.machine.setFrontend(&*headless_);
+        return *headless_;
     }
     std::string Path(const std::string& name) const { return dir_ / name; }
+    // The key waiting ("" for none), taken by a read that polls nobody while a key waits.
+    static std::string Take() {
+        if (!pc::keyWaiting()) return "";
+        char character = pc::waitCharacter();
+        return character != 0 ? std::string(1, character) : std::string{'\0', pc::waitCharacter()};
+    }
     // The key handed over by one poll ("" for none), taken back at once.
     static std::string Poll(HeadlessFrontend& headless, PollKind kind) {
         headless.poll(kind);
-        return pc::inkey();
+        return Take();
     }
     static int EndStatus(HeadlessFrontend& headless, PollKind kind) {
         try {
@@ -55,16 +68,17 @@ protected:
 
     testing_support::FreshMachine machine_;
     testing_support::TempDir dir_;
+    std::optional<HeadlessFrontend> headless_;
 };
 
 TEST_F(Headless, BusyPollsNeverGetAKey) {
-    HeadlessFrontend headless = Make("a");
+    HeadlessFrontend& headless = Make("a");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Poll(headless, PollKind::Busy), "");
     EXPECT_EQ(Poll(headless, PollKind::Blocking), "a");
 }
 
 TEST_F(Headless, IdlePollsGetAKeyOnlyOnceSettled) {
-    HeadlessFrontend headless = Make("ab");
+    HeadlessFrontend& headless = Make("ab");
     EXPECT_EQ(Poll(headless, PollKind::Idle), "");  // first time round the wait loop
     EXPECT_EQ(Poll(headless, PollKind::Idle), "a");
     EXPECT_EQ(Poll(headless, PollKind::Idle), "");  // the program answers the key first
@@ -72,7 +86,7 @@ TEST_F(Headless, IdlePollsGetAKeyOnlyOnceSettled) {
 }
 
 TEST_F(Headless, BusyPollBetweenIdlePollsStartsTheWaitAgain) {
-    HeadlessFrontend headless = Make("a");
+    HeadlessFrontend& headless = Make("a");
     EXPECT_EQ(Poll(headless, PollKind::Idle), "");
     EXPECT_EQ(Poll(headless, PollKind::Busy), "");
     EXPECT_EQ(Poll(headless, PollKind::Idle), "");
@@ -80,14 +94,13 @@ TEST_F(Headless, BusyPollBetweenIdlePollsStartsTheWaitAgain) {
 }
 
 TEST_F(Headless, BlockingPollHandsOverAtOnceAndExtendedKeysArriveWhole) {
-    HeadlessFrontend headless = Make("{Down}x");
+    HeadlessFrontend& headless = Make("{Down}x");
     EXPECT_EQ(Poll(headless, PollKind::Blocking), std::string("\0P", 2));
     EXPECT_EQ(Poll(headless, PollKind::Blocking), "x");
 }
 
 TEST_F(Headless, ScriptDrivesTheThreeKeyReads) {
-    HeadlessFrontend headless = Make("{Up}xab{Backspace}c{Enter}{Down}");
-    pc::setFrontend(&headless);
+    Make("{Up}xab{Backspace}c{Enter}{Down}");
     EXPECT_EQ(pc::waitCharacter(), '\0');  // Up: NUL, its scan code kept back
     std::string key;
     while ((key = pc::inkey()).empty()) {
@@ -98,24 +111,23 @@ TEST_F(Headless, ScriptDrivesTheThreeKeyReads) {
     while ((key = pc::inkey()).empty()) {
     }
     EXPECT_EQ(key, std::string("\0P", 2));
-    pc::setFrontend(nullptr);
 }
 
 TEST_F(Headless, NoKeyWhileOneIsStillWaiting) {
-    HeadlessFrontend headless = Make("ab");
+    HeadlessFrontend& headless = Make("ab");
     headless.poll(PollKind::Blocking);
     headless.poll(PollKind::Blocking);
     headless.poll(PollKind::Idle);
     headless.poll(PollKind::Idle);
-    EXPECT_EQ(pc::inkey(), "a");
-    EXPECT_EQ(pc::inkey(), "");
+    EXPECT_EQ(Take(), "a");
+    EXPECT_EQ(Take(), "");
     // A poll that found a key waiting does not count as a settled wait.
     EXPECT_EQ(Poll(headless, PollKind::Idle), "");
     EXPECT_EQ(Poll(headless, PollKind::Idle), "b");
 }
 
 TEST_F(Headless, NowHandsTheNextKeyToAnyPoll) {
-    HeadlessFrontend headless = Make("a{Now}bc");
+    HeadlessFrontend& headless = Make("a{Now}bc");
     EXPECT_EQ(Poll(headless, PollKind::Blocking), "a");
     EXPECT_EQ(Poll(headless, PollKind::Busy), "b");
     EXPECT_EQ(Poll(headless, PollKind::Busy), "");  // {Now} covers one key only
@@ -124,11 +136,11 @@ TEST_F(Headless, NowHandsTheNextKeyToAnyPoll) {
 
 TEST_F(Headless, RunningOutEndsTheRunWithStatus3) {
     {
-        HeadlessFrontend headless = Make("");
+        HeadlessFrontend& headless = Make("");
         EXPECT_EQ(EndStatus(headless, PollKind::Blocking), 3);
     }
     {
-        HeadlessFrontend headless = Make("a");
+        HeadlessFrontend& headless = Make("a");
         EXPECT_EQ(Poll(headless, PollKind::Blocking), "a");
         EXPECT_EQ(EndStatus(headless, PollKind::Busy), -1);
         EXPECT_EQ(EndStatus(headless, PollKind::Idle), -1);
@@ -136,12 +148,12 @@ TEST_F(Headless, RunningOutEndsTheRunWithStatus3) {
     }
     {
         // A trailing {Now} gives no key, so it does not end the run early.
-        HeadlessFrontend headless = Make("{Now}");
+        HeadlessFrontend& headless = Make("{Now}");
         EXPECT_EQ(EndStatus(headless, PollKind::Busy), -1);
         EXPECT_EQ(EndStatus(headless, PollKind::Blocking), 3);
     }
     try {
-        HeadlessFrontend headless = Make("");
+        HeadlessFrontend& headless = Make("");
         headless.poll(PollKind::Blocking);
         FAIL() << "the run did not end";
     } catch (const pc::ProgramEnd& end) {
@@ -150,7 +162,7 @@ TEST_F(Headless, RunningOutEndsTheRunWithStatus3) {
 }
 
 TEST_F(Headless, DumpsAreWrittenWhenTheScriptAdvancesToTheirKey) {
-    HeadlessFrontend headless = Make("a{Text:" + Path("one.txt") + "}b{Shot:" + Path("two.png") + "}");
+    HeadlessFrontend& headless = Make("a{Text:" + Path("one.txt") + "}b{Shot:" + Path("two.png") + "}");
     pc::print("FIRST");
     EXPECT_EQ(Poll(headless, PollKind::Blocking), "a");
     EXPECT_FALSE(std::filesystem::exists(Path("one.txt")));
@@ -177,7 +189,7 @@ TEST_F(Headless, DumpsAreWrittenWhenTheScriptAdvancesToTheirKey) {
 }
 
 TEST_F(Headless, TextDumpIsUtf8OfTheCodePage) {
-    HeadlessFrontend headless = Make("{Text:" + Path("box.txt") + "}x");
+    HeadlessFrontend& headless = Make("{Text:" + Path("box.txt") + "}x");
     pc::print("\xC9\xCD\xBB \x01");
     EXPECT_EQ(Poll(headless, PollKind::Blocking), "x");
     std::string dump = Slurp(Path("box.txt"));
@@ -185,8 +197,29 @@ TEST_F(Headless, TextDumpIsUtf8OfTheCodePage) {
 }
 
 TEST_F(Headless, DumpThatCannotBeWrittenEndsTheRun) {
-    HeadlessFrontend headless = Make("{Shot:" + Path("missing/dir/x.png") + "}a");
+    HeadlessFrontend& headless = Make("{Shot:" + Path("missing/dir/x.png") + "}a");
     EXPECT_EQ(EndStatus(headless, PollKind::Blocking), 1);
+}
+
+// The front-end works the machine it shows, whichever is current: the keys go into
+// that machine's keyboard and the dumps are of its screen.
+TEST_F(Headless, KeysAndDumpsAreOfTheMachineShown) {
+    std::string error;
+    auto items = pc::parseKeyScript("{Text:" + Path("shown.txt") + "}a", error);
+    ASSERT_TRUE(items) << error;
+    HeadlessFrontend headless(*items, 0.0);
+    pc::Machine shown;
+    {
+        pc::MachineScope drawing(shown);
+        pc::print("SHOWN");
+    }
+    pc::print("CURRENT");
+    shown.setFrontend(&headless);
+    headless.poll(PollKind::Blocking);
+    EXPECT_TRUE(shown.keyWaiting());
+    EXPECT_FALSE(pc::keyWaiting());
+    EXPECT_EQ(Slurp(Path("shown.txt")).substr(0, 6), "SHOWN ");
+    shown.setFrontend(nullptr);
 }
 
 TEST_F(Headless, FixedClockMovesOnlyByPauses) {

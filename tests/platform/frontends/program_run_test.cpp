@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The program's run as the platform drives it: the entry it is handed, on the front-end
-// it is given, to an exit status the front-end hears too.
+// The program's run as the platform drives it: the entry it is handed, on the machine and
+// the front-end it is given, to an exit status the front-end hears too.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "base/errors.h"
+#include "platform/dos/dos.h"
 #include "platform/frontend.h"
 #include "platform/frontends/common/program_run.h"
+#include "platform/pc/machine.h"
+#include "platform/platform.h"
+#include "support/fresh_machine.h"
+#include "support/qel_run.h"
 
 namespace {
 
@@ -32,11 +37,12 @@ TEST(ProgramRun, TheEntryRunsOnTheFrontEndAndItsEndIsTheStatus) {
         {[] { throw std::runtime_error("broken"); }, 1},
         {[] { throw 42; }, 1},
     };
+    testing_support::FreshMachine fresh;
     for (const Case& c : cases) {
         Recorder front;
         seenFrontend = nullptr;
         testing::internal::CaptureStderr();
-        int status = pc::runProgram(front, c.entry, "");
+        int status = pc::runProgram(fresh.machine, front, c.entry, "");
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, c.status) << err;
         EXPECT_EQ(front.finished, c.status);
@@ -45,15 +51,44 @@ TEST(ProgramRun, TheEntryRunsOnTheFrontEndAndItsEndIsTheStatus) {
     }
     Recorder front;
     pc::runProgram(
-        front, [] { seenFrontend = &pc::frontend(); }, "");
+        fresh.machine, front, [] { seenFrontend = &pc::frontend(); }, "");
     EXPECT_EQ(seenFrontend, &front);
 }
 
+// The program runs on the machine it is handed, though another is current: its screen,
+// the files it leaves open and the final screenshot are that machine's, and the other is
+// left alone.
+std::string leftOpen;
+
+TEST(ProgramRun, TheProgramRunsOnTheMachineItIsHanded) {
+    testing_support::FreshMachine current;
+    testing_support::TempDir dir;
+    const std::string shot = dir.path() + "/shot.png";
+    leftOpen = pc::dosPathFromHere(dir.path() + "/LEFT.TXT");
+    pc::Machine other;
+    Recorder front;
+    int status = pc::runProgram(
+        other, front,
+        [] {
+            pc::setScreenMode(13);
+            seenFrontend = &pc::frontend();
+            pc::writeText(pc::openOutput(leftOpen), "kept");
+        },
+        shot);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seenFrontend, &front);
+    EXPECT_NE(&other.frontend(), &front) << "the front-end is let go";
+    EXPECT_EQ(pc::screenMode(), 0) << "the current machine is left alone";
+    EXPECT_EQ(testing_support::ReadHostFile(dir.path() + "/LEFT.TXT"), "kept") << "closed at the end of the run";
+    EXPECT_EQ(testing_support::ReadPng(shot).width, 320) << "the screenshot is of the machine handed";
+}
+
 TEST(ProgramRun, AScreenshotThatCannotBeWrittenFailsAWholeRun) {
+    testing_support::FreshMachine fresh;
     Recorder front;
     testing::internal::CaptureStderr();
     int status = pc::runProgram(
-        front, [] {}, "/nonexistent/folder/shot.png");
+        fresh.machine, front, [] {}, "/nonexistent/folder/shot.png");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("cannot write the screenshot /nonexistent/folder/shot.png"), std::string::npos) << err;

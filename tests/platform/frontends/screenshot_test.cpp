@@ -14,6 +14,7 @@
 
 #include "platform/frontends/common/screenshot.h"
 #include "platform/pc/fonts.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "support/fresh_machine.h"
 #include "support/qel_run.h"
@@ -195,8 +196,8 @@ TEST_F(PngFile, ScreenshotTakesTheNextFreeName) {
     const double when = 86400.0 * 365 + 3661;  // 1971-01-01 01:01:01
     testing_support::WriteHostFile("qel-19710101-010101.png", "mine");
     ASSERT_EQ(symlink((dir_ + "/victim").c_str(), "qel-19710101-010101-2.png"), 0);
-    EXPECT_EQ(pc::saveScreenshot(when), "qel-19710101-010101-3.png");
-    EXPECT_EQ(pc::saveScreenshot(when), "qel-19710101-010101-4.png");
+    EXPECT_EQ(pc::saveScreenshot(machine_.machine, when), "qel-19710101-010101-3.png");
+    EXPECT_EQ(pc::saveScreenshot(machine_.machine, when), "qel-19710101-010101-4.png");
     EXPECT_EQ(testing_support::ReadHostFile("qel-19710101-010101.png"), "mine");
     EXPECT_FALSE(testing_support::HostFileExists(dir_ + "/victim"));
     EXPECT_EQ(testing_support::ReadPng("qel-19710101-010101-3.png").width, 720);
@@ -273,7 +274,7 @@ TEST_F(PngFile, PixelsSetInEveryGraphicsModeShowInTheScreenshot) {
         pc::setPixel(c.width - 1, c.height - 1, 1);
         EXPECT_EQ(pc::peek(c.segment, 0), c.firstByte);
         std::string path = dir_ + "/mode.png";
-        ASSERT_TRUE(pc::writeScreenPng(path));
+        ASSERT_TRUE(pc::writeScreenPng(fresh.machine, path));
 
         png_image png{};
         png.version = PNG_IMAGE_VERSION;
@@ -320,7 +321,7 @@ TEST_F(PngFile, ScreenshotRecordsThePixelAspect) {
         testing_support::FreshMachine fresh;
         pc::setScreenMode(c.mode);
         std::string path = dir_ + "/aspect.png";
-        ASSERT_TRUE(pc::writeScreenPng(path));
+        ASSERT_TRUE(pc::writeScreenPng(fresh.machine, path));
         EXPECT_EQ(Aspect(path), c.aspect);
         png_image png{};
         png.version = PNG_IMAGE_VERSION;

@@ -498,6 +498,7 @@ TEST_F(WindowRun, BeepIsOneShortTonePauseWaitsOrEndsAtAKey) {
         {
             auto window = pc::makeWindowFrontend();
             if (!window) _exit(10);
+            pc::FrontendScope shown(*window);
             // Beeps close together make one tone, not a backlog.
             window->beep();
             window->beep();
@@ -550,6 +551,7 @@ TEST_F(WindowRun, BeepWithoutSoundSaysNothing) {
         {
             auto window = pc::makeWindowFrontend();
             if (!window) _exit(10);
+            pc::FrontendScope shown(*window);
             window->beep();
             window->pause(0.3);
         }

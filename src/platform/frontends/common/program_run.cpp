@@ -4,8 +4,9 @@
 #include <exception>
 #include <cstdio>
 
+#include "base/errors.h"
 #include "platform/frontends/common/screenshot.h"
-#include "platform/platform.h"
+#include "platform/pc/machine.h"
 
 namespace pc {
 namespace {
@@ -31,31 +32,34 @@ Outcome run(ProgramEntry entry) {
 
 }  // namespace
 
-ProgramOutcome runProgramToEnd(Frontend& frontend, ProgramEntry entry, const std::string& screenshot) {
-    setFrontend(&frontend);
+ProgramOutcome runProgramToEnd(Machine& machine, Frontend& frontend, ProgramEntry entry,
+                               const std::string& screenshot) {
+    // The program's procedures work on the current machine.
+    MachineScope running(machine);
+    machine.setFrontend(&frontend);
     auto [status, message, cutShort] = run(entry);
     try {
         // A file still being written when the program was cut short is not whole.
         if (cutShort) {
-            abandonAllFiles();
+            machine.abandonAllFiles();
         } else {
-            closeAllFiles();
+            machine.closeAllFiles();
         }
     } catch (const ProgramEnd&) {
         // Closing is best effort at the end; the program's status stands.
     }
-    if (!screenshot.empty() && !writeScreenPng(screenshot)) {
+    if (!screenshot.empty() && !writeScreenPng(machine, screenshot)) {
         if (status == 0) status = 1;
         if (!message.empty()) message += "\nqel: ";
         message += "cannot write the screenshot " + screenshot;
     }
     frontend.finish(status);
-    setFrontend(nullptr);
+    machine.setFrontend(nullptr);
     return {status, message};
 }
 
-int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screenshot) {
-    ProgramOutcome outcome = runProgramToEnd(frontend, entry, screenshot);
+int runProgram(Machine& machine, Frontend& frontend, ProgramEntry entry, const std::string& screenshot) {
+    ProgramOutcome outcome = runProgramToEnd(machine, frontend, entry, screenshot);
     // After finish, so that a terminal shows it below the last screen.
     if (!outcome.message.empty()) std::fprintf(stderr, "qel: %s\n", outcome.message.c_str());
     return outcome.status;

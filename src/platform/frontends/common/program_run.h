@@ -19,11 +19,12 @@ struct ProgramOutcome {
     std::string message;
 };
 
-// Runs the entry on the front-end until the program ends, then closes its files (those
-// still being written when it was cut short are abandoned), writes the final screen to
-// screenshot when one is named and lets the front-end go.
-ProgramOutcome runProgramToEnd(Frontend& frontend, ProgramEntry entry, const std::string& screenshot);
+// Runs the entry on the machine, the current one meanwhile, shown on the front-end until
+// the program ends; then closes the machine's files (those still being written when it
+// was cut short are abandoned), writes its final screen to screenshot when one is named
+// and lets the front-end go.
+ProgramOutcome runProgramToEnd(Machine& machine, Frontend& frontend, ProgramEntry entry, const std::string& screenshot);
 // The same, then standard error is told what ended the program. The exit status.
-int runProgram(Frontend& frontend, ProgramEntry entry, const std::string& screenshot);
+int runProgram(Machine& machine, Frontend& frontend, ProgramEntry entry, const std::string& screenshot);
 
 }  // namespace pc

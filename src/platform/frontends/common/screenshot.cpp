@@ -17,6 +17,7 @@
 #include "platform/frontends/common/picture_scaler.h"
 #include "platform/frontends/common/png_bytes.h"
 #include "platform/pc/fonts.h"
+#include "platform/pc/machine.h"
 
 namespace pc {
 namespace {
@@ -133,9 +134,9 @@ bool writePng(const RgbImage& image, const std::string& path, bool screenAspect)
     return !bytes.empty() && writeWholeFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) == 0;
 }
 
-bool writeScreenPng(const std::string& path) {
+bool writeScreenPng(Machine& machine, const std::string& path) {
     Frame frame;
-    captureFrame(frame);
+    machine.captureFrame(frame);
     return writePng(renderFrame(frame), path, true);
 }
 
@@ -157,7 +158,7 @@ RgbImage fourThirds(const RgbImage& image) {
     return out;
 }
 
-std::string saveScreenshot(double localSeconds) {
+std::string saveScreenshot(Machine& machine, double localSeconds) {
     std::time_t t = static_cast<std::time_t>(std::floor(localSeconds));
     std::tm when{};
     gmtime_r(&t, &when);  // local time counted like UTC
@@ -166,7 +167,7 @@ std::string saveScreenshot(double localSeconds) {
     std::vector<std::string> names{std::string(stamp) + ".png"};
     for (int n = 2; n < 100; ++n) names.push_back(std::string(stamp) + "-" + std::to_string(n) + ".png");
     Frame frame;
-    captureFrame(frame);
+    machine.captureFrame(frame);
     std::vector<uint8_t> bytes = pngBytes(fourThirds(renderFrame(frame)), false);
     return bytes.empty() ? std::string() : writeUnderFreeName(names, bytes);
 }

@@ -36,18 +36,18 @@ void renderTextColours(const Frame& frame, int& width, int& height, std::vector<
 // are taller than wide), so that viewers that honour it show the picture as the PC did.
 bool writePng(const RgbImage& image, const std::string& path, bool screenAspect = false);
 
-// The current screen (captureFrame, renderFrame) written as a PNG at its own pixels,
+// The machine's screen (captureFrame, renderFrame) written as a PNG at its own pixels,
 // their aspect recorded.
-bool writeScreenPng(const std::string& path);
+bool writeScreenPng(Machine& machine, const std::string& path);
 
 // The image as a 4:3 monitor shows it: as wide as the least whole multiple of its
 // width that reaches 640, three quarters of that high, scaled sharp.
 RgbImage fourThirds(const RgbImage& image);
 
-// The screenshot key: the current screen as the user sees it (4:3), written in the
+// The screenshot key: the machine's screen as the user sees it (4:3), written in the
 // current folder as qel-YYYYMMDD-HHMMSS.png (-2, -3, ... when that name is taken) at
 // this local time (see Frontend::localSeconds). The name, or empty when it cannot be
 // written.
-std::string saveScreenshot(double localSeconds);
+std::string saveScreenshot(Machine& machine, double localSeconds);
 
 }  // namespace pc

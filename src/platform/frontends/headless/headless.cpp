@@ -4,10 +4,11 @@
 #include <cctype>
 #include <ctime>
 
+#include "base/errors.h"
 #include "platform/cp437.h"
 #include "platform/dos/staging.h"
 #include "platform/frontends/common/screenshot.h"
-#include "platform/platform.h"
+#include "platform/pc/machine.h"
 
 namespace pc {
 namespace {
@@ -31,9 +32,9 @@ int daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-bool writeTextScreen(const std::string& path) {
+bool writeTextScreen(Machine& machine, const std::string& path) {
     std::string dump;
-    for (const std::string& row : textGrid()) {
+    for (const std::string& row : machine.textGrid()) {
         dump += cp437ToUtf8(row);
         dump += '\n';
     }
@@ -75,7 +76,7 @@ double HeadlessFrontend::localSeconds() {
 }
 
 void HeadlessFrontend::poll(PollKind kind) {
-    bool waiting = keyWaiting();
+    bool waiting = machine().keyWaiting();
     bool handed = false;
     if (!waiting) {
         bool settled = kind == PollKind::Blocking || (kind == PollKind::Idle && previousIdleEmpty_);
@@ -96,15 +97,15 @@ bool HeadlessFrontend::advance(bool settled) {
     if (!settled && !(now && haveKey)) return false;
     while (next_ < key) runDump(script_[next_++]);
     if (!haveKey) endProgram(3, "the key script ran out while the program waits for a key");
-    pushKey(script_[next_++].key);
+    machine().pushKey(script_[next_++].key);
     return true;
 }
 
 void HeadlessFrontend::runDump(const ScriptItem& item) {
-    if (item.kind == ScriptItem::Kind::Shot && !writeScreenPng(item.path)) {
+    if (item.kind == ScriptItem::Kind::Shot && !writeScreenPng(machine(), item.path)) {
         endProgram(1, "cannot write the screenshot " + item.path);
     }
-    if (item.kind == ScriptItem::Kind::Text && !writeTextScreen(item.path)) {
+    if (item.kind == ScriptItem::Kind::Text && !writeTextScreen(machine(), item.path)) {
         endProgram(1, "cannot write the text screen " + item.path);
     }
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "platform/cp437.h"
 #include "platform/dos/staging.h"
 #include "platform/frontends/common/frontends.h"
@@ -33,7 +34,7 @@
 #include "platform/frontends/terminal/probe.h"
 #include "platform/frontends/terminal/screen_writer.h"
 #include "platform/host_io.h"
-#include "platform/platform.h"
+#include "platform/pc/machine.h"
 
 namespace pc {
 namespace {
@@ -187,8 +188,8 @@ int terminfoColours(const char* termName) {
 
 // What the program last wrote in text: its lines, without trailing blanks, and
 // without the empty rows below the last written one.
-std::string lastTextScreen() {
-    std::vector<std::string> rows = textGrid();
+std::string lastTextScreen(Machine& machine) {
+    std::vector<std::string> rows = machine.textGrid();
     while (!rows.empty() && rows.back().find_first_not_of(" \0\xFF", 0, 3) == std::string::npos) rows.pop_back();
     std::string text;
     for (const std::string& row : rows) {
@@ -219,12 +220,12 @@ public:
         lastCheck_ = now;
         pump(0);
         showWhenDue();
-        if (kind == PollKind::Idle && !keyWaiting()) {
-            captureFrame(idleFrame_);
+        if (kind == PollKind::Idle && !machine().keyWaiting()) {
+            machine().captureFrame(idleFrame_);
             pump(idleWait_.milliseconds(idleFrame_, hostLocalSeconds()));
         }
         if (kind == PollKind::Blocking) {
-            while (!keyWaiting()) {
+            while (!machine().keyWaiting()) {
                 showWhenDue();
                 pump(kBlockingSliceMs);
             }
@@ -237,7 +238,7 @@ public:
         double end = monotonicSeconds() + std::max(seconds, 0.0);
         pump(0);
         showWhenDue();
-        while (!keyWaiting()) {
+        while (!machine().keyWaiting()) {
             double now = monotonicSeconds();
             if (now >= end) break;
             pump(std::min(millisecondsUntil(end, now), kBlockingSliceMs));
@@ -252,7 +253,7 @@ public:
         finished_ = true;
         restoreTerminal();
         // The last text screen stays on the normal screen, as it did under DOS.
-        std::string text = lastTextScreen();
+        std::string text = lastTextScreen(machine());
         writeOut(text.data(), text.size());
     }
 
@@ -325,7 +326,7 @@ private:
             if (key == kScreenshotKey) {
                 takeScreenshot();
             } else {
-                pushKey(key);
+                machine().pushKey(key);
             }
         }
     }
@@ -334,7 +335,7 @@ private:
     // its last row until the screen is drawn again; the cursor and colours are saved
     // around it, so that the writer's idea of them stays true.
     void takeScreenshot() {
-        std::string name = saveScreenshot(hostLocalSeconds());
+        std::string name = saveScreenshot(machine(), hostLocalSeconds());
         std::string notice = name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name;
         int row = std::min(std::max(writer_.rowBelow(), 1), shape_.rows);
         std::string out =
@@ -380,7 +381,7 @@ private:
 
     void show() {
         if (!rawActive.load()) return;
-        captureFrame(frame_);
+        machine().captureFrame(frame_);
         out_.clear();
         writer_.draw(frame_, shape_, out_);
         if (!out_.empty()) writeOut(out_.data(), out_.size());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/errors.h"
 #include "platform/cp437.h"
 #include "platform/frontends/common/bios_keys.h"
 #include "platform/frontends/common/host_clock.h"
@@ -16,7 +17,7 @@
 #include "platform/frontends/common/picture_scaler.h"
 #include "platform/frontends/common/screenshot.h"
 #include "platform/frontends/window/window_layout.h"
-#include "platform/platform.h"
+#include "platform/pc/machine.h"
 
 // The page's side of the front-end lives in Module.qel (page.js): these only call it.
 // A wait returns at the first key or after ms (ms < 0: only at a key). kind: why the
@@ -70,7 +71,7 @@ public:
         }
         refresh();
         if (kind == PollKind::Idle) {
-            if (keyWaiting()) return;
+            if (machine().keyWaiting()) return;
             int ms = idleWait_.milliseconds(frame_, localSeconds());
             // A key just handed over may not have its answer on the screen yet: the
             // program looks for more keys first.
@@ -79,7 +80,7 @@ public:
             wait(earlier(ms, untilBlink()));
             return;
         }
-        while (!keyWaiting()) wait(untilBlink(), kBlocking);
+        while (!machine().keyWaiting()) wait(untilBlink(), kBlocking);
     }
 
     void beep() override { qel_web_beep(); }
@@ -94,7 +95,7 @@ public:
         }
         double end = monotonicSeconds() + std::min(seconds, 1e6);
         refresh();
-        while (!keyWaiting()) {
+        while (!machine().keyWaiting()) {
             double now = monotonicSeconds();
             if (now >= end) break;
             wait(earlier(millisecondsUntil(end, now), untilBlink()), kWorking);
@@ -135,7 +136,7 @@ private:
                 if (character >= 32) key = biosCharacterKey(character, mods);
             }
             if (key) {
-                pushKey(*key);
+                machine().pushKey(*key);
                 keyTaken_ = true;
             }
         }
@@ -159,7 +160,7 @@ private:
 
     // Draws only what changed: a new screen, a step of the blink, a new canvas size.
     void refresh() {
-        captureFrame(next_);
+        machine().captureFrame(next_);
         bool changed = !haveFrame_ || !(next_ == frame_);
         if (changed) {
             std::swap(frame_, next_);

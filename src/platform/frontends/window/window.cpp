@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/frontends/common/frontends.h"
@@ -25,7 +26,7 @@
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_layout.h"
 #include "platform/pc/fonts.h"
-#include "platform/platform.h"
+#include "platform/pc/machine.h"
 
 namespace pc {
 namespace {
@@ -77,13 +78,13 @@ public:
         if (kind == PollKind::Idle) {
             // The wait takes whatever input is there first: one trip to the display.
             refresh();
-            if (!keyWaiting()) waitForEvent(waitLimit(idleWait_.milliseconds(frame_, hostLocalSeconds())));
+            if (!machine().keyWaiting()) waitForEvent(waitLimit(idleWait_.milliseconds(frame_, hostLocalSeconds())));
             return;
         }
         pump();
         refresh();
         if (kind == PollKind::Blocking) {
-            while (!keyWaiting()) {
+            while (!machine().keyWaiting()) {
                 waitForEvent(waitLimit(kBlockingSliceMs));
                 refresh();
             }
@@ -106,7 +107,7 @@ public:
         double end = monotonicSeconds() + std::min(seconds, 1e6);
         pump();
         refresh();
-        while (!keyWaiting()) {
+        while (!machine().keyWaiting()) {
             double now = monotonicSeconds();
             if (now >= end) break;
             waitForEvent(std::min(waitLimit(kBlockingSliceMs), millisecondsUntil(end, now)));
@@ -166,8 +167,8 @@ private:
                     dropText_ = false;
                     break;
                 }
-                forEachCharacter(event.text.text, [](char32_t c) {
-                    if (auto key = window::biosKeyOfText(c)) pushKey(*key);
+                forEachCharacter(event.text.text, [this](char32_t c) {
+                    if (auto key = window::biosKeyOfText(c)) machine().pushKey(*key);
                 });
                 break;
             default: break;
@@ -191,7 +192,7 @@ private:
         if (!window::keyDownSpeaks(code, mod)) return;
         // SDL may send the same press again as text (Alt+X as "x"): that is not a key.
         dropText_ = true;
-        if (auto bios = window::biosKeyOf(code, mod)) pushKey(*bios);
+        if (auto bios = window::biosKeyOf(code, mod)) machine().pushKey(*bios);
     }
 
     void toggleFullScreen() {
@@ -245,7 +246,7 @@ private:
         }
         lastRefresh_ = now;
         captureOwed_ = false;
-        captureFrame(next_);
+        machine().captureFrame(next_);
         if (!haveFrame_ || !(next_ == frame_)) {
             std::swap(frame_, next_);
             haveFrame_ = true;
@@ -334,7 +335,7 @@ private:
     // ---- the screenshot key ----
 
     void takeScreenshot() {
-        std::string name = saveScreenshot(hostLocalSeconds());
+        std::string name = saveScreenshot(machine(), hostLocalSeconds());
         notice_ = name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name;
         noticeUntil_ = monotonicSeconds() + kNoticeSeconds;
         windowChanged_ = true;
