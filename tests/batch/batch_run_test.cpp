@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // qel --save end to end: the list of files, the workers, what is told where, and the
 // results against the screen and against the browser's own S.
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +17,6 @@
 
 namespace {
 
-using testing_support::ExecQel;
 using testing_support::HostFileExists;
 using testing_support::HostFolderEntries;
 using testing_support::ReadHostFile;
@@ -118,56 +115,24 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The binary with standard input from a file.
+// The binary reading this on standard input.
 RunResult RunWithInput(const std::vector<std::string>& args, const std::string& input) {
-    TempDir io;
-    WriteHostFile(io / "in", input);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open((io / "in").c_str(), O_RDONLY);
-        int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        ExecQel(args);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, ReadHostFile(io / "out"), ReadHostFile(io / "err")};
+    testing_support::QelStart start;
+    start.input = input;
+    return RunQel(args, start);
 }
 
 // The binary with TMPDIR set, interrupted (SIGINT, as Ctrl+C sends it to the process
 // group) once it has told its first saved name.
 RunResult RunInterrupted(const std::vector<std::string>& args, const std::string& tmp) {
-    TempDir io;
-    int out[2];
-    if (pipe(out) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        setenv("TMPDIR", tmp.c_str(), 1);
-        int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out[1], 1);
-        dup2(err, 2);
-        close(out[0]);
-        ExecQel(args);
-    }
-    close(out[1]);
-    std::string text;
-    char c;
+    testing_support::QelStart start;
+    start.environment = {{"TMPDIR", tmp}};
     bool sent = false;
-    while (read(out[0], &c, 1) == 1) {
-        text += c;
-        if (c == '\n' && !sent) {
-            kill(-pid, SIGINT);
-            sent = true;
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text, ReadHostFile(io / "err")};
+    start.onLine = [&sent](const std::string&, int group) {
+        if (!sent) kill(-group, SIGINT);
+        sent = true;
+    };
+    return RunQel(args, start);
 }
 
 class Batch : public ::testing::Test {

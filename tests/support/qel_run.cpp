@@ -114,26 +114,55 @@ int WaitUntilReading(int group, const std::string& path) {
 }
 
 RunResult RunQel(const std::vector<std::string>& args, const std::string& workingDir) {
+    QelStart start;
+    start.workingDir = workingDir;
+    return RunQel(args, start);
+}
+
+RunResult RunQel(const std::vector<std::string>& args, const QelStart& start) {
     const char* binary = std::getenv("QEL_BINARY");
     if (binary == nullptr) throw std::runtime_error("QEL_BINARY is not set");
     TempDir outputs;
+    std::string inPath = start.input ? outputs / "in" : "/dev/null";
     std::string outPath = outputs / "out", errPath = outputs / "err";
+    if (start.input) WriteHostFile(inPath, *start.input);
+    int lines[2] = {-1, -1};
+    if (start.onLine && pipe(lines) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
     if (pid == 0) {
-        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (start.onLine) setpgid(0, 0);
+        if (!start.workingDir.empty() && chdir(start.workingDir.c_str()) != 0) _exit(126);
+        for (const auto& [name, value] : start.environment) setenv(name.c_str(), value.c_str(), 1);
+        int in = open(inPath.c_str(), O_RDONLY);
+        int out = start.onLine ? lines[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (start.onLine) close(lines[0]);
         ExecQel(args);
+    }
+    RunResult result;
+    if (start.onLine) {
+        setpgid(pid, pid);  // as the child does: a signal sent at once finds the group
+        close(lines[1]);
+        std::string line;
+        char c;
+        while (read(lines[0], &c, 1) == 1) {
+            result.out += c;
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            start.onLine(line, pid);
+            line.clear();
+        }
+        close(lines[0]);
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    RunResult result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadHostFile(outPath);
+    if (!start.onLine) result.out = ReadHostFile(outPath);
     result.err = ReadHostFile(errPath);
     return result;
 }

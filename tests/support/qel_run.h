@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -52,6 +55,17 @@ struct RunResult {
 // Runs the binary (QEL_BINARY, set by the build) with these arguments, standard input
 // from /dev/null, in the given working directory (empty: the test's own).
 RunResult RunQel(const std::vector<std::string>& args, const std::string& workingDir = {});
+
+// The rest of how a run may start, for RunQel below.
+struct QelStart {
+    std::string workingDir;                                        // empty: the test's own
+    std::optional<std::string> input;                              // what standard input reads; none: /dev/null
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the run's process
+    // Set: the run gets a process group of its own, and each line of its standard output
+    // (without the line end) is handed over as it comes, with that group.
+    std::function<void(const std::string& line, int group)> onLine;
+};
+RunResult RunQel(const std::vector<std::string>& args, const QelStart& start);
 
 // A PNG read back as 8-bit RGB.
 struct Image {
