@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "loading/alb_reader.h"
 
+#include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "base/integer.h"
 #include "state/state.h"
@@ -39,12 +40,8 @@ void DrawElement(const AlbRecord& r) {
 }  // namespace
 
 ShowOutcome ReadAlbPicture(const std::string& fileName) {
-    PictureState& pic = state.picture;
-    pc::setScreenMode(12);
-    pic.maxX = 639;
-    pic.maxY = 479;
-    pic.maxColour = 15;
-    pic.screenMode = 12;
+    StartPicture(pc::ScreenMode::Vga640x480x16);
+    SetPictureLimits(pc::ScreenMode::Vga640x480x16);
     pc::FileNumber file = pc::openInput(fileName);
     if (file == 0) return {};  // the open failed and was reported
     ReadAlbRecord(file);       // the first record is not drawn

@@ -6,6 +6,7 @@
 
 #include "loading/last_dot_position.h"
 #include "loading/screen_image.h"
+#include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "state/error_handler.h"
 #include "state/state.h"
@@ -43,14 +44,8 @@ void ReadPalette(const std::string& paletteName) {
 }  // namespace
 
 ShowOutcome ReadBldPicture(const std::string& fileName) {
-    PictureState& pic = state.picture;
-    pc::setScreenMode(13);
-    pic.screenMode = 13;
-    pic.maxX = 319;
-    pic.minX = 0;
-    pic.maxY = 199;
-    pic.minY = 0;
-    pic.maxColour = 255;
+    StartPicture(pc::ScreenMode::Vga320x200x256);
+    SetPictureLimits(pc::ScreenMode::Vga320x200x256);
     LoadScreenImage(fileName, pc::kVgaSegment);
 
     std::string paletteName = fileName.substr(0, static_cast<size_t>(LastDotPosition(fileName))) + "PLT";

@@ -9,6 +9,7 @@
 #include "loading/bmp_fields.h"
 #include "loading/bmp_variants.h"
 #include "loading/picture_placement.h"
+#include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "base/integer.h"
 #include "state/state.h"
@@ -156,15 +157,16 @@ ShowOutcome ReadBmpPicture(const std::string& fileName) {
         outcome = Warn("WARNING: First 2 bytes in header <> 'BM'");
 
     int16_t b = static_cast<int16_t>(fields[BmpField::BitsPerPixel]);
-    int16_t mode = b == 1 ? 11 : b == 4 ? 12 : 13;
+    int16_t mode = b == 1   ? pc::ScreenMode::Vga640x480x2
+                   : b == 4 ? pc::ScreenMode::Vga640x480x16
+                            : pc::ScreenMode::Vga320x200x256;
     if (b != 1 && b != 4 && b != 8) {
         pic.autoScale = 0;
         outcome = Warn("WARNING: Don't know how to un-pack" + pc::numberText(b) + " Bit/pixel mode");
         b = 8;
     }
 
-    pc::setScreenMode(mode);
-    pic.screenMode = mode;
+    StartPicture(mode);
     pic.newPalette = 1;
 
     int32_t dataOffset = fields[BmpField::DataOffset];

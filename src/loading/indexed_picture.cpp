@@ -22,7 +22,8 @@
 namespace {
 
 constexpr int32_t kReadBlock = 64 * 1024;
-constexpr int kMode13Width = 320, kMode13Height = 200;
+// More than 256 colours are reduced for the 256-colour mode, at most its size.
+constexpr pc::ModeInfo kReducedMode = *pc::findMode(pc::ScreenMode::Vga320x200x256);
 
 uint8_t OverBlack(uint8_t component, uint8_t alpha) { return static_cast<uint8_t>((component * alpha + 127) / 255); }
 
@@ -205,8 +206,8 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
     if (!ExactPalette(width, height, opaque, picture)) {
         // More than 256 colours are shown in mode 13: a larger picture is brought to the
         // size it will have there first, which is also far less to reduce.
-        if (width > kMode13Width || height > kMode13Height) {
-            auto [columns, rows] = FittedSize(width, height, kMode13Width, kMode13Height);
+        if (width > kReducedMode.width || height > kReducedMode.height) {
+            auto [columns, rows] = FittedSize(width, height, kReducedMode.width, kReducedMode.height);
             opaque = ShrunkRgba(width, height, opaque, columns, rows);
             width = columns, height = rows;
         }
@@ -226,16 +227,18 @@ ShowOutcome ShowIndexedPicture(const IndexedPicture& original) {
     const bool two = bits < 2, sixteen = bits < 16;
 
     // A picture of a mode's own size and colours is shown in that mode.
-    int16_t mode = two ? 11 : sixteen ? 12 : 13;
-    if (original.width == 640 && original.height == 350 && sixteen) mode = 9;
-    if (original.width == 640 && original.height == 200 && two) mode = 2;
+    int16_t mode = two       ? pc::ScreenMode::Vga640x480x2
+                   : sixteen ? pc::ScreenMode::Vga640x480x16
+                             : pc::ScreenMode::Vga320x200x256;
+    if (original.width == 640 && original.height == 350 && sixteen) mode = pc::ScreenMode::Ega640x350x16;
+    if (original.width == 640 && original.height == 200 && two) mode = pc::ScreenMode::Cga640x200x2;
 
-    SetScreenDimensions(mode);
+    const pc::ModeInfo& screen = *pc::findMode(mode);
     IndexedPicture shrunk;
     const IndexedPicture* shown = &original;
-    bool larger = original.width > pic.screenWidth || original.height > pic.screenHeight;
+    bool larger = original.width > screen.width || original.height > screen.height;
     if (larger) {
-        auto [columns, rows] = FittedSize(original.width, original.height, pic.screenWidth, pic.screenHeight);
+        auto [columns, rows] = FittedSize(original.width, original.height, screen.width, screen.height);
         shrunk = ShrunkIndexed(original, columns, rows);
         shown = &shrunk;
     }
@@ -243,10 +246,9 @@ ShowOutcome ShowIndexedPicture(const IndexedPicture& original) {
     int16_t w = Checked16(picture.width);
     int16_t h = Checked16(picture.height);
 
-    pc::setScreenMode(mode);
-    pic.screenMode = mode;
+    StartPicture(mode);
     pic.newPalette = 1;
-    pic.maxColour = static_cast<int16_t>(mode == 11 || mode == 2 ? 1 : mode == 12 || mode == 9 ? 15 : 255);
+    pic.maxColour = static_cast<int16_t>(pic.screenColours - 1);
     pic.paletteScale = 0;
     // Entries the picture does not define are black, so that a grey picture stays grey.
     for (size_t i = 0; i <= static_cast<size_t>(pic.maxColour); ++i) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "loading/palette_tables.h"
 
+#include "platform/platform.h"
 #include "state/state.h"
 
 namespace {
@@ -33,32 +34,16 @@ constexpr std::array<PaletteColour, 256> BuildDefaultPalette() {
     return p;
 }
 
-struct ModeRow {
-    int16_t mode, maxX, maxY, maxColour;
-};
-
-constexpr ModeRow kModes[] = {
-    {0, 79, 24, 15},   {1, 319, 199, 3},  {2, 639, 199, 1},   {7, 319, 199, 15},   {8, 639, 199, 15},
-    {9, 639, 349, 15}, {11, 639, 479, 1}, {12, 639, 479, 15}, {13, 319, 199, 255},
-};
-
-const ModeRow* FindMode(int16_t mode) {
-    for (const ModeRow& row : kModes) {
-        if (row.mode == mode) return &row;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 const std::array<PaletteColour, 256> DefaultVgaPalette = BuildDefaultPalette();
 
 void SetPictureLimits(int16_t mode) {
     PictureState& pic = state.picture;
-    if (const ModeRow* row = FindMode(mode)) {
-        pic.maxX = row->maxX;
-        pic.maxY = row->maxY;
-        pic.maxColour = row->maxColour;
+    if (const pc::ModeInfo* row = pc::findMode(mode)) {
+        pic.maxX = static_cast<int16_t>(row->width - 1);
+        pic.maxY = static_cast<int16_t>(row->height - 1);
+        pic.maxColour = static_cast<int16_t>(row->colours - 1);
     } else {
         pic.maxColour = 0;
     }
@@ -68,11 +53,17 @@ void SetPictureLimits(int16_t mode) {
 
 void SetScreenDimensions(int16_t mode) {
     PictureState& pic = state.picture;
-    if (const ModeRow* row = FindMode(mode)) {
-        pic.screenWidth = static_cast<int16_t>(row->maxX + 1);
-        pic.screenHeight = static_cast<int16_t>(row->maxY + 1);
-        pic.screenColours = static_cast<int16_t>(row->maxColour + 1);
+    if (const pc::ModeInfo* row = pc::findMode(mode)) {
+        pic.screenWidth = static_cast<int16_t>(row->width);
+        pic.screenHeight = static_cast<int16_t>(row->height);
+        pic.screenColours = static_cast<int16_t>(row->colours);
     } else {
         pic.screenColours = 0;
     }
+}
+
+void StartPicture(int16_t mode) {
+    pc::setScreenMode(mode);
+    state.picture.screenMode = mode;
+    SetScreenDimensions(mode);
 }

@@ -17,11 +17,8 @@ constexpr int kPlaneBytes = kRowBytes * kRows;
 
 ShowOutcome ReadPcsPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
-    pc::setScreenMode(9);
-    pic.screenMode = 9;
-    pic.maxX = 639;
-    pic.maxY = 349;
-    pic.maxColour = 15;
+    StartPicture(pc::ScreenMode::Ega640x350x16);
+    SetPictureLimits(pc::ScreenMode::Ega640x350x16);
     pc::FileNumber file = pc::openRead(fileName);
     if (file == 0) return {};  // the open failed and was reported
     if (pc::fileLength(file) == 0) {

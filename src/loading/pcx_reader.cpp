@@ -6,6 +6,7 @@
 
 #include "loading/block_reader.h"
 #include "loading/pcx_decoder.h"
+#include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "base/integer.h"
 #include "state/state.h"
@@ -61,10 +62,9 @@ RowsEnd DecodeRows(pc::FileNumber file, int16_t bytesPerLine) {
 
 ShowOutcome ReadPcxPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
-    pc::setScreenMode(11);
-    pic.maxX = 639;
-    pic.maxY = 479;
-    pic.screenMode = 11;
+    StartPicture(pc::ScreenMode::Vga640x480x2);
+    pic.maxX = static_cast<int16_t>(pic.screenWidth - 1);
+    pic.maxY = static_cast<int16_t>(pic.screenHeight - 1);
 
     pc::FileNumber file = pc::openRead(fileName);
     if (file == 0) return {};

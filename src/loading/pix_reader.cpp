@@ -18,15 +18,14 @@ ShowOutcome ReadPixPicture(const std::string& fileName) {
     ShowOutcome outcome;
     if (file == 0) return {};  // the open failed and was reported
     if (pc::fileLength(file) == kTextScreenBytes) {
-        state.picture.screenMode = 0;
-        pc::setScreenMode(0);
-        SetPictureLimits(0);
+        StartPicture(pc::ScreenMode::Text);
+        SetPictureLimits(pc::ScreenMode::Text);
         std::array<uint8_t, kTextScreenBytes> cells{};
         pc::readBytes(file, cells.data(), kTextScreenBytes);
         for (uint32_t i = 0; i < cells.size(); ++i) pc::poke(pc::kCgaSegment, i, cells[i]);
     } else {
         pc::beep();
-        pc::setScreenMode(0);
+        pc::setScreenMode(pc::ScreenMode::Text);
         pc::setWidth80();
         pc::print("Press ENTER ");
         pc::readLine();

@@ -6,6 +6,7 @@
 #include <bit>
 #include <vector>
 
+#include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "base/integer.h"
 #include "base/little_endian.h"
@@ -143,8 +144,7 @@ void PutRow(int32_t y, const std::vector<uint8_t>& colours) {
 // 16 greys: each component scaled by a sixteenth of the largest, then its brightness.
 void DrawGreys(pc::FileNumber file) {
     PictureState& pic = state.picture;
-    pc::setScreenMode(12);
-    pic.screenMode = 12;
+    StartPicture(pc::ScreenMode::Vga640x480x16);
     pic.monochrome = 1;
     pic.maxColour = 15;
     // A picture darker than 16 has no sixteenth to divide by: its components are taken
@@ -177,8 +177,7 @@ void DrawGreys(pc::FileNumber file) {
 // 64 colours: each component cut to 0-3 and the triple looked up in EgaToVgaMap.
 void DrawColours(pc::FileNumber file) {
     PictureState& pic = state.picture;
-    pc::setScreenMode(13);
-    pic.screenMode = 13;
+    StartPicture(pc::ScreenMode::Vga320x200x256);
     pic.maxColour = 255;
     int16_t divisor = static_cast<int16_t>(pic.paletteScale / 4 + 1);
     // After ESC in the analysis a later component may exceed the largest found; it

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "state/state.h"
 
@@ -16,11 +17,11 @@ struct TypeRow {
 
 TypeRow RowOf(ScreenImageType type) {
     switch (type) {
-        case ScreenImageType::V00: return {0, pc::kCgaSegment, 319, 199, 15};
-        case ScreenImageType::V01: return {1, pc::kCgaSegment, 319, 199, 3};
-        case ScreenImageType::V02: return {2, pc::kCgaSegment, 639, 199, 1};
-        case ScreenImageType::V11: return {11, pc::kVgaSegment, 639, 479, 1};
-        case ScreenImageType::V13: return {13, pc::kVgaSegment, 319, 199, 255};
+        case ScreenImageType::V00: return {pc::ScreenMode::Text, pc::kCgaSegment, 319, 199, 15};
+        case ScreenImageType::V01: return {pc::ScreenMode::Cga320x200x4, pc::kCgaSegment, 319, 199, 3};
+        case ScreenImageType::V02: return {pc::ScreenMode::Cga640x200x2, pc::kCgaSegment, 639, 199, 1};
+        case ScreenImageType::V11: return {pc::ScreenMode::Vga640x480x2, pc::kVgaSegment, 639, 479, 1};
+        case ScreenImageType::V13: return {pc::ScreenMode::Vga320x200x256, pc::kVgaSegment, 319, 199, 255};
     }
     return {};
 }
@@ -56,8 +57,7 @@ void LoadScreenImage(const std::string& fileName, uint16_t segment) {
 ShowOutcome ShowScreenImage(const std::string& fileName, ScreenImageType type) {
     TypeRow row = RowOf(type);
     PictureState& pic = state.picture;
-    pc::setScreenMode(row.screenMode);
-    pic.screenMode = row.screenMode;
+    StartPicture(row.screenMode);
     pic.maxX = row.maxX;
     pic.maxY = row.maxY;
     pic.maxColour = row.maxColour;

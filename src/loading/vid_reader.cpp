@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "loading/palette_tables.h"
 #include "platform/platform.h"
 #include "base/integer.h"
 #include "base/little_endian.h"
@@ -74,8 +75,7 @@ ShowOutcome ReadVidPicture(const std::string& fileName) {
     }
     pic.maxY = yMax > 480 ? int16_t{479} : Checked16(yMax - 1);
 
-    pic.screenMode = 12;
-    pc::setScreenMode(12);
+    StartPicture(pc::ScreenMode::Vga640x480x16);
     for (int i = 0; i <= pic.maxColour; ++i) {
         int16_t v = static_cast<int16_t>(4 * i);
         const auto at = static_cast<size_t>(i);

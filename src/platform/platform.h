@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/screen_modes.h"
 #include "platform/text_colour.h"
 
 namespace pc {
@@ -23,7 +24,7 @@ namespace pc {
 
 // ---- screen ---------------------------------------------------------------------
 
-// Switch screen mode (0, 1, 2, 7, 8, 9, 11, 12, 13): clears video memory, loads the
+// Switch screen mode (a ScreenMode, platform/screen_modes.h): clears video memory, loads the
 // mode's default palette, cursor home, map mask 0Fh, no logical window. Another
 // number raises 5.
 void setScreenMode(int mode);

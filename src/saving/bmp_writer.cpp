@@ -162,11 +162,9 @@ void RedrawTextScreenInMode11() {
         pc::printNumber(kRows - 1);
     }
 
-    pic.screenMode = 11;
-    pc::setScreenMode(11);
+    StartPicture(pc::ScreenMode::Vga640x480x2);
     pc::print(text);
-    SetScreenDimensions(11);
-    SetPictureLimits(11);
+    SetPictureLimits(pc::ScreenMode::Vga640x480x2);
 }
 
 void WriteBmpPicture(std::string& name) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "state/state.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
@@ -53,15 +55,17 @@ TEST(DefaultVgaPalette, FixedEntries) {
     }
 }
 
+struct ModeCase {
+    int16_t mode, maxX, maxY, maxColour, width, height, colours;
+};
+constexpr ModeCase kEveryMode[] = {
+    {0, 79, 24, 15, 80, 25, 16},     {1, 319, 199, 3, 320, 200, 4},    {2, 639, 199, 1, 640, 200, 2},
+    {7, 319, 199, 15, 320, 200, 16}, {8, 639, 199, 15, 640, 200, 16},  {9, 639, 349, 15, 640, 350, 16},
+    {11, 639, 479, 1, 640, 480, 2},  {12, 639, 479, 15, 640, 480, 16}, {13, 319, 199, 255, 320, 200, 256},
+};
+
 TEST(ModeTables, LimitsAndDimensionsOfEveryMode) {
-    struct Case {
-        int16_t mode, maxX, maxY, maxColour, width, height, colours;
-    } cases[] = {
-        {0, 79, 24, 15, 80, 25, 16},     {1, 319, 199, 3, 320, 200, 4},    {2, 639, 199, 1, 640, 200, 2},
-        {7, 319, 199, 15, 320, 200, 16}, {8, 639, 199, 15, 640, 200, 16},  {9, 639, 349, 15, 640, 350, 16},
-        {11, 639, 479, 1, 640, 480, 2},  {12, 639, 479, 15, 640, 480, 16}, {13, 319, 199, 255, 320, 200, 256},
-    };
-    for (const Case& c : cases) {
+    for (const ModeCase& c : kEveryMode) {
         ResetState();
         state.picture.minX = 5;
         state.picture.minY = 7;
@@ -94,6 +98,42 @@ TEST(ModeTables, UnknownModeKeepsSizesAndZeroesColours) {
     EXPECT_EQ(p.screenColours, 0);
     EXPECT_EQ(p.screenWidth, 320);
     EXPECT_EQ(p.screenHeight, 200);
+}
+
+// A picture begins in its mode on the screen and in the state, with that mode's screen
+// dimensions, whatever the picture before it left; its own rectangle and colours are the
+// reader's to set and stay as they were.
+TEST(ModeTables, StartPictureSwitchesTheScreenAndTakesTheModesDimensions) {
+    for (const ModeCase& c : kEveryMode) {
+        testing_support::FreshMachine machine;
+        ResetState();
+        pc::setScreenMode(c.mode == 13 ? 12 : 13);
+        PictureState& p = state.picture;
+        p = {.screenMode = 5,
+             .minX = 3,
+             .maxX = 30,
+             .minY = 4,
+             .maxY = 40,
+             .maxColour = 7,
+             .screenWidth = 1,
+             .screenHeight = 2,
+             .screenColours = 3};
+        pc::setPixel(0, 0, 1);
+        StartPicture(c.mode);
+        EXPECT_EQ(pc::screenMode(), c.mode);
+        EXPECT_EQ(p.screenMode, c.mode);
+        EXPECT_EQ(p.screenWidth, c.width) << "mode " << c.mode;
+        EXPECT_EQ(p.screenHeight, c.height) << "mode " << c.mode;
+        EXPECT_EQ(p.screenColours, c.colours) << "mode " << c.mode;
+        EXPECT_EQ(p.minX, 3);
+        EXPECT_EQ(p.maxX, 30);
+        EXPECT_EQ(p.minY, 4);
+        EXPECT_EQ(p.maxY, 40);
+        EXPECT_EQ(p.maxColour, 7);
+        if (c.mode != 0) {
+            EXPECT_EQ(pc::pixel(0, 0), 0) << "mode " << c.mode;  // the screen cleared
+        }
+    }
 }
 
 }  // namespace

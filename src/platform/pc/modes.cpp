@@ -15,10 +15,7 @@ void setScreenMode(int number) {
     MachineState& machine = machineState();
     ModeInfo& currentMode = machine.mode;
     VideoMemory& video = machine.video;
-    const ModeInfo* info = nullptr;
-    for (const ModeInfo& m : kModes) {
-        if (m.number == number) info = &m;
-    }
+    const ModeInfo* info = findMode(number);
     if (info == nullptr) return raiseError(DosError::IllegalFunctionCall);
     currentMode = *info;
     video.clear(info->layout == Layout::Text);
