@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/host_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +63,23 @@ void UniqueFd::reset(int fd) {
 int UniqueFd::close() {
     int fd = release();
     return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+}
+
+bool keepIfRegular(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+UniqueFd openRegularFile(const char* path, bool& notAFile) {
+    notAFile = false;
+    UniqueFd fd(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd && !keepIfRegular(fd.get())) {
+        notAFile = true;
+        fd.reset();
+    }
+    return fd;
 }
 
 }  // namespace pc

@@ -54,4 +54,14 @@ private:
     int fd_ = -1;
 };
 
+// Whether a descriptor opened with O_NONBLOCK is a regular file; if so it is made to
+// block again, as a file's reads do. Anything else (a FIFO, a device, a folder) is left
+// for the caller to close unread.
+bool keepIfRegular(int fd);
+
+// A user's file opened to read without ever waiting on it: the open does not block (a
+// FIFO with no writer would hold it for ever) and only a regular file is kept. Closed
+// (false) on a failure, with errno, or `notAFile` set for anything but a regular file.
+UniqueFd openRegularFile(const char* path, bool& notAFile);
+
 }  // namespace pc

@@ -17,6 +17,7 @@
 #include "batch/work_folder.h"
 #include "loading/picture_types.h"
 #include "platform/dos/staging.h"
+#include "platform/host_io.h"
 
 namespace thumbnail {
 
@@ -67,20 +68,21 @@ constexpr int kUsageStatus = 2;
 constexpr const char* kUsage = "Usage: qel --thumbnail SIZE INPUT OUTPUT.png\n";
 
 // The readers take any bytes under their extensions, and a file manager would show a
-// letter named CAT.PCX as a black square: a type with a mark of its own needs it.
-bool lacksItsMark(const std::string& path) {
+// letter named CAT.PCX as a black square: a type with a mark of its own needs it. The
+// file is opened as every user's file is, so that a FIFO is refused, never waited on.
+bool lacksItsMark(const std::string& path, bool& notAFile) {
+    notAFile = false;
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
     std::string extension;
     for (char c : path.substr(dot)) extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const PictureType* type = FindPictureType(extension);
     if (type == nullptr || type->mark.empty()) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;  // the conversion says why
+    pc::UniqueFd file = pc::openRegularFile(path.c_str(), notAFile);
+    if (!file) return false;  // the conversion says why, when it is a file
     std::string head(type->mark.size(), '\0');
-    size_t got = std::fread(head.data(), 1, head.size(), file);
-    std::fclose(file);
-    return got != head.size() || head != type->mark;
+    ssize_t got = pc::readAll(file.get(), head.data(), head.size());
+    return got != static_cast<ssize_t>(head.size()) || head != type->mark;
 }
 
 int usage(const std::string& message) {
@@ -142,8 +144,13 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     const std::string& input = files[0];
     const std::string& output = files[1];
 
-    if (lacksItsMark(input)) {
+    bool notAFile = false;
+    if (lacksItsMark(input, notAFile)) {
         std::fprintf(stderr, "qel: %s: not a picture of its type\n", input.c_str());
+        return 1;
+    }
+    if (notAFile) {
+        std::fprintf(stderr, "qel: %s: not a file\n", input.c_str());
         return 1;
     }
     WorkFolder work;

@@ -233,8 +233,7 @@ int openStaged(const std::string& host, bool exists, const struct stat& st, Acce
     UniqueFd source;
     if (exists && access == Access::ReadWrite) {
         source.reset(::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat now;
-        if (source && (fstat(source.get(), &now) != 0 || !S_ISREG(now.st_mode))) {
+        if (source && !keepIfRegular(source.get())) {
             code = DosError::PathFileAccessError;
             return -1;
         }
@@ -368,7 +367,9 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
         code = err == ENOENT && !reading ? DosError::PathNotFound : codeOfErrno(err);
         return -1;
     }
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Opened without blocking, so that a FIFO planted under a picture's name is
+    // refused here rather than waited on.
+    if (!keepIfRegular(fd.get())) {
         code = DosError::PathFileAccessError;
         return -1;
     }
