@@ -44,9 +44,9 @@ Options:
   --screenshot FILE.png   write the screen as the program ends, at its own
                           pixels, their shape on a 4:3 screen recorded
   --drive X=DIR           mount a host folder as drive X: (repeatable)
-  --tmp DIR               the folder behind C:\TMP (default:
-                          $XDG_RUNTIME_DIR/qel, else ~/.cache/qel); it must be
-                          a folder of yours with mode 0700, not a link
+  --tmp DIR               keep the program's own files of C:\TMP in DIR, a
+                          folder of yours with mode 0700, not a link (default:
+                          the emulated PC's RAM disk of 64 MiB, in memory)
   --save TYPE FILE...     convert pictures without a screen (qel --save --help)
   --thumbnail SIZE PICTURE OUTPUT.png
                           write the picture as shown, 4:3, at most SIZE pixels

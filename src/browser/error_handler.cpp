@@ -12,6 +12,9 @@
 void HandleError(int code) {
     state.lastError = Checked16(code);
     std::string message = "Error number" + pc::numberText(code);
+    // A file of C:\TMP that cannot be written (a full RAM disk) is named: the number
+    // alone would not say which of the program's own files ended the run.
+    std::string ownFile = pc::takeFailedOwnFile(code);
     pc::beep();
     if (code == pc::DosError::PathFileAccessError) {
         ShowMessageBox("FILE ACCESS ERROR", message, pc::TextColour::Yellow);
@@ -21,7 +24,8 @@ void HandleError(int code) {
     }
     // The command that works on the user's file says what was wrong on the status line.
     if (WorkingOnUserFile()) throw FileFailure{code, {}};
-    ShowMessageBox("SYSTEM ERROR", message, pc::TextColour::Red);
+    std::string where = ownFile.empty() ? std::string() : ": " + ownFile;
+    ShowMessageBox("SYSTEM ERROR", message + where, pc::TextColour::Red);
     // A failure is never reported as success: status 1 and a line for the caller.
-    pc::endProgram(1, "SYSTEM ERROR: " + message + " (" + pc::errorDescription(code) + ")");
+    pc::endProgram(1, "SYSTEM ERROR: " + message + " (" + pc::errorDescription(code) + ")" + where);
 }

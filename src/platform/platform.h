@@ -173,6 +173,11 @@ bool fileExists(std::string_view name);
 // Delete a file. Returns true when it is gone; otherwise the raised error has run.
 bool deleteFile(std::string_view name);
 
+// The DOS name of the program's own file in C:\TMP ("C:\TMP\QEL-TMP.$$$") whose write
+// raised `code` just now, for the error box to name; empty for any other error. Taken
+// once: the next call gives nothing until another such failure.
+std::string takeFailedOwnFile(int code);
+
 // The command interpreter; only the listing command "DIR path > file" is known.
 void runCommand(std::string_view command);
 

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 // What a run does to the host's files: it never waits on a file that is no file (a FIFO
-// a file manager's thumbnailer or a user meets in a folder).
+// a file manager's thumbnailer or a user meets in a folder), and looking at pictures
+// writes nothing but what the user saves.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/picture_files.h"
 #include "support/qel_run.h"
 
 namespace {
@@ -20,6 +23,7 @@ namespace {
 using testing_support::HostFolderEntries;
 using testing_support::RunQel;
 using testing_support::TempDir;
+using testing_support::WriteHostFile;
 
 // A FIFO with no writer under a picture's name: every way of opening a user's file ends
 // at once, with status 1 and the file's name, and never waits on it. Should a run wait
@@ -58,6 +62,41 @@ TEST(HostFiles, AFifoIsRefusedWithoutWaiting) {
         EXPECT_LT(seconds, 1.0) << c.name;
         EXPECT_NE(run.err.find("PIPE."), std::string::npos) << c.name << ": " << run.err;
         EXPECT_EQ(HostFolderEntries(dir.path()), (std::vector<std::string>{"PIPE.GIF", "PIPE.PCX"})) << c.name;
+    }
+}
+
+// Names of the program's own files and of its partly written ones: none may appear in
+// a folder that others share.
+bool IsOwnFileName(const std::string& name) {
+    return name.find("QEL-") != std::string::npos || name.find("$$$") != std::string::npos ||
+           name.find(".part") != std::string::npos;
+}
+
+// Without a home or a runtime folder, the browser lists a folder, shows a picture and
+// saves it beside it; the saved file is the only file the run makes (its own files
+// are the emulated PC's, on its RAM disk).
+TEST(HostFiles, BrowsingWritesNothingButWhatIsSaved) {
+    TempDir dir;
+    for (const char* folder : {"pics", "cwd", "tmpdir"}) ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+    WriteHostFile(dir / "pics/CAT.V13", testing_support::Mode13Image(4));
+    std::vector<std::string> sharedBefore = HostFolderEntries("/tmp");
+
+    testing_support::QelStart start;
+    start.workingDir = dir / "cwd";
+    start.environment = {{"HOME", "/nonexistent"}, {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", dir / "tmpdir"}};
+    // The list: .., CAT.V13. The picture shown, then saved as BMP, and the end.
+    auto run = RunQel({"--frontend", "headless", "--clock", "2026-12-22T09:40:00", "--keys",
+                       "{Home}{Down}{Enter} S{Enter}{Esc}", dir / "pics/"},
+                      start);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(HostFolderEntries(dir / "pics"), (std::vector<std::string>{"CAT.BMP", "CAT.V13"}));
+    EXPECT_EQ(HostFolderEntries(dir / "cwd"), std::vector<std::string>{});
+    EXPECT_EQ(HostFolderEntries(dir / "tmpdir"), std::vector<std::string>{});
+    EXPECT_NE(access("/nonexistent", F_OK), 0);
+    // Other tests make and remove their folders in /tmp meanwhile: only names of ours count.
+    for (const std::string& name : HostFolderEntries("/tmp")) {
+        bool before = std::find(sharedBefore.begin(), sharedBefore.end(), name) != sharedBefore.end();
+        EXPECT_FALSE(!before && IsOwnFileName(name)) << "/tmp/" << name;
     }
 }
 

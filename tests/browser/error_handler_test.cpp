@@ -67,6 +67,25 @@ TEST_F(ErrorHandler, OtherCodesEndTheProgramWithStatus1) {
     }
 }
 
+// A file of C:\TMP that does not fit on the RAM disk ends the run with a box that names
+// it, and the line for the caller names it too; the next error is the number alone.
+TEST_F(ErrorHandler, AFullRamDiskNamesTheFile) {
+    std::vector<uint8_t> tooMuch(65 << 20, 0);  // more than the disk holds
+    pc::FileNumber file = pc::openOutput("C:\\TMP\\QEL-VEC.$$$");
+    try {
+        pc::writeBytes(file, tooMuch.data(), static_cast<int32_t>(tooMuch.size()));
+        ADD_FAILURE() << "the write went on";
+    } catch (const pc::ProgramEnd& end) {
+        EXPECT_EQ(end.message, "SYSTEM ERROR: Error number 61 (disk full): C:\\TMP\\QEL-VEC.$$$");
+    }
+    EXPECT_NE(Row(11).find("Error number 61: C:\\TMP\\QEL-VEC.$$$"), std::string::npos) << Row(11);
+    try {
+        pc::raiseError(61);
+    } catch (const pc::ProgramEnd& end) {
+        EXPECT_EQ(end.message, "SYSTEM ERROR: Error number 61 (disk full)");
+    }
+}
+
 // While a file of the user's is worked on, code 75 still has its box and goes on; any
 // other code ends that work alone, with no box, and the program's end is back after it.
 TEST_F(ErrorHandler, WorkOnTheUsersFileEndsThatWorkOnly) {

@@ -15,6 +15,7 @@
 #include "platform/dos/dos_state.h"
 #include "platform/dos/files.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/ram_disk.h"
 #include "platform/dos/staging.h"
 #include "platform/host_io.h"
 #include "platform/platform.h"
@@ -178,6 +179,7 @@ int writeWhole(const std::string& target, const std::string& output) {
     if (code != 0) return code;
     if (!isTemporaryFile(path)) return DosError::PathFileAccessError;
     if ((code = flushAllFiles()) != 0) return code;
+    if (onRamDisk()) return replaceRamFile(path.leaf.name, output);
     std::string folder = temporaryFolder(true);
     if (folder.empty()) return DosError::PathNotFound;
     std::string host = joinHost(folder, path.leaf.name);
@@ -225,7 +227,10 @@ void runCommand(std::string_view command) {
     // Without a redirection the output would go to the screen, which the program never
     // asks for.
     if (target.empty()) return;
-    if (int code = dos::writeWhole(target, output)) raiseError(code);
+    if (int code = dos::writeWhole(target, output)) {
+        dos::noteFailedOwnFile(target, code);
+        raiseError(code);
+    }
 }
 
 void setCommandTail(std::string text) { dos::dosState().tail = std::move(text); }

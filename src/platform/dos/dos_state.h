@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/staging.h"
+#include "platform/host_io.h"
 
 namespace pc::dos {
 
@@ -33,8 +34,10 @@ struct OpenFile {
     int64_t cacheStart = 0;
     std::vector<uint8_t> pending;  // written bytes not yet on the host, from pendingStart
     int64_t pendingStart = 0;
-    StagedFile staged;    // a file being written: fd is staged.fd
-    bool failed = false;  // a write has failed: closing drops what was written
+    StagedFile staged;      // a file being written: fd is staged.fd
+    bool failed = false;    // a write has failed: closing drops what was written
+    bool inMemory = false;  // a file of the RAM disk, bounded by its room
+    std::string ownFile;    // the DOS name of one of the program's own files, else empty
 };
 
 // The short names given in one host directory, both ways. A name stays given when its
@@ -53,7 +56,9 @@ struct Drive {
 struct Drives {
     bool ready = false;
     std::array<Drive, 26> drive;
-    bool tempNamed = false;  // a folder named by setTempFolder, used as it is
+    // A host folder named for the program's own files (setTempFolder), used as it is;
+    // without one they are on the RAM disk.
+    bool tempNamed = false;
     std::string tempFolder;
     // Makes the named folder when something is first written there (setTempFolderMaker):
     // its path, the same at every call, or empty when it could not be made.
@@ -68,6 +73,9 @@ struct DosState {
     std::vector<std::string> arguments;
     std::string lastRead;
     std::string lastListed;
+    std::map<std::string, UniqueFd> ramDisk;  // its files by DOS name (ram_disk.h)
+    std::string failedOwnFile;                // the last own file that could not be written, and why
+    int failedOwnCode = 0;
 };
 
 // The DOS of the current machine (pc/machine.cpp keeps it in the machine's state, which

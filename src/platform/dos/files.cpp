@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos/paths.h"
+#include "platform/dos/ram_disk.h"
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
 #include "platform/host_io.h"
@@ -66,9 +67,23 @@ int writeAll(int fd, const uint8_t* data, size_t count, int64_t at) {
     return writeAllAt(fd, data, count, at) ? 0 : codeOfErrno(errno);
 }
 
+// The same into an open file, which on the RAM disk must fit in what is left of it.
+int writeOut(const OpenFile& f, const uint8_t* data, size_t count, int64_t at) {
+    if (f.inMemory) {
+        if (int code = ramDiskRoom(f.fd, at + static_cast<int64_t>(count))) return code;
+    }
+    return writeAll(f.fd, data, count, at);
+}
+
+// A failure of one of the program's own files: its name is kept for the error box.
+int noted(const OpenFile& f, int code) {
+    if (code != 0) noteFailedOwnFile(f.ownFile, code);
+    return code;
+}
+
 int flush(OpenFile& f) {
     if (f.pending.empty()) return 0;
-    int code = writeAll(f.fd, f.pending.data(), f.pending.size(), f.pendingStart);
+    int code = noted(f, writeOut(f, f.pending.data(), f.pending.size(), f.pendingStart));
     f.pending.clear();
     if (code != 0) f.failed = true;
     return code;
@@ -150,7 +165,7 @@ void writeFile(OpenFile& f, const uint8_t* data, size_t count) {
         f.pending.insert(f.pending.end(), data, data + count);
     } else if ((code = flush(f)) == 0) {
         if (count >= kBlock) {
-            code = writeAll(f.fd, data, count, f.position);
+            code = noted(f, writeOut(f, data, count, f.position));
             if (code != 0) f.failed = true;
         } else {
             f.pendingStart = f.position;
@@ -175,8 +190,11 @@ FileNumber openAs(std::string_view name, Access access, Mode mode) {
     // Another open file may hold back bytes of this one.
     int code = flushAllFiles();
     StagedFile staged;
-    int fd = code == 0 ? openHostFile(name, access, code, &staged) : -1;
+    bool inMemory = false;
+    int fd = code == 0 ? openHostFile(name, access, code, &staged, &inMemory) : -1;
+    std::string own = ownFileName(name);
     if (fd < 0) {
+        if (access != Access::Read && access != Access::ReadOrEmpty) noteFailedOwnFile(own, code);
         raiseError(code);
         return 0;
     }
@@ -184,6 +202,8 @@ FileNumber openAs(std::string_view name, Access access, Mode mode) {
     slot->fd = fd;
     slot->staged = std::move(staged);
     slot->mode = mode;
+    slot->inMemory = inMemory;
+    slot->ownFile = std::move(own);
     if (access != Access::Replace && !name.ends_with(".$$$")) state.lastRead = upperCase(name);
     return static_cast<FileNumber>(slot - files.begin()) + 1;
 }
@@ -289,13 +309,21 @@ bool parseNumberField(const std::string& field, double& value) {
 
 }  // namespace
 
-int openHostFile(std::string_view name, Access access, int& code, StagedFile* staged) {
+int openHostFile(std::string_view name, Access access, int& code, StagedFile* staged, bool* inMemory) {
     DosPath path;
     code = parsePath(name, false, path);
     if (code != 0) return -1;
     std::string host;
     std::string createdIn;  // the host folder, when the file is made now
     bool temporary = isTemporaryFile(path);
+    bool reading = access == Access::Read || access == Access::ReadOrEmpty;
+    if (temporary && onRamDisk()) {
+        if (access == Access::ReadOrEmpty && !ramFileExists(path.leaf.name)) {
+            return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        }
+        if (inMemory != nullptr) *inMemory = true;
+        return openRamFile(path.leaf.name, !reading, access == Access::Replace, code);
+    }
     if (temporary) {
         std::string folder = temporaryFolder(access == Access::ReadWrite || access == Access::Replace);
         if (folder.empty()) {
@@ -338,7 +366,6 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
     // is read through, but never written through: another user's link must not make a
     // save replace the file it points at.
     struct stat st;
-    bool reading = access == Access::Read || access == Access::ReadOrEmpty;
     int found = temporary || !reading ? lstat(host.c_str(), &st) : stat(host.c_str(), &st);
     if (!reading && found == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)) {
         code = DosError::PathFileAccessError;
@@ -467,7 +494,9 @@ void truncateFile(FileNumber file) {
     if (f == nullptr) return;
     int code = flush(*f);
     f->cache.clear();
+    if (code == 0 && f->inMemory) code = ramDiskRoom(f->fd, f->position);
     if (code == 0 && ::ftruncate(f->fd, f->position) != 0) code = codeOfErrno(errno);
+    noted(*f, code);
     if (code != 0) f->failed = true;  // what it holds is not the file written: never kept
     if (code != 0) raiseError(code);
 }
@@ -578,6 +607,7 @@ bool fileExists(std::string_view name) {
     DosPath path;
     if (parsePath(name, false, path) != 0) return false;
     struct stat st;
+    if (isTemporaryFile(path) && onRamDisk()) return ramFileExists(path.leaf.name);
     if (isTemporaryFile(path)) {
         std::string folder = temporaryFolder();
         return !folder.empty() && lstat(joinHost(folder, path.leaf.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -593,6 +623,11 @@ bool deleteFile(std::string_view name) {
     DosPath path;
     int code = parsePath(name, false, path);
     std::string host;
+    if (code == 0 && isTemporaryFile(path) && onRamDisk()) {
+        code = deleteRamFile(path.leaf.name);
+        if (code != 0) raiseError(code);
+        return code == 0;
+    }
     if (code == 0 && isTemporaryFile(path)) {
         std::string folder = temporaryFolder();
         if (folder.empty()) code = DosError::PathNotFound;

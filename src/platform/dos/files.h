@@ -19,8 +19,10 @@ enum class Access {
 // files (no write bit), directories, links and anything but a plain file are refused
 // for writing with 75. With `staged`, writing goes to a new temporary file beside the
 // final one (see staging.h), described there; the program's own temporary files are
-// written in place.
-int openHostFile(std::string_view name, Access access, int& code, StagedFile* staged = nullptr);
+// written in place, on the RAM disk unless a host folder is named for them (`inMemory`
+// then says so: their writes must fit in its room).
+int openHostFile(std::string_view name, Access access, int& code, StagedFile* staged = nullptr,
+                 bool* inMemory = nullptr);
 
 // Writes out what open files still hold back; 0 or the DOS code of the first failure.
 int flushAllFiles();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dos/paths.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,19 +157,6 @@ std::string privacyProblem(const std::string& folder) {
     return {};
 }
 
-// Makes a missing folder private; false when it cannot be made (its parent missing).
-bool makePrivate(const std::string& folder) {
-    if (mkdir(folder.c_str(), 0700) == 0) return chmod(folder.c_str(), 0700) == 0;
-    return errno == EEXIST;
-}
-
-std::string homeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
-    passwd* pw = getpwuid(geteuid());
-    return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
-}
-
 }  // namespace
 
 std::string joinHost(const std::string& dir, std::string_view name) {
@@ -237,6 +223,19 @@ bool isTemporaryFile(const DosPath& path) {
     return name == "QEL-TMP.$$$" || name == "QEL-VPX.$$$" || name == "QEL-VEC.$$$";
 }
 
+std::string ownFileName(std::string_view name) {
+    DosPath path;
+    if (name.empty() || parsePath(name, false, path) != 0 || !isTemporaryFile(path)) return {};
+    return "C:\\TMP\\" + path.leaf.name;
+}
+
+void noteFailedOwnFile(std::string_view name, int code) {
+    std::string own = ownFileName(name);
+    if (own.empty()) return;
+    dosState().failedOwnFile = std::move(own);
+    dosState().failedOwnCode = code;
+}
+
 int locate(DosPath& path, HostPlace& place) {
     place = HostPlace{};
     place.dir = driveOf(ready(), path.drive).root;
@@ -276,36 +275,16 @@ struct TemporaryPlace {
 
 // The folder is made only when `make` asks for it (something is about to be written
 // there): a run that only reads leaves no trace. A folder not made yet has no problem.
+// Without a named folder the files are on the RAM disk, which has none.
 TemporaryPlace temporaryPlace(bool make) {
     Drives& state = ready();
-    std::string folder;
-    if (state.tempNamed) {
-        if (state.tempFolder.empty() && make && state.makeTempFolder != nullptr)
-            state.tempFolder = state.makeTempFolder();
-        struct stat st;
-        if (lstat(state.tempFolder.c_str(), &st) != 0) return {};
-        folder = state.tempFolder;
-    } else {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::string home = homeDirectory();
-        std::string cache = home.empty() ? std::string() : joinHost(home, ".cache");
-        bool useRuntime = false;
-        if (runtime != nullptr && runtime[0] == '/') {
-            std::string mine = joinHost(runtime, "qel");
-            useRuntime = make ? makePrivate(mine) : present(mine) || access(runtime, W_OK | X_OK) == 0;
-        }
-        if (useRuntime) {
-            folder = joinHost(runtime, "qel");
-        } else {
-            if (home.empty()) return {};
-            if (make && (!makePrivate(cache) || !makePrivate(joinHost(cache, "qel")))) return {};
-            folder = joinHost(cache, "qel");
-        }
-        if (!make && !present(folder)) return {folder, {}};
-    }
-    std::string problem = privacyProblem(folder);
-    if (!problem.empty()) return {{}, "the temporary folder " + folder + " " + problem};
-    return {folder, {}};
+    if (!state.tempNamed) return {};
+    if (state.tempFolder.empty() && make && state.makeTempFolder != nullptr) state.tempFolder = state.makeTempFolder();
+    struct stat st;
+    if (lstat(state.tempFolder.c_str(), &st) != 0) return {};
+    std::string problem = privacyProblem(state.tempFolder);
+    if (!problem.empty()) return {{}, "the temporary folder " + state.tempFolder + " " + problem};
+    return {state.tempFolder, {}};
 }
 
 }  // namespace
@@ -404,6 +383,14 @@ bool mountDrive(char letter, const std::string& hostDir) {
 }
 
 std::string temporaryFolderProblem() { return dos::temporaryPlace(false).problem; }
+
+std::string takeFailedOwnFile(int code) {
+    dos::DosState& state = dos::dosState();
+    std::string name = state.failedOwnCode == code ? state.failedOwnFile : std::string();
+    state.failedOwnFile.clear();
+    state.failedOwnCode = 0;
+    return name;
+}
 
 void setTempFolder(const std::string& hostDir) {
     dos::Drives& state = dos::ready();

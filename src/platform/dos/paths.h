@@ -31,6 +31,12 @@ std::string directoryText(const DosPath& path);
 // Whether the path is one of the program's own temporary files in C:\TMP.
 bool isTemporaryFile(const DosPath& path);
 
+// "C:\TMP\QEL-TMP.$$$" for a name of one of the program's own files, else empty.
+std::string ownFileName(std::string_view name);
+// Keeps the name of an own file (empty: none) that could not be written, with the code
+// raised for it, for the error box (takeFailedOwnFile).
+void noteFailedOwnFile(std::string_view name, int code);
+
 // Where a parsed path is on the host.
 struct HostPlace {
     std::string dir;       // host directory of the path's directories
@@ -42,9 +48,9 @@ struct HostPlace {
 // the leaf if it exists. 0, or the DOS code: 76 when a directory is missing.
 int locate(DosPath& path, HostPlace& place);
 
-// The host folder of the temporary files; empty when there is none or it may not be
-// used. With `make` it is made when missing, ready for writing; without, a missing one
-// is named all the same (nothing of ours is in it yet).
+// The host folder named for the temporary files; empty when there is none, it may not
+// be used, or the files are on the RAM disk (ram_disk.h). With `make`, a folder of a
+// maker (setTempFolderMaker) is made when missing, ready for writing.
 std::string temporaryFolder(bool make = false);
 
 // "dir/name", without a doubled slash after the root.

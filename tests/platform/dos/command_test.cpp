@@ -151,6 +151,8 @@ TEST_F(DosDir, NoCommandWritesOutsideTheTemporaryFolder) {
 }
 
 TEST_F(DosDir, TheListingReplacesTheTargetFileWhole) {
+    ASSERT_EQ(mkdir(host("run/qel").c_str(), 0700), 0);
+    pc::setTempFolder(host("run/qel"));
     run("DIR D:\\ > C:\\TMP\\QEL-TMP.$$$");
     // Our own file, made read-only by someone: still replaced, never read as this listing.
     ASSERT_EQ(chmod(host("run/qel/QEL-TMP.$$$").c_str(), 0444), 0);
@@ -164,6 +166,8 @@ TEST_F(DosDir, TheListingReplacesTheTargetFileWhole) {
 // A listing that cannot be written leaves no listing at all (never the one before), and
 // the failure is raised.
 TEST_F(DosDir, AListingThatCannotBeWrittenLeavesNone) {
+    ASSERT_EQ(mkdir(host("run/qel").c_str(), 0700), 0);
+    pc::setTempFolder(host("run/qel"));
     run("DIR D:\\ > C:\\TMP\\QEL-TMP.$$$");
     for (int i = 0; i < 200; ++i) makeFile("d/old/picture" + std::to_string(i) + ".pcx", "");
     struct sigaction ignore {
