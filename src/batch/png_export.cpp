@@ -7,19 +7,15 @@
 
 #include "base/bit_rows.h"
 #include "platform/frontends/common/screenshot.h"
+#include "platform/screen_modes.h"
 
 namespace batch {
 namespace {
 
 // The colours a mode can show; the palette of the PNG has that many entries.
 int modeColours(int mode) {
-    switch (mode) {
-        case 2:
-        case 11: return 2;
-        case 1: return 4;
-        case 13: return 256;
-        default: return 16;  // text mode and the 16-colour planar modes
-    }
+    const pc::ModeInfo* row = pc::findMode(mode);
+    return row != nullptr ? row->colours : 16;
 }
 
 void appendColour(std::vector<uint8_t>& palette, const pc::Rgb6& c) {

@@ -119,7 +119,7 @@ void ViewPicture() {
         }
     }
     pc::restorePalette();
-    pc::setScreenMode(0);
+    pc::setScreenMode(pc::ScreenMode::Text);
     pc::setWidth80();
     pc::clearScreen();
     state.pictureName = state.selectedName;
@@ -177,7 +177,7 @@ void Save() {
     ShowOutcome read = ShowPicture(fullName);
     bool shown = !read.failed();
     if (shown) SavePicture(fullName, choice, read);
-    pc::setScreenMode(0);
+    pc::setScreenMode(pc::ScreenMode::Text);
     pc::setWidth80();
     if (!shown) return;  // no new file, and the bar stays
     // Listed again for the new file; the status keeps what the save said.
@@ -189,7 +189,7 @@ void Save() {
 void Effects() {
     std::string name;
     ShowEffectsMenu(name);
-    pc::setScreenMode(0);
+    pc::setScreenMode(pc::ScreenMode::Text);
     pc::setWidth80();
     std::string said = state.statusText;
     LoadDirectory(state.currentPath);

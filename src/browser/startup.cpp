@@ -46,7 +46,7 @@ std::string TitleText() {
 }
 
 void ShowTitleInTextMode() {
-    pc::setScreenMode(0);
+    pc::setScreenMode(pc::ScreenMode::Text);
     pc::setWidth80();
     pc::print(state.titleLine);
     pc::newLine();
@@ -69,7 +69,7 @@ void ViewInTurn(const std::vector<std::string>& names) {
         const std::string& name = names[i];
         if (name.back() == '\\') {
             // The browser draws on the text screen, which a picture before it has left.
-            pc::setScreenMode(0);
+            pc::setScreenMode(pc::ScreenMode::Text);
             pc::setWidth80();
             state.currentPath = name.substr(0, name.size() - 1);
             std::string path = state.currentPath;

@@ -90,7 +90,7 @@ void ShowEffectsMenu(std::string& name) {
     ShowOutcome read = ShowPicture(name);
     if (read.failed()) return;  // the status line says why; nothing to work on
     // A text screen has no pixels to outline or enlarge.
-    if (pc::screenMode() == 0) {
+    if (pc::screenMode() == pc::ScreenMode::Text) {
         pc::beep();
         state.statusText = "Effects need a graphics picture - nothing saved";
         return;

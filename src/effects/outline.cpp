@@ -59,8 +59,8 @@ bool Outline(int left, int right, int top, int bottom, bool toMode11) {
     }
 
     if (toMode11) {
-        state.picture.screenMode = 11;
-        pc::setScreenMode(11);
+        state.picture.screenMode = pc::ScreenMode::Vga640x480x2;
+        pc::setScreenMode(pc::ScreenMode::Vga640x480x2);
     }
     pc::clearScreen();
 

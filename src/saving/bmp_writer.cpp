@@ -56,12 +56,12 @@ void WriteHeader(pc::FileNumber file, const BmpHeader& header) {
 // The row format of a screen mode: its bits per pixel, 0 for none.
 int16_t BitsPerPixel(int16_t mode) {
     switch (mode) {
-        case 1:
-        case 13: return 8;
-        case 9:
-        case 12: return 4;
-        case 2:
-        case 11: return 1;
+        case pc::ScreenMode::Cga320x200x4:
+        case pc::ScreenMode::Vga320x200x256: return 8;
+        case pc::ScreenMode::Ega640x350x16:
+        case pc::ScreenMode::Vga640x480x16: return 4;
+        case pc::ScreenMode::Cga640x200x2:
+        case pc::ScreenMode::Vga640x480x2: return 1;
         default: return 0;
     }
 }
@@ -123,13 +123,8 @@ void WriteRows(pc::FileNumber file, int16_t bits) {
 }  // namespace
 
 int ColoursOfMode(int mode) {
-    switch (mode) {
-        case 1: return 4;
-        case 2:
-        case 11: return 2;
-        case 13: return 256;
-        default: return 16;
-    }
+    const pc::ModeInfo* row = pc::findMode(mode);
+    return row != nullptr ? row->colours : 16;
 }
 
 ShownRgb ShownColour(int index) {
@@ -172,8 +167,8 @@ void WriteBmpPicture(std::string& name) {
     PictureState& pic = state.picture;
     // The text screen still up where a picture was expected (the unsupported-type
     // message) is what there is to save, whatever mode the last picture had.
-    if (pc::screenMode() == 0) pic.screenMode = 0;
-    if (pic.screenMode > 0) CropToContent();
+    if (pc::screenMode() == pc::ScreenMode::Text) pic.screenMode = pc::ScreenMode::Text;
+    if (pic.screenMode > pc::ScreenMode::Text) CropToContent();
 
     BmpHeader header;
     UserFileWork output;  // from here on a failure is the output's: it ends the save
@@ -181,7 +176,7 @@ void WriteBmpPicture(std::string& name) {
     if (file == 0) return;  // the failed open has been reported; there is nothing to write to
     WriteHeader(file, header);
 
-    if (pic.screenMode == 0) {
+    if (pic.screenMode == pc::ScreenMode::Text) {
         RedrawTextScreenInMode11();
         CropToContent();
     }

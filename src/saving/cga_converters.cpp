@@ -53,25 +53,25 @@ void PrintTextRecord(const PixelRecord& record) {
 
 void ConvertToMode1(const std::string& pixelFile, int16_t sourceMode) {
     switch (sourceMode) {
-        case 0:
+        case pc::ScreenMode::Text:
             pc::beep();
             pc::print("Converting mode 0 to mode 1 not possible");
             pc::newLine();
             pc::pause(2);
             return;
-        case 2:
+        case pc::ScreenMode::Cga640x200x2:
             // Each horizontal pair of pixels counts its lit ones.
             ForEachPixelRecord(pixelFile, [](const PixelRecord& r) {
                 if (r.value > 0) CountInto(r.x / 2, r.y, 3);
             });
             return;
-        case 11:
+        case pc::ScreenMode::Vga640x480x2:
             // Each 2 x 2 block counts its lit ones, four drawn as three.
             ForEachPixelRecord(pixelFile, [](const PixelRecord& r) {
                 if (r.value > 0) CountInto(r.x / 2, r.y / 2, 3);
             });
             return;
-        case 12: {
+        case pc::ScreenMode::Vga640x480x16: {
             ClassTable classes = BrightnessClasses(4);
             ForEachPixelRecord(pixelFile, [&classes](const PixelRecord& r) {
                 int16_t c = ClassOf(classes, r.value);
@@ -79,7 +79,7 @@ void ConvertToMode1(const std::string& pixelFile, int16_t sourceMode) {
             });
             return;
         }
-        case 13: {
+        case pc::ScreenMode::Vga320x200x256: {
             ClassTable classes = BrightnessClasses(4);
             ForEachPixelRecord(pixelFile, [&classes](const PixelRecord& r) {
                 int16_t c = ClassOf(classes, r.value);
@@ -106,20 +106,22 @@ void ConvertToMode2(const std::string& pixelFile, int16_t sourceMode) {
         }
     };
     switch (sourceMode) {
-        case 0:
+        case pc::ScreenMode::Text:
             // The 25th text row is left out, so the screen never scrolls.
             ForEachPixelRecord(pixelFile, [](const PixelRecord& r) {
                 if (r.y < 24) PrintTextRecord(r);
             });
             return;
-        case 1: ForEachPixelRecord(pixelFile, [&drawPair](const PixelRecord& r) { drawPair(r, r.value); }); return;
-        case 11:
+        case pc::ScreenMode::Cga320x200x4:
+            ForEachPixelRecord(pixelFile, [&drawPair](const PixelRecord& r) { drawPair(r, r.value); });
+            return;
+        case pc::ScreenMode::Vga640x480x2:
             // The top-left and bottom-right pixels of each 2 x 2 block stand for it.
             ForEachPixelRecord(pixelFile, [](const PixelRecord& r) {
                 if ((r.x & 1) == (r.y & 1) && r.value > 0) CountInto(r.x / 2, r.y / 2, 1);
             });
             return;
-        case 12: {
+        case pc::ScreenMode::Vga640x480x16: {
             ClassTable classes = BrightnessClasses(3);
             ForEachPixelRecord(pixelFile, [&classes](const PixelRecord& r) {
                 if (r.x & 1) return;  // an even column stands for itself and its neighbour
@@ -130,7 +132,7 @@ void ConvertToMode2(const std::string& pixelFile, int16_t sourceMode) {
             });
             return;
         }
-        case 13: {
+        case pc::ScreenMode::Vga320x200x256: {
             ClassTable classes = BrightnessClasses(4);
             ForEachPixelRecord(pixelFile,
                                [&classes, &drawPair](const PixelRecord& r) { drawPair(r, ClassOf(classes, r.value)); });

@@ -37,7 +37,7 @@ Rectangle OnScreen(const Rectangle& before, int lastX, int lastY) {
 
 void CropToContent() {
     // A text screen has no pixels to search: the rectangle stays as it is.
-    if (pc::screenMode() == 0) return;
+    if (pc::screenMode() == pc::ScreenMode::Text) return;
     PictureState& pic = state.picture;
     const Rectangle before{pic.minX, pic.minY, pic.maxX, pic.maxY};
     // The screen's last column and row; the picture's own where the state has no screen.

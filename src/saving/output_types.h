@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen_modes.h"
+
 // The output types, numbered as the items of the output-type menu; the batch's PNG
 // export after them.
 namespace OutputType {
@@ -35,10 +37,10 @@ struct OutputTypeRow {
 inline constexpr std::array<OutputTypeRow, 7> kOutputTypes = {{
     {OutputType::Bmp, "bmp", ".BMP", "BMP - WINDOWS", 0, false},
     {OutputType::Rgb, "rgb", ".RGB", "RGB - Red Green Blue / 24 Bit", 0, false},
-    {OutputType::V13, "v13", ".V13", "V13 - BLOAD/BSAVE 320 X 200 X 256 VGA", 13, false},
-    {OutputType::V11, "v11", ".V11", "V11 - BLOAD/BSAVE 640 X 480 X 2   VGA", 11, false},
-    {OutputType::V02, "v02", ".V02", "V02 - BLOAD/BSAVE 620 X 200 X 2   CGA", 2, false},
-    {OutputType::V01, "v01", ".V01", "V01 - BLOAD/BSAVE 320 X 200 X 4   CGA", 1, false},
+    {OutputType::V13, "v13", ".V13", "V13 - BLOAD/BSAVE 320 X 200 X 256 VGA", pc::ScreenMode::Vga320x200x256, false},
+    {OutputType::V11, "v11", ".V11", "V11 - BLOAD/BSAVE 640 X 480 X 2   VGA", pc::ScreenMode::Vga640x480x2, false},
+    {OutputType::V02, "v02", ".V02", "V02 - BLOAD/BSAVE 620 X 200 X 2   CGA", pc::ScreenMode::Cga640x200x2, false},
+    {OutputType::V01, "v01", ".V01", "V01 - BLOAD/BSAVE 320 X 200 X 4   CGA", pc::ScreenMode::Cga320x200x4, false},
     {OutputType::Png, "png", ".png", nullptr, 0, true},
 }};
 

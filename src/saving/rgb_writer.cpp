@@ -18,7 +18,7 @@ void WriteRgbPicture(std::string& name) {
     // A text screen has no pixels: it is saved as the BMP writer saves it, redrawn as
     // white characters on black. That includes the text screen still up where a picture
     // was expected, whatever mode the last picture had.
-    if (pic.screenMode == 0 || pc::screenMode() == 0) RedrawTextScreenInMode11();
+    if (pic.screenMode == pc::ScreenMode::Text || pc::screenMode() == pc::ScreenMode::Text) RedrawTextScreenInMode11();
     CropToContent();
 
     UserFileWork output;  // from here on a failure is the output's: it ends the save

@@ -18,7 +18,7 @@ namespace {
 // on the status line as the reason.
 bool RefusedAsEmpty(std::string& name, int16_t outputType, const ShowOutcome& shown) {
     const PictureState& pic = state.picture;
-    if (pc::screenMode() == 0 || (pic.maxX >= pic.minX && pic.maxY >= pic.minY)) return false;
+    if (pc::screenMode() == pc::ScreenMode::Text || (pic.maxX >= pic.minX && pic.maxY >= pic.minY)) return false;
     name = OutputFileName(name, outputType);
     pc::beep();
     if (shown.how != Shown::Refused) state.statusText = "ERROR: The picture holds no pixels - nothing saved";

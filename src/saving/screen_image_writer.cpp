@@ -32,10 +32,10 @@ struct ImageLayout {
 
 ImageLayout LayoutOf(int16_t mode) {
     switch (mode) {
-        case 1:
-        case 2: return {pc::kCgaSegment, 0x3F40};
-        case 11: return {pc::kVgaSegment, 0x9600};
-        case 13: return {pc::kVgaSegment, 0xFA00};
+        case pc::ScreenMode::Cga320x200x4:
+        case pc::ScreenMode::Cga640x200x2: return {pc::kCgaSegment, 0x3F40};
+        case pc::ScreenMode::Vga640x480x2: return {pc::kVgaSegment, 0x9600};
+        case pc::ScreenMode::Vga320x200x256: return {pc::kVgaSegment, 0xFA00};
         default: return {0, 0};
     }
 }
@@ -123,17 +123,17 @@ void SaveScreenImage(std::string& name, int16_t targetMode) {
     pc::restorePalette();
     // The text screen still up where a picture was expected (the unsupported-type
     // message) is what there is to save: it is taken as the text screen it is.
-    int16_t sourceMode = pc::screenMode() == 0 ? 0 : pic.screenMode;
+    int16_t sourceMode = pc::screenMode() == pc::ScreenMode::Text ? pc::ScreenMode::Text : pic.screenMode;
     if (targetMode != sourceMode) {
-        bool made = sourceMode > 0 ? PixelizeScreen(pixelFileName) : CopyTextScreen(pixelFileName);
+        bool made = sourceMode > pc::ScreenMode::Text ? PixelizeScreen(pixelFileName) : CopyTextScreen(pixelFileName);
         if (!made) return;  // reported by the handler; nothing is converted or written
         pc::setScreenMode(targetMode);
         SetScreenDimensions(sourceMode);
         switch (targetMode) {
-            case 1: ConvertToMode1(pixelFileName, sourceMode); break;
-            case 2: ConvertToMode2(pixelFileName, sourceMode); break;
-            case 11: ConvertToMode11(pixelFileName, sourceMode); break;
-            case 13: ConvertToMode13(pixelFileName, sourceMode); break;
+            case pc::ScreenMode::Cga320x200x4: ConvertToMode1(pixelFileName, sourceMode); break;
+            case pc::ScreenMode::Cga640x200x2: ConvertToMode2(pixelFileName, sourceMode); break;
+            case pc::ScreenMode::Vga640x480x2: ConvertToMode11(pixelFileName, sourceMode); break;
+            case pc::ScreenMode::Vga320x200x256: ConvertToMode13(pixelFileName, sourceMode); break;
         }
         pc::deleteFile(pixelFileName);
         pic.minX = 0;

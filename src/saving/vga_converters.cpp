@@ -35,16 +35,16 @@ double AxisScale(int16_t lowest, int16_t highest, int last) {
 
 void ConvertToMode11(const std::string& pixelFile, int16_t sourceMode) {
     switch (sourceMode) {
-        case 0:
+        case pc::ScreenMode::Text:
             // Mode 11 has 30 text rows, so all 25 fit without scrolling.
             ForEachPixelRecord(pixelFile, PrintTextRecord);
             return;
-        case 1:
+        case pc::ScreenMode::Cga320x200x4:
             ForEachPixelRecord(pixelFile, [](const PixelRecord& r) {
                 DrawCell(2 * r.x, StretchedRow(r.y), std::min<int>(r.value, 3));
             });
             return;
-        case 2:
+        case pc::ScreenMode::Cga640x200x2:
             ForEachPixelRecord(pixelFile, [](const PixelRecord& r) {
                 if (r.value < 0) return;
                 int row = StretchedRow(r.y);
@@ -52,8 +52,8 @@ void ConvertToMode11(const std::string& pixelFile, int16_t sourceMode) {
                 pc::setPixel(r.x, row + 1, r.value);
             });
             return;
-        case 9:
-        case 12: {
+        case pc::ScreenMode::Ega640x350x16:
+        case pc::ScreenMode::Vga640x480x16: {
             // Each 2 x 2 block becomes the cell of its top-left pixel, in place.
             ClassTable classes = BrightnessClasses(5);
             ForEachPixelRecord(pixelFile, [&classes](const PixelRecord& r) {
@@ -61,7 +61,7 @@ void ConvertToMode11(const std::string& pixelFile, int16_t sourceMode) {
             });
             return;
         }
-        case 13: {
+        case pc::ScreenMode::Vga320x200x256: {
             ClassTable classes = BrightnessClasses(5);
             ForEachPixelRecord(pixelFile, [&classes](const PixelRecord& r) {
                 DrawCell(2 * r.x, 2 * r.y, ClassOf(classes, std::max<int16_t>(r.value, 0)));
@@ -73,7 +73,7 @@ void ConvertToMode11(const std::string& pixelFile, int16_t sourceMode) {
 }
 
 void ConvertToMode13(const std::string& pixelFile, int16_t sourceMode) {
-    if (sourceMode == 0) {
+    if (sourceMode == pc::ScreenMode::Text) {
         pc::beep();
         pc::print("Converting mode 0 to mode 13 not possible");
         pc::newLine();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/screen_modes.h"
+
 namespace pc::window {
 namespace {
 
@@ -48,14 +50,8 @@ std::string windowTitle(const Frame& frame, std::string_view fileRead, std::stri
         std::string_view folder = slash == std::string_view::npos ? listing : listing.substr(0, slash + 1);
         return folder.empty() ? "qel" : "qel - " + std::string(folder);
     }
-    int colours = 16;
-    switch (frame.mode) {
-        case 2:
-        case 11: colours = 2; break;
-        case 1: colours = 4; break;
-        case 13: colours = 256; break;
-        default: break;
-    }
+    const pc::ModeInfo* mode = pc::findMode(frame.mode);
+    int colours = mode != nullptr ? mode->colours : 16;
     std::string screen = std::to_string(frame.width) + " x " + std::to_string(frame.height) + ", " +
                          std::to_string(colours) + " colours";
     return fileRead.empty() ? "qel - " + screen : "qel - " + std::string(fileRead) + " (" + screen + ")";
