@@ -205,7 +205,8 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     }
     l.hasAlpha = fields && l.masks[3] != 0;
 
-    if (!PictureSizeAccepted(l.width, l.height, d.refusal)) {
+    const std::optional<size_t> pictureBytes = CheckedPictureBytes(l.width, l.height, l.bits <= 8 ? 1 : 4, d.refusal);
+    if (!pictureBytes) {
         d.outcome = BmpOutcome::BadSize;
         return d;
     }
@@ -220,10 +221,10 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
             if (at + 3 > b.size()) break;
             d.palette.push_back({b[at + 2], b[at + 1], b[at]});
         }
-        d.pixels.assign(static_cast<size_t>(l.width * l.height), 0);
+        d.pixels.assign(*pictureBytes, 0);
         paletteAt += count * l.paletteEntrySize;
     } else {
-        d.pixels.assign(static_cast<size_t>(l.width * l.height) * 4, 0);
+        d.pixels.assign(*pictureBytes, 0);
         for (size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = 255;
     }
     uint32_t offset = static_cast<uint32_t>(bmp[BmpField::DataOffset]);

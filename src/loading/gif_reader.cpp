@@ -113,9 +113,9 @@ ShowOutcome ReadGifPicture(const std::string& fileName) {
         width = frame.Width;
         height = frame.Height;
     }
-    if (!PictureSizeAccepted(width, height, outcome) || !PictureSizeAccepted(frame.Width, frame.Height, outcome)) {
-        return outcome;
-    }
+    // The frame's rows are read into a line of its width, wherever they land on the canvas.
+    const std::optional<size_t> canvasBytes = CheckedPictureBytes(width, height, 1, outcome);
+    if (!canvasBytes || !CheckedPictureBytes(frame.Width, frame.Height, 1, outcome)) return outcome;
 
     IndexedPicture picture{width, height, {}, {}};
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
@@ -136,7 +136,7 @@ ShowOutcome ReadGifPicture(const std::string& fileName) {
     }
     uint8_t uncovered = UncoveredIndex(picture.palette, transparent, gif->SBackGroundColor);
     const auto canvasWidth = static_cast<size_t>(width);
-    picture.pixels.assign(canvasWidth * static_cast<size_t>(height), uncovered);
+    picture.pixels.assign(*canvasBytes, uncovered);
 
     // Rows in file order; an interlaced frame sends every 8th row from 0, every 8th from 4,
     // every 4th from 2, then every 2nd from 1.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -181,15 +182,26 @@ bool ReadPictureFile(const std::string& fileName, std::vector<uint8_t>& bytes, S
     return true;
 }
 
-bool PictureSizeAccepted(int64_t width, int64_t height, ShowOutcome& outcome) {
-    if (width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-        width * height <= kMaxPicturePixels) {
-        return true;
+std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t bytesPerPixel) {
+    if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide || bytesPerPixel < 1) {
+        return std::nullopt;
     }
+    const int64_t pixels = width * height;  // two 15-bit sides: no overflow
+    if (pixels > kMaxPicturePixels) return std::nullopt;
+    // The count must fit both a size and the signed arithmetic the decoders index with.
+    constexpr uint64_t kMostBytes =
+        std::min<uint64_t>(std::numeric_limits<size_t>::max(), std::numeric_limits<int64_t>::max());
+    if (static_cast<uint64_t>(bytesPerPixel) > kMostBytes / static_cast<uint64_t>(pixels)) return std::nullopt;
+    return static_cast<size_t>(pixels * bytesPerPixel);
+}
+
+std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t bytesPerPixel, ShowOutcome& outcome) {
+    std::optional<size_t> bytes = CheckedPictureBytes(width, height, bytesPerPixel);
+    if (bytes) return bytes;
     outcome = UnreadablePicture("ERROR: Picture size" + pc::numberText(static_cast<long>(width)) + " X" +
                                 pc::numberText(static_cast<long>(height)) + " is beyond" +
                                 pc::numberText(static_cast<long>(kMaxPicturePixels)) + " pixels");
-    return false;
+    return std::nullopt;
 }
 
 bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture,

@@ -5,7 +5,9 @@
 // working tables and the hardware, centred, scaled to fit when larger than the screen).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,14 @@ ShowOutcome UnreadablePicture(const std::string& text);
 // with that text.
 ShowOutcome PictureWarning(const std::string& text);
 
-// False, with the refusal in outcome, when the dimensions are beyond the bounds above.
-bool PictureSizeAccepted(int64_t width, int64_t height, ShowOutcome& outcome);
+// The bytes a decoded picture of width x height pixels takes at bytesPerPixel bytes a
+// pixel, to size its memory by; none when a side is not positive or is too long, the
+// pixels are too many (the bounds above), bytesPerPixel is not positive or the count
+// would not fit a size. Every decoder asks before it allocates a picture from a header.
+std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t bytesPerPixel);
+// The same; a size refused is then the reader's refusal, in outcome (a beep and the
+// message on the screen).
+std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t bytesPerPixel, ShowOutcome& outcome);
 
 // An RGBA picture (8 bits a component, top row first) composed over black. At most 256
 // different colours give an exact palette, darkest first; more are reduced to 256 by a

@@ -74,7 +74,8 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std::ve
     jpeg_read_header(&cinfo, TRUE);
     d.width = static_cast<int>(cinfo.image_width);
     d.height = static_cast<int>(cinfo.image_height);
-    if (!PictureSizeAccepted(cinfo.image_width, cinfo.image_height, d.refusal)) {
+    const std::optional<size_t> pictureBytes = CheckedPictureBytes(cinfo.image_width, cinfo.image_height, 4, d.refusal);
+    if (!pictureBytes) {
         d.refused = true;
         return true;
     }
@@ -85,7 +86,7 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std::ve
     if (cinfo.output_components != 4) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
 
     size_t rowBytes = static_cast<size_t>(d.width) * 4;
-    d.rgba.assign(rowBytes * static_cast<size_t>(d.height), 0);
+    d.rgba.assign(*pictureBytes, 0);
     d.started = true;
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = d.rgba.data() + rowBytes * cinfo.output_scanline;

@@ -214,10 +214,9 @@ bool IsPcxVariant(std::span<const uint8_t> bytes) {
 PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture) {
     if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes)) return PcxDecodeResult::BadHeader;
     Layout l = LayoutOf(bytes);
-    if (l.width <= 0 || l.height <= 0 || l.width > kMaxPictureSide || l.height > kMaxPictureSide ||
-        int64_t{l.width} * l.height > kMaxPicturePixels) {
-        return PcxDecodeResult::BadHeader;
-    }
+    const size_t pixelBytes = Indexed(l) ? 1 : 4;
+    const std::optional<size_t> pictureBytes = CheckedPictureBytes(l.width, l.height, static_cast<int64_t>(pixelBytes));
+    if (!pictureBytes) return PcxDecodeResult::BadHeader;
     // Bytes a line beyond the width are padding; fewer than the width needs is no layout.
     if (int64_t{l.bytesPerLine} * 8 < int64_t{l.width} * l.bits) return PcxDecodeResult::BadHeader;
 
@@ -226,9 +225,8 @@ PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture
     picture.height = l.height;
     picture.trueColour = !Indexed(l);
     if (!picture.trueColour) picture.palette = PaletteOf(l, bytes);
-    const size_t pixelBytes = picture.trueColour ? 4 : 1;
     const size_t rowBytes = pixelBytes * static_cast<size_t>(l.width);
-    picture.pixels.assign(rowBytes * static_cast<size_t>(l.height), 0);
+    picture.pixels.assign(*pictureBytes, 0);
 
     const uint8_t* end = bytes.data() + bytes.size();
     if (l.bits == 8 && l.planes == 1 && HasVgaPalette(bytes)) end -= kVgaPaletteBytes;
@@ -249,7 +247,8 @@ ShowOutcome ReadPcxVariant(const std::string& fileName) {
     if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes)) return UnreadablePicture("ERROR: Not a PCX file");
     Layout l = LayoutOf(bytes);
     if (l.width <= 0 || l.height <= 0) return UnreadablePicture("PCX ERROR: Bad header - picture window is empty");
-    if (!PictureSizeAccepted(l.width, l.height, outcome)) return outcome;
+    // Refused here with its size on the screen; the decoder only says the header is bad.
+    if (!CheckedPictureBytes(l.width, l.height, Indexed(l) ? 1 : 4, outcome)) return outcome;
     PcxPicture decoded;
     PcxDecodeResult result = DecodePcx(bytes, decoded);
     if (result == PcxDecodeResult::BadHeader) {

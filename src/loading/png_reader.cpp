@@ -74,11 +74,13 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
     png_read_info(png, info);
     d.width = static_cast<int>(png_get_image_width(png, info));
     d.height = static_cast<int>(png_get_image_height(png, info));
-    if (!PictureSizeAccepted(png_get_image_width(png, info), png_get_image_height(png, info), d.refusal)) {
+    d.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    const std::optional<size_t> pictureBytes = CheckedPictureBytes(
+        png_get_image_width(png, info), png_get_image_height(png, info), d.indexed ? 1 : 4, d.refusal);
+    if (!pictureBytes) {
         d.refused = true;
         return true;
     }
-    d.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
     if (d.indexed) {
         TakePalette(png, info, d);
         png_set_packing(png);  // one index a byte
@@ -94,7 +96,7 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
     if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "unexpected row layout");
 
     const auto height = static_cast<size_t>(d.height);
-    d.pixels.assign(rowBytes * height, 0);
+    d.pixels.assign(*pictureBytes, 0);
     d.started = true;
     for (int pass = 0; pass < passes; ++pass) {
         for (size_t y = 0; y < height; ++y) png_read_row(png, d.pixels.data() + rowBytes * y, nullptr);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <limits>
+#include <optional>
 #include <set>
 
 #include "loading/indexed_picture.h"
@@ -298,6 +300,51 @@ TEST_F(ModernReader, BrokenFilesGiveTheirMessage) {
         EXPECT_EQ(state.statusText, c.status) << c.name;
         EXPECT_EQ(pc::screenMode(), c.mode) << c.name;
     }
+}
+
+// The memory of a decoded picture is sized from its header only within the bounds: a
+// side from 1 to 32767, at most 4096 x 4096 pixels, and a byte count that fits both a
+// size and a signed 64-bit offset.
+TEST(PictureBytes, TheHeadersSizeWithinTheBoundsGivesTheBytesAndNothingElse) {
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+    constexpr bool kWideSizes = std::numeric_limits<size_t>::max() >= (uint64_t{1} << 32);
+    struct Case {
+        int64_t width, height, bytesPerPixel;
+        std::optional<size_t> bytes;
+    } cases[] = {
+        {1, 1, 1, 1},
+        {0, 5, 1, std::nullopt},
+        {5, 0, 1, std::nullopt},
+        {-1, 5, 1, std::nullopt},
+        {5, -3, 4, std::nullopt},
+        {3, 2, 0, std::nullopt},
+        {3, 2, -4, std::nullopt},
+        {32767, 1, 4, 131068},
+        {32768, 1, 1, std::nullopt},
+        {1, 32768, 1, std::nullopt},
+        {4096, 4096, 4, 67108864},
+        {8192, 2048, 1, 16777216},
+        {4096, 4097, 1, std::nullopt},
+        {32767, 32767, 1, std::nullopt},
+        {-32768, -32768, 1, std::nullopt},  // a product of two negatives is no size
+        {4096, 4096, 256, kWideSizes ? std::optional<size_t>(size_t{1} << 32) : std::nullopt},
+        {2, 1, kMax64 / 2 + 1, std::nullopt},  // one byte past what int64 holds
+        {4096, 4096, kMax64, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckedPictureBytes(c.width, c.height, c.bytesPerPixel), c.bytes)
+            << c.width << " x " << c.height << " x " << c.bytesPerPixel;
+    }
+}
+
+TEST_F(ModernReader, ASizeRefusedIsTheReadersRefusalWithTheSizeOnTheScreen) {
+    ShowOutcome outcome = Noted("before");
+    EXPECT_EQ(CheckedPictureBytes(640, 480, 4, outcome), size_t{1228800});
+    EXPECT_EQ(outcome.message, "before");
+    EXPECT_EQ(CheckedPictureBytes(5000, 5000, 1, outcome), std::nullopt);
+    EXPECT_EQ(outcome.how, Shown::Refused);
+    EXPECT_EQ(outcome.message, "ERROR: Picture size 5000 X 5000 is beyond 16777216 pixels");
+    EXPECT_EQ(frontend.beeps, 1);
 }
 
 // Each scan of a progressive file is a pass over the whole picture: the file's own

@@ -42,9 +42,11 @@ ShowOutcome ReadBrowserPicture(const std::string& fileName) {
         std::free(message);
         return outcome;
     }
-    std::vector<uint8_t> pixels(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const std::optional<size_t> pictureBytes = CheckedPictureBytes(width, height, 4, outcome);
+    std::vector<uint8_t> pixels;
+    if (pictureBytes) pixels.assign(rgba, rgba + *pictureBytes);
     std::free(rgba);
-    if (!PictureSizeAccepted(width, height, outcome)) return outcome;
+    if (!pictureBytes) return outcome;
     IndexedPicture picture;
     if (!IndexedFromRgba(width, height, pixels, picture, outcome)) return outcome;
     return ShowIndexedPicture(picture);
