@@ -223,7 +223,7 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
     }
     struct stat st;
     if (stat(job.source.c_str(), &st) != 0) {
-        job.problem = std::strerror(errno);
+        job.problem = errno == ENOENT ? "file not found" : std::strerror(errno);
         return;
     }
     if (S_ISDIR(st.st_mode)) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -188,7 +189,8 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     // reads the file's directory.
     std::string dosSource = pc::dosPathFromHere(job.source);
     if (dosSource.find('\\') == std::string::npos) {
-        result.message = "has no DOS name";
+        struct stat st;
+        result.message = stat(job.source.c_str(), &st) != 0 && errno == ENOENT ? "file not found" : "has no DOS name";
         return result;
     }
     try {
@@ -197,7 +199,7 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
         if (shown.failed()) {
             result.message = note;
         } else if (shown.how == Shown::Refused || state.picture.maxX < 0) {
-            result.message = note.empty() ? "not a picture qel reads" : note;
+            result.message = NotShownText(dosSource, shown);
         } else {
             if (settings.outputType == OutputType::Png) {
                 writePng(job, settings, result);

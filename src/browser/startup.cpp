@@ -59,11 +59,24 @@ int16_t WaitForKey() {
     return key;
 }
 
+// A picture the reader refused, or one an error ended, was not shown; a warning's
+// picture was, as far as its file allowed.
+bool Unshown(const ShowOutcome& shown) { return shown.failed() || shown.how == Shown::Refused; }
+
+// Ends the run with status 1 when pictures it was given were not shown: one line on
+// standard error for each, naming the file and why.
+void EndIfUnshown(const std::vector<std::string>& failures) {
+    if (failures.empty()) return;
+    std::string lines;
+    for (size_t i = 0; i + 1 < failures.size(); ++i) lines += failures[i] + "\nqel: ";
+    pc::endProgram(1, lines + failures.back());
+}
+
 // Several names, each shown as a single one is; a folder among them is browsed, and
 // leaving its browser goes on to the next name. A picture that cannot be shown says
 // why on the text screen and waits like a picture, so that the run goes on past it.
 void ViewInTurn(const std::vector<std::string>& names) {
-    std::string failure;
+    std::vector<std::string> failures;
     size_t i = 0;
     while (i < names.size()) {
         const std::string& name = names[i];
@@ -78,8 +91,9 @@ void ViewInTurn(const std::vector<std::string>& names) {
             ++i;
             continue;
         }
-        if (ShowOutcome shown = ShowPicture(name); shown.failed()) {
-            if (failure.empty()) failure = *shown.message;
+        ShowOutcome shown = ShowPicture(name);
+        if (Unshown(shown)) failures.push_back(NotShownText(name, shown));
+        if (shown.failed()) {
             ShowTitleInTextMode();
             pc::print(*shown.message);
             pc::newLine();
@@ -93,8 +107,9 @@ void ViewInTurn(const std::vector<std::string>& names) {
         }
     }
     ShowTitleInTextMode();
-    // Any picture that could not be shown makes the run a failed one, as for one picture.
-    if (!failure.empty()) pc::endProgram(1, failure);
+    // Any picture that could not be shown makes the run a failed one, as for one picture,
+    // and each is named.
+    EndIfUnshown(failures);
 }
 
 }  // namespace
@@ -139,11 +154,11 @@ void ProgramMain() {
         if (!shown.failed()) WaitForKey();
         ShowTitleInTextMode();
         if (shown.failed()) {
-            // The one picture asked for could not be shown: a failed run, said on the
-            // screen and to the caller.
             pc::print(*shown.message);
             pc::newLine();
-            pc::endProgram(1, *shown.message);
         }
+        // The one picture asked for could not be shown: a failed run, said on the screen
+        // and to the caller.
+        if (Unshown(shown)) EndIfUnshown({NotShownText(commandLine, shown)});
     }
 }

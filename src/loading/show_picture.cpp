@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "loading/show_picture.h"
 
+#include <cctype>
+
 #include "loading/last_dot_position.h"
 #include "loading/palette_tables.h"
 #include "loading/picture_types.h"
@@ -33,6 +35,12 @@ ShowOutcome ReadPicture(const std::string& fileName) {
 
     ShowOutcome outcome;
     if (const PictureType* type = FindPictureType(extension)) {
+        // A name that reaches no file is no picture of any type, though a byte-access
+        // open would make it an empty one.
+        if (!pc::fileExists(name)) {
+            pc::raiseError(pc::DosError::FileNotFound);
+            throw FileFailure{pc::DosError::FileNotFound, {}};  // ended, whatever the handler
+        }
         outcome = type->read(name);
     } else {
         pc::beep();
@@ -117,4 +125,17 @@ ShowOutcome ShowPicture(const std::string& fileName) {
     if (passed.last() == pc::DosError::PathFileAccessError)
         return Told(PictureFailed(fileName, FileFailure{pc::DosError::PathFileAccessError, {}}));
     return Told(outcome);
+}
+
+std::string NotShownText(const std::string& fileName, const ShowOutcome& outcome) {
+    if (outcome.failed() && outcome.message) return *outcome.message;  // it names the file
+    std::string reason = outcome.message.value_or(std::string());
+    // "ERROR: Not a BMP file", "BMP ERROR: ... not supported": the words after the mark,
+    // as a clause after the file's name.
+    if (size_t mark = reason.find("ERROR: "); mark != std::string::npos && mark <= 4) reason.erase(0, mark + 7);
+    if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
+        std::islower(static_cast<unsigned char>(reason[1])))
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    if (reason.empty()) reason = "not a picture qel reads";
+    return LeafName(fileName) + ": " + reason;
 }

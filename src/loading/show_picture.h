@@ -12,3 +12,8 @@
 // was wrong, and state.picture describes no picture (the screen is as the reader left
 // it). statusText takes the outcome's message, where it has one.
 ShowOutcome ShowPicture(const std::string& fileName);
+
+// What a picture that was not shown is said to be where the file must be named (standard
+// error, the batch's report): "JUNK.BMP: not a BMP file", "CAT.PCX: cannot be read
+// (file not found)". The status line keeps the reader's own words.
+std::string NotShownText(const std::string& fileName, const ShowOutcome& outcome);

@@ -221,7 +221,7 @@ TEST_F(Batch, ToldInListOrderWhateverTheWorkers) {
                   (std::vector<std::string>{dir / "out/CGA4.png", dir / "out/VGA2.png", dir / "out/VGA256.png"}));
         auto errors = Lines(run.err);
         ASSERT_EQ(errors.size(), 2u) << run.err;
-        EXPECT_EQ(errors[0], "qel: " + Pic("MISSING.V13") + ": not saved: No such file or directory");
+        EXPECT_EQ(errors[0], "qel: " + Pic("MISSING.V13") + ": not saved: file not found");
         EXPECT_EQ(errors[1].rfind("qel: " + Pic("NOTES.TXT") + ": not saved: ", 0), 0u) << errors[1];
         auto report = Lines(ReadHostFile(dir / "r.tsv"));
         ASSERT_EQ(report.size(), 5u);

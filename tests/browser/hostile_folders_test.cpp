@@ -242,7 +242,8 @@ TEST_F(VanishingFile, ViewAndDeleteOfAGoneFileGiveFileNotFound) {
         std::string name = "D:\\" + std::string(c.name);
         if (c.view) {
             ShowPicture(name);
-            EXPECT_NE(pc::pixel(10, 10), 3) << c.name << ": the other long name's picture";
+            // Not found before any screen is drawn: no other long name's picture either.
+            EXPECT_EQ(pc::screenMode(), 0) << c.name;
         } else {
             EXPECT_FALSE(pc::deleteFile(name)) << c.name;
         }

@@ -257,8 +257,8 @@ TEST(BmpVariantBatch, ACutFileIsAWarningAndAMisreadOneIsNeverSaved) {
     for (const std::string& line : {"warning\t" + (dir / "cut.bmp") + "\t" + (dir / "cut.png") +
                                         "\tWARNING: File ends early - picture incomplete\n",
                                     "saved\t" + (dir / "whole.bmp") + "\t" + (dir / "whole.png") + "\t\n",
-                                    "failed\t" + (dir / "jpeg.bmp") + "\t\tBMP ERROR: JPEG compression not supported\n",
-                                    "failed\t" + (dir / "png.bmp") + "\t\tERROR: Not a BMP file\n"}) {
+                                    "failed\t" + (dir / "jpeg.bmp") + "\t\tJPEG.BMP: JPEG compression not supported\n",
+                                    "failed\t" + (dir / "png.bmp") + "\t\tPNG.BMP: not a BMP file\n"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << report;
     }
     EXPECT_FALSE(testing_support::HostFileExists(dir / "jpeg.png"));

@@ -395,10 +395,4 @@ TEST_F(ModernReader, ACutPngShowsItsTopRows) {
     for (int x = 0; x < 40; ++x) EXPECT_EQ(AtPicture(x, 0), Six(kSixteen[indices[x]])) << x;
 }
 
-TEST_F(ModernReader, AMissingFileIsLikeAnEmptyOneAndIsNotCreated) {
-    View("NONE.PNG");
-    EXPECT_EQ(state.statusText, "ERROR: File is zero bytes long ?");
-    EXPECT_FALSE(testing_support::HostFileExists(Host("NONE.PNG")));
-}
-
 }  // namespace

@@ -54,9 +54,10 @@ TEST_F(PcsReader, AShortFileLeavesTheMissingPlanesClear) {
     EXPECT_EQ(pc::pixel(80, 0), 8);
     EXPECT_EQ(pc::pixel(639, 349), 8);
 
+    // A missing file is not found, not read as an empty one.
+    reader_test::raised.clear();
     View("NONE.PCS");
-    EXPECT_TRUE(reader_test::raised.empty());
-    EXPECT_EQ(pc::pixel(0, 0), 0);
+    EXPECT_EQ(reader_test::raised, std::vector<int>{53});
     EXPECT_FALSE(testing_support::HostFileExists(Host("NONE.PCS")));
 }
 

@@ -157,7 +157,7 @@ TEST(PcxBatch, EachFileIsReportedForWhatCameOfIt) {
     EXPECT_EQ(line("CUT.PCX").rfind("warning\t", 0), 0u) << report;
     EXPECT_NE(line("CUT.PCX").find("WARNING: File ends early - picture incomplete"), std::string::npos) << report;
     EXPECT_EQ(line("OTHER.PCX").rfind("failed\t", 0), 0u) << report;
-    EXPECT_NE(line("OTHER.PCX").find("Not a PCX file"), std::string::npos) << report;
+    EXPECT_NE(line("OTHER.PCX").find("OTHER.PCX: not a PCX file"), std::string::npos) << report;
     EXPECT_EQ(line("EMPTY.PCX").rfind("failed\t", 0), 0u) << report;
     EXPECT_NE(line("EMPTY.PCX").find("zero bytes"), std::string::npos) << report;
 }

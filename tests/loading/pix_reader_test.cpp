@@ -64,13 +64,6 @@ TEST_F(PixReader, OtherLengthsAskForEnterAndSaySo) {
     }
 }
 
-TEST_F(PixReader, AMissingFileTakesTheErrorPathAndIsNotCreated) {
-    pc::pushKey({13, 0});
-    View("NONE.PIX");
-    EXPECT_EQ(state.statusText, "PIX ERROR: No info on current .PIX format");
-    EXPECT_FALSE(testing_support::HostFileExists(Host("NONE.PIX")));
-}
-
 TEST(PixRun, CellsShowInTheirSavedColours) {
     TempDir dir;
     WriteHostFile(dir / "SCREEN.PIX", TextScreen());
@@ -90,7 +83,8 @@ TEST(PixRun, AShortFileWaitsForEnterBeforeTheView) {
     cells.pop_back();
     WriteHostFile(dir / "SHORT.PIX", cells);
     auto s = ShowInBinary(dir, "SHORT.PIX", "{Enter}");
-    ASSERT_EQ(s.status, 0) << s.err;
+    // Nothing of the file is shown: a view that fails.
+    ASSERT_EQ(s.status, 1) << s.err;
     ASSERT_FALSE(s.text.empty());
     EXPECT_EQ(s.text[0].substr(0, 12), "Press ENTER ");
     EXPECT_EQ(s.shot.at(0, 0), Rgb(0, 0, 0));  // nothing of the file is shown

@@ -162,7 +162,7 @@ TEST(ScreenImageRun, UnsupportedTypeSaysSoAndWaitsForTheKey) {
     for (const Case& c : cases) {
         TempDir dir;
         Shown s = Show(dir, c.name, {1, 2, 3});
-        ASSERT_EQ(s.status, 0) << c.name << s.err;
+        ASSERT_EQ(s.status, 1) << c.name << s.err;  // no picture was shown
         ASSERT_FALSE(s.text.empty());
         EXPECT_EQ(s.text[0].substr(0, c.line.size()), c.line) << c.name;
         // After the key: the text screen with the title on row 1 and no clock.

@@ -5,6 +5,7 @@
 
 #include "platform/pc/machine.h"
 
+#include "loading/picture_types.h"
 #include "loading/reader_fixture.h"
 #include "browser/error_handler.h"
 #include "state/error_handler.h"
@@ -105,6 +106,25 @@ TEST_F(ShowPictureTest, ADamagedPictureEndsThePictureNotTheProgram) {
     EXPECT_EQ(At(Screen(), 0, 0), 4);
 }
 
+// A name that reaches no file is not found, whatever its type's reader would make of an
+// empty file, and no file is made for it.
+TEST_F(ShowPictureTest, AMissingFileOfEveryTypeIsNotFound) {
+    pc::setErrorHandler(HandleError);
+    for (const PictureType& type : PictureTypes()) {
+        for (std::string_view extension : type.extensions) {
+            if (extension.empty()) continue;
+            const std::string name = "GONE" + std::string(extension);
+            SCOPED_TRACE(name);
+            ShowOutcome outcome = ShowPicture(tree->Dos(name));
+            EXPECT_EQ(outcome.how, ::Shown::Failed);
+            EXPECT_EQ(outcome.errorCode, 53);
+            EXPECT_EQ(state.statusText, name + ": cannot be read (file not found)");
+            EXPECT_EQ(NotShownText(tree->Dos(name), outcome), state.statusText);
+            EXPECT_FALSE(testing_support::HostFileExists(Host(name)));
+        }
+    }
+}
+
 // The outcome tells the batch what the status line tells a person: shown, shown with a
 // note or a warning, refused by the reader, or ended by an error and its code.
 TEST_F(ShowPictureTest, TheOutcomeSaysHowThePictureCameOut) {
@@ -115,18 +135,22 @@ TEST_F(ShowPictureTest, TheOutcomeSaysHowThePictureCameOut) {
     Put("POINTER.BMP", pointer);
     Put("EMPTY.PCS", {});
     PutText("ODD.TXT", "text");
+    PutText("JUNK.PNG", "not a picture at all");
     const struct {
         const char* name;
         ::Shown how;
         int16_t code;
         const char* status;
+        const char* notShown;  // where the file must be named, when it was not shown
     } cases[] = {
-        {"GOOD.V13", ::Shown::Picture, 0, "before"},
-        {"LARGE.BMP", ::Shown::WithNote, 0, "INFO: Auto scale set to accommodate large picture"},
-        {"POINTER.BMP", ::Shown::WithWarning, 0, "WARNING: Bad header - Pointer to image data incorrect"},
-        {"EMPTY.PCS", ::Shown::Refused, 0, "ERROR: File is zero bytes long ?"},
-        {"ODD.TXT", ::Shown::Refused, 0, "before"},
-        {"GONE.V13", ::Shown::Failed, 53, "GONE.V13: cannot be read (file not found)"},
+        {"GOOD.V13", ::Shown::Picture, 0, "before", ""},
+        {"LARGE.BMP", ::Shown::WithNote, 0, "INFO: Auto scale set to accommodate large picture", ""},
+        {"POINTER.BMP", ::Shown::WithWarning, 0, "WARNING: Bad header - Pointer to image data incorrect", ""},
+        {"EMPTY.PCS", ::Shown::Refused, 0, "ERROR: File is zero bytes long ?", "EMPTY.PCS: file is zero bytes long ?"},
+        {"JUNK.PNG", ::Shown::Refused, 0, "ERROR: Not a PNG file", "JUNK.PNG: not a PNG file"},
+        {"ODD.TXT", ::Shown::Refused, 0, "before", "ODD.TXT: not a picture qel reads"},
+        {"GONE.V13", ::Shown::Failed, 53, "GONE.V13: cannot be read (file not found)",
+         "GONE.V13: cannot be read (file not found)"},
     };
     pc::setErrorHandler(HandleError);
     for (const auto& c : cases) {
@@ -139,6 +163,9 @@ TEST_F(ShowPictureTest, TheOutcomeSaysHowThePictureCameOut) {
         EXPECT_EQ(state.statusText, c.status);
         // The status line is made from the outcome: a reader that said nothing leaves it.
         EXPECT_EQ(outcome.message.value_or("before"), c.status);
+        if (*c.notShown != 0) {
+            EXPECT_EQ(NotShownText(tree->Dos(c.name), outcome), c.notShown);
+        }
     }
 }
 

@@ -174,7 +174,9 @@ TEST_F(SaveRun, ABmpOfNoPixelsGetsOneAnswerEverywhere) {
         {"--save", "rgb", "--report", dir / "report.txt", dir / "root/PICS/NONE.BMP", dir / "root/PICS/TOPDOWN.BMP"});
     EXPECT_EQ(batch.status, 1);
     const std::string report = ReadHostFile(dir / "report.txt");
-    EXPECT_NE(report.find("failed\t" + (dir / "root/PICS/NONE.BMP") + "\t\t" + answer + "\n"), std::string::npos)
+    EXPECT_NE(
+        report.find("failed\t" + (dir / "root/PICS/NONE.BMP") + "\t\tNONE.BMP: picture size 0 X 0 holds no pixels\n"),
+        std::string::npos)
         << report;
     EXPECT_NE(report.find("saved\t" + (dir / "root/PICS/TOPDOWN.BMP") + "\t"), std::string::npos) << report;
     EXPECT_FALSE(HostFileExists(dir / "root/PICS/NONE.RGB"));

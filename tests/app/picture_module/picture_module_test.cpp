@@ -65,7 +65,7 @@ TEST(PictureModule, WithoutTheModuleOnlyItsPicturesFailAndSayWhy) {
     auto bmp = RunQel({"--save", "png", "-j1", "--out", out.path(), bmpFile});
     setenv("QEL_BINARY", binary.c_str(), 1);
     EXPECT_NE(jpeg.status, 0);
-    EXPECT_NE(jpeg.err.find("not saved: ERROR: there is no picture module " + prefix.path() +
+    EXPECT_NE(jpeg.err.find("not saved: MOSAIC.JPG: there is no picture module " + prefix.path() +
                             "/bin/../lib/qel/qel-pictures.so"),
               std::string::npos)
         << jpeg.err;
