@@ -69,7 +69,8 @@ int32_t UnpackedWidth(int16_t b, int16_t w) {
     }
 }
 
-void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
+// False when the file ended before the rows it was to give.
+bool DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
     const PictureState& pic = state.picture;
     int32_t rowLength = RowLength(b, w);
     std::vector<uint8_t> row(static_cast<size_t>(rowLength));
@@ -125,6 +126,7 @@ void DecodeRows(pc::FileNumber file, int16_t b, int16_t w) {
         pc::drawLogicalRow(pic.minX, static_cast<int>(y), stretchY ? static_cast<int>(y) + 1 : static_cast<int>(y),
                            line.pixels.data(), line.width, stretchX);
     }
+    return !ended;
 }
 
 }  // namespace
@@ -189,10 +191,13 @@ ShowOutcome ReadBmpPicture(const std::string& fileName) {
     }
     pic.paletteScale = 0;
     int colours = pic.maxColour + 1;
-    // A palette shorter than the depth allows says so in "colours used"; the pixel data
-    // follow its last entry, and the entries it leaves out are black.
+    // A palette shorter than the depth allows says so in "colours used", and the pixel
+    // data then follow its last entry, where the offset says they start; the entries it
+    // leaves out are black. A count the offset does not bear out is not taken: the
+    // palette is then as long as the depth allows.
     int32_t coloursUsed = fields[BmpField::ColoursUsed];
-    int entries = coloursUsed >= 1 && coloursUsed <= colours ? coloursUsed : colours;
+    bool shorter = coloursUsed >= 1 && coloursUsed < colours && kHeaderSize + 4 * coloursUsed == dataOffset;
+    int entries = shorter ? coloursUsed : colours;
     std::vector<uint8_t> palette(static_cast<size_t>(colours) * 4, 0);
     pc::readBytes(file, palette.data(), entries * 4);
     for (size_t i = 0; i < static_cast<size_t>(colours); ++i) {
@@ -208,7 +213,8 @@ ShowOutcome ReadBmpPicture(const std::string& fileName) {
     if (kHeaderSize + 4 * entries != dataOffset)
         outcome = Warn("WARNING: Bad header - Pointer to image data incorrect");
 
-    DecodeRows(file, b, w);
+    // The rows past a cut file's end are colour 0, and the picture says it is not whole.
+    if (!DecodeRows(file, b, w)) outcome = Warn("WARNING: File ends early - picture incomplete");
 
     pc::closeFile(file);
     pc::clearWindow();

@@ -137,12 +137,16 @@ BmpDecoded Refuse(const std::string& what) {
 
 }  // namespace
 
-bool IsPlainBmp(const std::vector<uint8_t>& h) {
-    if (h.size() < 54) return false;
+bool IsPlainBmp(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> h(bytes);
+    if (h.size() < 54) h.resize(54, 0);
     LittleEndianBytes bmp(h);
     uint16_t bits = bmp[BmpField::BitsPerPixel];
-    return bmp[BmpField::InfoSize] == 40 && (bits == 1 || bits == 4 || bits == 8) &&
-           bmp[BmpField::Compression] == kRgb && bmp[BmpField::Height] >= 0;
+    uint32_t size = bmp[BmpField::InfoSize];
+    // The OS/2 1.x core header, the OS/2 2.x and Windows ones up to 64 bytes, V4 and V5.
+    bool otherHeader = size != 40 && (size == 12 || (size >= 16 && size <= 64) || size == 108 || size == 124);
+    return !otherHeader && (bits == 1 || bits == 4 || bits == 8) && bmp[BmpField::Compression] == kRgb &&
+           bmp[BmpField::Height] >= 0;
 }
 
 BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {

@@ -10,8 +10,11 @@
 #include "loading/reader_outcome.h"
 #include "loading/indexed_picture.h"
 
-// True for a file the plain reader takes as it always has: the 40-byte header, 1, 4 or 8
-// bits a pixel, no compression, bottom row first. A file too short to say is not one.
+// True for a file the plain reader takes as it always has: 1, 4 or 8 bits a pixel, no
+// compression, bottom row first, and a header-size field that names no other header
+// this decoder knows (the plain reader never reads that field: 40, 0 or any size
+// without a meaning keeps the file its). The bytes past a short file's end are zeros,
+// as the plain reader reads them.
 bool IsPlainBmp(const std::vector<uint8_t>& header);
 
 enum class BmpOutcome { Whole, Incomplete, NotBmp, Unsupported, BadSize };

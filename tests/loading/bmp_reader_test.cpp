@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "loading/bmp_variants.h"
 #include "loading/reader_fixture.h"
 #include "loading/show_picture.h"
 #include "platform/platform.h"
@@ -223,9 +224,16 @@ TEST_F(BmpReader, ColoursUsedGivesThePaletteSizeWhenTheDepthHoldsIt) {
     struct Case {
         int bits, entries;
         int32_t coloursUsed;
-        bool shifted;  // read with 2^bits entries: the bad pointer and the pixels moved
+        bool shifted;  // read with 2^bits entries: the bad pointer, the pixels moved and cut
     } cases[] = {
-        {8, 4, 4, false}, {4, 4, 4, false}, {8, 4, 0, true}, {8, 4, 257, true}, {8, 4, -4, true},
+        {8, 4, 4, false},
+        {4, 4, 4, false},
+        {8, 4, 0, true},
+        {8, 4, 257, true},
+        {8, 4, -4, true},
+        // A count the offset does not bear out: the whole palette is there, and taken.
+        {8, 256, 16, false},
+        {4, 16, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, colours used " + std::to_string(c.coloursUsed));
@@ -234,7 +242,9 @@ TEST_F(BmpReader, ColoursUsedGivesThePaletteSizeWhenTheDepthHoldsIt) {
         const PictureState& pic = state.picture;
         EXPECT_EQ(pic.maxColour, (1 << c.bits) - 1);
         if (c.shifted) {
-            EXPECT_EQ(state.statusText, "WARNING: Bad header - Pointer to image data incorrect");
+            // The pixels are read from where the palette's missing entries would end, and
+            // run out before the last row: the last word is the file's end.
+            EXPECT_EQ(state.statusText, "WARNING: File ends early - picture incomplete");
             continue;
         }
         EXPECT_EQ(state.statusText, "");
@@ -252,6 +262,62 @@ TEST_F(BmpReader, ColoursUsedGivesThePaletteSizeWhenTheDepthHoldsIt) {
         }
         pc::clearWindow();
     }
+}
+
+// A cut file of the plain kind shows the rows it holds, the rest in colour 0, and says the
+// picture is not whole, at every depth.
+TEST_F(BmpReader, ACutFileShowsWhatItHoldsAndSaysItEndsEarly) {
+    for (int bits : {1, 4, 8}) {
+        SCOPED_TRACE(bits);
+        ResetState();
+        auto index = [&](int, int) { return 1; };
+        std::vector<uint8_t> whole = Bmp(bits, 16, 4, Greys(1 << bits), index);
+        const size_t rowBytes = whole.size() - 54 - 4 * (size_t{1} << bits);
+        std::vector<uint8_t> cut(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(rowBytes / 4 + 1));
+        Told(ReadBmpPicture(Put("CUT.BMP", cut)));
+        EXPECT_EQ(state.statusText, "WARNING: File ends early - picture incomplete");
+        const PictureState& pic = state.picture;
+        pc::Frame f = Screen();
+        const int screenH = bits == 8 ? 200 : 480;
+        // The file's first rows are the picture's bottom ones; its top row was cut.
+        EXPECT_EQ(At(f, pic.minX, screenH - 1 - pic.maxY + 3), 1);
+        EXPECT_EQ(At(f, pic.minX, screenH - 1 - pic.maxY), 0);
+
+        ResetState();
+        Told(ReadBmpPicture(Put("WHOLE.BMP", whole)));
+        EXPECT_EQ(state.statusText, "");
+    }
+}
+
+// The header-size field is never read by this reader: a plain file keeps it whatever the
+// field holds, unless it names another header the variants' decoder knows. A file too
+// short for the header is still read as this reader reads it, the missing bytes zeros.
+TEST_F(BmpReader, TheHeaderSizeFieldSendsOnlyKnownHeadersElsewhere) {
+    auto index = [](int x, int y) { return (x + y) % 2; };
+    struct Case {
+        uint32_t headerSize;
+        bool plain;
+    } cases[] = {{40, true},  {0, true},   {41, false},  {1000, true},
+                 {12, false}, {64, false}, {108, false}, {124, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headerSize);
+        std::vector<uint8_t> file = Bmp(8, 4, 2, Greys(256), index);
+        Put32(file, 14, c.headerSize);
+        EXPECT_EQ(IsPlainBmp(file), c.plain);
+    }
+    std::vector<uint8_t> zero = Bmp(8, 4, 2, Greys(256), index);
+    Put32(zero, 14, 0);
+    Told(ReadBmpPicture(Put("ZERO.BMP", zero)));
+    EXPECT_EQ(state.statusText, "");
+    EXPECT_EQ(state.picture.screenMode, 13);
+
+    // 40 bytes: the depth is there, the palette and the pixels are not.
+    std::vector<uint8_t> tiny(zero.begin(), zero.begin() + 40);
+    EXPECT_TRUE(IsPlainBmp(tiny));
+    ResetState();
+    Told(ReadBmpPicture(Put("TINY.BMP", tiny)));
+    EXPECT_EQ(state.statusText, "WARNING: File ends early - picture incomplete");
+    EXPECT_EQ(state.picture.screenMode, 13);
 }
 
 TEST_F(BmpReader, APillowBmpOfAFewColoursShowsItsPixels) {

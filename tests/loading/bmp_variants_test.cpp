@@ -120,6 +120,35 @@ TEST(BmpVariants, EachHeaderDepthAndFieldLayoutDecodesToItsColours) {
     }
 }
 
+// A V5 header may say its colours are those of a profile stored after the pixels: the
+// pixels are where the offset says, whatever follows them.
+TEST(BmpVariants, AProfileAfterThePixelsChangesNothing) {
+    const std::vector<uint8_t> rgb24 = {0, 0, 0,   255, 255, 255, 128, 128, 128, 0, 0, 0,
+                                        0, 0, 255, 0,   255, 0,   255, 0,   0,   0, 0, 0};
+    for (int bits : {24, 8}) {
+        SCOPED_TRACE(bits);
+        Layout layout =
+            bits == 24
+                ? Layout{124, 3, 2, 24, 0, {}, {}, 0, rgb24}
+                : Layout{124, 3, 2, 8, 0, {}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, 4, {1, 2, 3, 0, 0, 3, 2, 0}};
+        std::vector<uint8_t> plain = Make(layout);
+        std::vector<uint8_t> profiled = plain;
+        const uint32_t profileAt = static_cast<uint32_t>(plain.size() - 14);  // from the header's start
+        std::string profile(600, '\x5A');
+        profiled.insert(profiled.end(), profile.begin(), profile.end());
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) profiled[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put32(2, static_cast<uint32_t>(profiled.size()));
+        put32(14 + 56, 0x4D424544);  // 'MBED': the profile is in the file
+        put32(14 + 112, profileAt);
+        put32(14 + 116, static_cast<uint32_t>(profile.size()));
+        BmpDecoded withProfile = DecodeBmpVariant(profiled), without = DecodeBmpVariant(plain);
+        EXPECT_EQ(withProfile.outcome, BmpOutcome::Whole);
+        EXPECT_EQ(Colours(withProfile), Colours(without));
+    }
+}
+
 TEST(BmpVariants, AlphaFieldsAreKeptForCompositionOverBlack) {
     BmpDecoded d = DecodeBmpVariant(
         Make({124, 1, 1, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {}, 0, {0x00, 0x00, 0xFF, 0x80}}));

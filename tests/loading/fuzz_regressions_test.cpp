@@ -28,9 +28,9 @@ struct Outcome {
 const std::map<std::string, Outcome> kOutcomes = {
     // Headers that claim 32767 x 32767 with a few hundred bytes of data: the rows past the
     // end cost a box each, not a pass over 32767 pixels (the fuzzer's timeouts).
-    {"bmp/huge-1bit-short.bmp", {{}, "INFO: Auto scale set to accommodate large picture"}},
-    {"bmp/huge-4bit-short.bmp", {{}, "INFO: Auto scale set to accommodate large picture"}},
-    {"bmp/huge-8bit-short.bmp", {{}, "INFO: Auto scale set to accommodate large picture"}},
+    {"bmp/huge-1bit-short.bmp", {{}, "WARNING: File ends early - picture incomplete"}},
+    {"bmp/huge-4bit-short.bmp", {{}, "WARNING: File ends early - picture incomplete"}},
+    {"bmp/huge-8bit-short.bmp", {{}, "WARNING: File ends early - picture incomplete"}},
     {"bmp/wide-2bit-short.bmp", {{}, "ERROR: Picture size 30208 X 10240 is beyond 16777216 pixels"}},
 };
 
