@@ -76,11 +76,9 @@ ShowOutcome ReadPcxPicture(const std::string& fileName) {
     uint8_t header[kHeaderSize] = {};
     pc::readBytes(file, header, kHeaderSize);
     LittleEndianBytes fields(header);
-    if (fields[PcxField::Manufacturer] != kPcxManufacturer) {
-        pic.maxX = pic.maxY = -1;
-        return Refuse(file, "ERROR: Not a PCX file");
-    }
     // Every other kind of PCX goes to the decoder that knows it, before anything is drawn.
+    // The manufacturer byte is not this reader's to read: a file of one plane without the
+    // 0Ah is still drawn as its bytes say.
     if (IsPcxVariant(header)) {
         pc::closeFile(file);
         return ReadPcxVariant(fileName);

@@ -22,6 +22,13 @@ ShowOutcome ReadPicture(const std::string& fileName) {
     // corner alone, and a save would otherwise take only part of their picture.
     pic.minX = 0;
     pic.minY = 0;
+    // Nothing of the picture before stays: a file refused before its reader set them
+    // describes no picture in the mode the screen is in, not the last one's size and
+    // colours.
+    pic.maxX = -1;
+    pic.maxY = -1;
+    pic.maxColour = -1;
+    pic.screenMode = static_cast<int16_t>(pc::screenMode());
     pc::clearScreen();
     for (size_t i = 0; i < 256; ++i) {
         pic.paletteRed[i] = DefaultVgaPalette[i].red;

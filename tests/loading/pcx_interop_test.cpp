@@ -140,11 +140,17 @@ TEST(PcxBatch, EachFileIsReportedForWhatCameOfIt) {
     TempDir dir;
     WriteHostFile(dir / "WHOLE.PCX", sample);
     WriteHostFile(dir / "CUT.PCX", sample.substr(0, sample.size() / 2));
-    WriteHostFile(dir / "OTHER.PCX", "GIF89a" + std::string(200, '\x01'));
+    // Four planes by byte 65 of a file of no PCX kind: the plain reader refuses it.
+    WriteHostFile(dir / "OTHER.PCX", "GIF89a" + std::string(200, '\x04'));
+    // A picture of one plane whose manufacturer byte is 00h is still the plain reader's.
+    std::string card = ReadHostFile(binary.substr(0, binary.rfind('/') + 1) + "samples/CARD.PCX");
+    ASSERT_GT(card.size(), 128u);
+    card[0] = '\0';
+    WriteHostFile(dir / "ZERO.PCX", card);
     WriteHostFile(dir / "EMPTY.PCX", std::string());
     ASSERT_EQ(Sh("mkdir " + dir / "out"), 0);
     auto run = RunQel({"--save", "png", "--out", dir / "out", "--report", dir / "r.tsv", dir / "WHOLE.PCX",
-                       dir / "CUT.PCX", dir / "OTHER.PCX", dir / "EMPTY.PCX"});
+                       dir / "CUT.PCX", dir / "OTHER.PCX", dir / "EMPTY.PCX", dir / "ZERO.PCX"});
     std::string report = ReadHostFile(dir / "r.tsv");
     auto line = [&](const std::string& name) {
         size_t at = report.find("\t" + dir / name + "\t");
@@ -157,7 +163,9 @@ TEST(PcxBatch, EachFileIsReportedForWhatCameOfIt) {
     EXPECT_EQ(line("CUT.PCX").rfind("warning\t", 0), 0u) << report;
     EXPECT_NE(line("CUT.PCX").find("WARNING: File ends early - picture incomplete"), std::string::npos) << report;
     EXPECT_EQ(line("OTHER.PCX").rfind("failed\t", 0), 0u) << report;
-    EXPECT_NE(line("OTHER.PCX").find("OTHER.PCX: not a PCX file"), std::string::npos) << report;
+    EXPECT_NE(line("OTHER.PCX").find("OTHER.PCX: only 2 colours allowed, Current picture has 16"), std::string::npos)
+        << report;
+    EXPECT_EQ(line("ZERO.PCX").rfind("saved\t", 0), 0u) << report;
     EXPECT_EQ(line("EMPTY.PCX").rfind("failed\t", 0), 0u) << report;
     EXPECT_NE(line("EMPTY.PCX").find("zero bytes"), std::string::npos) << report;
 }

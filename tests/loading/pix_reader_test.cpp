@@ -57,7 +57,8 @@ TEST_F(PixReader, OtherLengthsAskForEnterAndSaySo) {
         pc::pushKey({13, 0});
         View("ODD.PIX");
         EXPECT_EQ(pc::screenMode(), 0) << length;
-        EXPECT_EQ(state.picture.screenMode, 13) << length;  // the previous picture's
+        // Nothing of the previous picture stays: the mode is the text screen's.
+        EXPECT_EQ(state.picture.screenMode, 0) << length;
         EXPECT_EQ(state.statusText, "PIX ERROR: No info on current .PIX format") << length;
         EXPECT_EQ(pc::textGrid()[0].substr(0, 13), "Press ENTER n") << length;
         EXPECT_FALSE(pc::keyWaiting()) << length;

@@ -106,6 +106,26 @@ TEST_F(ShowPictureTest, ADamagedPictureEndsThePictureNotTheProgram) {
     EXPECT_EQ(At(Screen(), 0, 0), 4);
 }
 
+// The panel describes a refused file, not the picture shown before it: no size, no
+// colours, and the mode the screen is in.
+TEST_F(ShowPictureTest, ARefusedPictureKeepsNothingOfThePictureBefore) {
+    Put("GOOD.V13", testing_support::Mode13Image(4));
+    PutText("JUNK.PNG", "not a picture at all");
+    PutText("ODD.TXT", "text");
+    pc::setErrorHandler(HandleError);
+    for (const char* refused : {"JUNK.PNG", "ODD.TXT"}) {
+        SCOPED_TRACE(refused);
+        ASSERT_EQ(ShowPicture(tree->Dos("GOOD.V13")).how, ::Shown::Picture);
+        ASSERT_EQ(state.picture.maxColour, 255);
+        ASSERT_EQ(ShowPicture(tree->Dos(refused)).how, ::Shown::Refused);
+        const PictureState& pic = state.picture;
+        EXPECT_EQ(pic.screenMode, pc::screenMode());
+        EXPECT_EQ(pic.maxX, -1);
+        EXPECT_EQ(pic.maxY, -1);
+        EXPECT_EQ(pic.maxColour, -1);
+    }
+}
+
 // A name that reaches no file is not found, whatever its type's reader would make of an
 // empty file, and no file is made for it.
 TEST_F(ShowPictureTest, AMissingFileOfEveryTypeIsNotFound) {
