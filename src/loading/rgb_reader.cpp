@@ -204,6 +204,18 @@ ShowOutcome ReadRgbPicture(const std::string& fileName) {
     LittleEndianBytes fields(header);
     int16_t width = fields[RgbField::Width];
     int16_t height = fields[RgbField::Height];
+    if (width <= 0 || height <= 0) {
+        // A header of no pixels (or of a negative size) is no picture to show or save.
+        pic.minX = pic.minY = 0;
+        pic.maxX = pic.maxY = -1;
+        pc::beep();
+        pc::closeFile(file);
+        return Refused("ERROR: Picture size" + pc::numberText(width) + " X" + pc::numberText(height) +
+                       " holds no pixels");
+    }
+    // A header that promises more pixels than the file holds: the missing ones are
+    // black, and the picture says it is not whole.
+    const bool cut = pc::fileLength(file) < kHeaderSize + int64_t{3} * width * height;
 
     pic.paletteScale = 0;
     pic.minX = 0;
@@ -219,6 +231,10 @@ ShowOutcome ReadRgbPicture(const std::string& fileName) {
         DrawColours(file);
     }
     pc::closeFile(file);
+    if (cut) {
+        pc::beep();
+        return Warned("WARNING: File ends early - picture incomplete");
+    }
     // After the analysis pass the status line is empty.
     return {Shown::Picture, std::string()};
 }

@@ -177,15 +177,20 @@ TEST_F(RgbReader, BlackPicturesDivideByOne) {
     EXPECT_TRUE(raised.empty());
 }
 
-TEST_F(RgbReader, EmptyAndShortFilesDrawBlack) {
-    Told(ReadRgbPicture(Put("EMPTY.RGB", {})));
-    EXPECT_EQ(state.picture.maxX, -1);
-    EXPECT_EQ(state.picture.maxY, -1);
-    EXPECT_EQ(state.picture.screenMode, 13);
+TEST_F(RgbReader, EmptyAndShortFilesDrawBlackAndSaySo) {
+    // No pixels in the header: no picture.
+    for (const std::vector<uint8_t>& header : {std::vector<uint8_t>{}, std::vector<uint8_t>{0xFF, 0xFF, 5, 0, 1}}) {
+        ShowOutcome outcome = Told(ReadRgbPicture(Put("EMPTY.RGB", header)));
+        EXPECT_EQ(outcome.how, ::Shown::Refused);
+        EXPECT_EQ(state.picture.maxX, -1);
+        EXPECT_EQ(state.picture.maxY, -1);
+    }
+    EXPECT_EQ(state.statusText, "ERROR: Picture size-1 X 5 holds no pixels");
 
     std::vector<uint8_t> file = Rgb(2, 2, [](int, int) { return Colour{255, 0, 0}; });
     file.resize(4 + 6);  // the second row is gone
     Told(ReadRgbPicture(Put("SHORT.RGB", file)));
+    EXPECT_EQ(state.statusText, "WARNING: File ends early - picture incomplete");
     pc::Frame f = Screen();
     EXPECT_EQ(At(f, 1, 0), state.EgaToVgaMap[3]);
     EXPECT_EQ(At(f, 1, 1), state.EgaToVgaMap[0]);
@@ -195,7 +200,12 @@ TEST_F(RgbReader, EmptyAndShortFilesDrawBlack) {
     Told(ReadRgbPicture(Put("HUGE.RGB", huge)));
     EXPECT_EQ(state.picture.maxX, 32766);
     EXPECT_EQ(state.picture.paletteScale, 9);
+    EXPECT_EQ(state.statusText, "WARNING: File ends early - picture incomplete");
     EXPECT_TRUE(raised.empty());
+
+    state.statusText = "before";
+    Told(ReadRgbPicture(Put("WHOLE.RGB", Rgb(2, 2, [](int, int) { return Colour{255, 0, 0}; }))));
+    EXPECT_EQ(state.statusText, "");
 }
 
 }  // namespace
