@@ -64,7 +64,9 @@ TEST(ProgramRun, TheProgramRunsOnTheMachineItIsHanded) {
     testing_support::FreshMachine current;
     testing_support::TempDir dir;
     const std::string shot = dir.path() + "/shot.png";
-    leftOpen = pc::dosPathFromHere(dir.path() + "/LEFT.TXT");
+    // Named by the machine that runs the program: another machine may give a folder of a
+    // long name another short name, as /tmp changes beside it.
+    leftOpen = dir.path() + "/LEFT.TXT";
     pc::Machine other;
     Recorder front;
     int status = pc::runProgram(
@@ -72,7 +74,7 @@ TEST(ProgramRun, TheProgramRunsOnTheMachineItIsHanded) {
         [] {
             pc::setScreenMode(13);
             seenFrontend = &pc::frontend();
-            pc::writeText(pc::openOutput(leftOpen), "kept");
+            pc::writeText(pc::openOutput(pc::dosPathFromHere(leftOpen)), "kept");
         },
         shot);
     EXPECT_EQ(status, 0);
