@@ -35,9 +35,9 @@ std::string HugePng() {
     const std::string be("\x00\x00\xEA\x60", 4);  // 60000, most significant byte first
     return std::string("\x89PNG\r\n\x1A\n", 8) + std::string("\0\0\0\x0DIHDR", 8) + be + be +
            std::string("\x08\x02\0\0\0", 5) + "\x0F\xB0\xE2\x15" +
-           std::string("\x00\x00\x00\x0B\x49\x44\x41\x54\x78\x9C\x63\x60\x80\x00\x00\x00\x08\x00\x01\xB7\x58\x73\x95", 23) +
-           std::string("\0\0\0\0IEND", 8) +
-           "\xAE\x42\x60\x82";
+           std::string("\x00\x00\x00\x0B\x49\x44\x41\x54\x78\x9C\x63\x60\x80\x00\x00\x00\x08\x00\x01\xB7\x58\x73\x95",
+                       23) +
+           std::string("\0\0\0\0IEND", 8) + "\xAE\x42\x60\x82";
 }
 
 class ViewOutcomes : public testing_support::DriveRun {};
