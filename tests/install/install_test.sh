@@ -12,7 +12,14 @@ prefix=$root/usr/local
 qel=$prefix/bin/qel
 samples=$build/samples
 fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { command -v "$1" >/dev/null || { echo "skipped: needs $1"; exit 77; }; }
+# A skip says why in the run's list of skipped tests (QEL_SKIP_LOG, printed by ctest at
+# the end), as the test programs' skips do.
+skip() {
+    echo "skipped: $1"
+    [[ -n ${QEL_SKIP_LOG:-} ]] && echo "install.$check: $1" >>"$QEL_SKIP_LOG"
+    exit 77
+}
+need() { command -v "$1" >/dev/null || skip "needs $1"; }
 # The pictures of the samples (a palette file is none).
 pictures() { for f in "$samples"/*; do [[ $f == *.PLT ]] || echo "$f"; done; }
 
@@ -157,7 +164,7 @@ deb)
         fail "packaged thumbnail"
     ;;
 completion)
-    [[ -f /usr/share/bash-completion/bash_completion ]] || { echo "skipped: needs bash-completion"; exit 77; }
+    [[ -f /usr/share/bash-completion/bash_completion ]] || skip "needs bash-completion"
     mkdir "$work/pics" "$work/pics/sub"
     touch "$work/pics/A.PCX" "$work/pics/b.txt" "$work/pics/c.v13" "$work/pics/d.png"
     complete_line() {
