@@ -76,13 +76,37 @@ bool ExactPalette(int width, int height, const std::vector<uint8_t>& rgba, Index
 }
 
 // The size a picture larger than the screen takes on it: one factor for both axes, with
-// the screen's pixels as a 4:3 monitor shows them, so that the picture keeps its shape.
-std::pair<int, int> FittedSize(int width, int height, int screenWidth, int screenHeight) {
+// the screen's pixels as a 4:3 monitor shows them and the picture's own as it was drawn,
+// so that the picture keeps its shape.
+std::pair<int, int> FittedSize(int width, int height, int screenWidth, int screenHeight, double pixelAspect) {
     double aspect = 4.0 * screenHeight / (3.0 * screenWidth);  // a pixel's width over its height
-    double k = std::min(screenWidth * aspect / width, double(screenHeight) / height);
-    int columns = std::clamp(static_cast<int>(std::lround(width * k / aspect)), 1, screenWidth);
+    double k = std::min(screenWidth * aspect / (width * pixelAspect), double(screenHeight) / height);
+    int columns = std::clamp(static_cast<int>(std::lround(width * pixelAspect * k / aspect)), 1, screenWidth);
     int rows = std::clamp(static_cast<int>(std::lround(height * k)), 1, screenHeight);
     return {columns, rows};
+}
+
+// The size a picture takes on the screen of a mode. Square pixels are shown one for one
+// (a picture larger than the screen shrunk to fit). A picture drawn on pixels of another
+// shape, two or more times wider or taller than the mode's, has its columns or rows
+// repeated the whole number of times nearest that, as a PC doubled lines, and is then
+// shrunk if it no longer fits.
+struct ShownSize {
+    int columns, rows;
+    bool fitted;  // shrunk to fit the screen
+};
+ShownSize SizeOnScreen(const IndexedPicture& p, const pc::ModeInfo& screen) {
+    int64_t columns = p.width, rows = p.height;
+    if (p.pixelAspect != 1.0) {
+        const double ratio = p.pixelAspect * 3.0 * screen.width / (4.0 * screen.height);
+        if (ratio >= 1.5) columns *= std::lround(ratio);
+        if (ratio <= 1 / 1.5) rows *= std::lround(1 / ratio);
+    }
+    if (columns > screen.width || rows > screen.height) {
+        auto [fittedColumns, fittedRows] = FittedSize(p.width, p.height, screen.width, screen.height, p.pixelAspect);
+        return {fittedColumns, fittedRows, true};
+    }
+    return {static_cast<int>(columns), static_cast<int>(rows), false};
 }
 
 // The first source pixel of each of n cells over length pixels, and the end.
@@ -92,8 +116,9 @@ std::vector<int> CellEdges(int length, int n) {
     return edges;
 }
 
-// Each pixel of the smaller picture the one at its cell's centre: indices cannot be mixed.
-IndexedPicture ShrunkIndexed(const IndexedPicture& p, int columns, int rows) {
+// Each pixel of the picture at its new size the one at its cell's centre: indices cannot
+// be mixed.
+IndexedPicture ResampledIndexed(const IndexedPicture& p, int columns, int rows) {
     const auto across = static_cast<size_t>(columns), from = static_cast<size_t>(p.width);
     IndexedPicture out{columns, rows, p.palette, std::vector<uint8_t>(across * static_cast<size_t>(rows))};
     for (int y = 0; y < rows; ++y) {
@@ -205,7 +230,7 @@ std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t
 }
 
 bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture,
-                     ShowOutcome& outcome) {
+                     ShowOutcome& outcome, double pixelAspect) {
     picture = IndexedPicture{width, height, {}, {}};
     std::vector<uint8_t> opaque(rgba.size());
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -219,8 +244,10 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
         // More than 256 colours are shown in mode 13: a larger picture is brought to the
         // size it will have there first, which is also far less to reduce.
         if (width > kReducedMode.width || height > kReducedMode.height) {
-            auto [columns, rows] = FittedSize(width, height, kReducedMode.width, kReducedMode.height);
+            auto [columns, rows] = FittedSize(width, height, kReducedMode.width, kReducedMode.height, pixelAspect);
             opaque = ShrunkRgba(width, height, opaque, columns, rows);
+            // The cells are the pixels now, of the shape the picture has in the mode.
+            pixelAspect = pixelAspect * width * rows / (double(height) * columns);
             width = columns, height = rows;
         }
         picture = IndexedPicture{width, height, {}, {}};
@@ -230,6 +257,7 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
         }
     }
     SortDarkestFirst(picture);
+    picture.pixelAspect = pixelAspect;
     return true;
 }
 
@@ -246,13 +274,12 @@ ShowOutcome ShowIndexedPicture(const IndexedPicture& original) {
     if (original.width == 640 && original.height == 200 && two) mode = pc::ScreenMode::Cga640x200x2;
 
     const pc::ModeInfo& screen = *pc::findMode(mode);
-    IndexedPicture shrunk;
+    IndexedPicture resampled;
     const IndexedPicture* shown = &original;
-    bool larger = original.width > screen.width || original.height > screen.height;
-    if (larger) {
-        auto [columns, rows] = FittedSize(original.width, original.height, screen.width, screen.height);
-        shrunk = ShrunkIndexed(original, columns, rows);
-        shown = &shrunk;
+    auto [columns, rows, larger] = SizeOnScreen(original, screen);
+    if (columns != original.width || rows != original.height) {
+        resampled = ResampledIndexed(original, columns, rows);
+        shown = &resampled;
     }
     const IndexedPicture& picture = *shown;
     int16_t w = Checked16(picture.width);

@@ -44,12 +44,14 @@ std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t
 
 // An RGBA picture (8 bits a component, top row first) composed over black. At most 256
 // different colours give an exact palette, darkest first; more are reduced to 256 by a
-// dithering quantiser. False, with the refusal in outcome, when the quantiser fails.
+// dithering quantiser, a picture larger than the 256-colour screen first shrunk to its
+// size there, keeping the shape its pixels (pixelAspect, a pixel's width over its height)
+// give it. False, with the refusal in outcome, when the quantiser fails.
 bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture,
-                     ShowOutcome& outcome);
+                     ShowOutcome& outcome, double pixelAspect = 1.0);
 
 // Shows the picture: up to 2 colours (highest index in use + 1) in screen mode 11, up to
-// 16 in mode 12, otherwise mode 13; sets PictureState as the BMP reader does. A key
-// pressed while drawing stops the drawing (and is consumed). The outcome notes a picture
-// scaled to fit.
+// 16 in mode 12, otherwise mode 13; sets PictureState as the BMP reader does. A picture
+// of pixels that are not square keeps their shape on the mode's. A key pressed while
+// drawing stops the drawing (and is consumed). The outcome notes a picture scaled to fit.
 ShowOutcome ShowIndexedPicture(const IndexedPicture& picture);

@@ -16,4 +16,7 @@ struct IndexedPicture {
     int height = 0;
     std::vector<Rgb8> palette;
     std::vector<uint8_t> pixels;
+    // A pixel's width over its height as the picture was drawn: square unless its file
+    // says otherwise.
+    double pixelAspect = 1.0;
 };
