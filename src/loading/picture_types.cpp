@@ -8,6 +8,7 @@
 #include "loading/bmp_reader.h"
 #include "loading/gif_reader.h"
 #include "loading/jpeg_reader.h"
+#include "loading/lbm_reader.h"
 #include "loading/pcs_reader.h"
 #include "loading/pcx_reader.h"
 #include "loading/pix_reader.h"
@@ -73,6 +74,16 @@ constexpr PictureType kPictureTypes[] = {
     // BMP and PCX under the names the desktop already gives them.
     {{".BMP"}, ReadBmpPicture, true, "BM", {}, "image/bmp", "Windows BMP image", {}},
     {{".PCX"}, ReadPcxPicture, true, "\x0a", {}, "image/vnd.zbrush.pcx", "PCX image", "image/x-pcx"},
+    // Deluxe Paint's pictures and brushes (.BBM), under the desktop's name.
+    {{".LBM", ".IFF", ".BBM"},
+     ReadLbmPicture,
+     true,
+     "FORM",
+     {},
+     "image/x-ilbm",
+     "Deluxe Paint picture (LBM, IFF)",
+     "image/x-iff",
+     false},
     // The modern types: the mask leaves them out, the desktop knows them.
     {{".PNG"}, ReadPngPicture, false, {}, {}, "image/png", {}, {}},
     {{".GIF"}, ReadGifPicture, false, {}, {}, "image/gif", {}, {}},
@@ -159,7 +170,7 @@ std::string MimeXml() {
             if (!extension.empty()) xml += "    <glob pattern=\"*" + Lower(extension) + "\"/>\n";
         }
         std::string_view magic = type.magic.empty() ? type.mark : type.magic;
-        if (!magic.empty()) xml += MagicXml(magic);
+        if (!magic.empty() && type.mimeMagic) xml += MagicXml(magic);
         xml += "  </mime-type>\n";
     }
     return xml + "</mime-info>\n";

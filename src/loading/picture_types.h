@@ -15,7 +15,7 @@
 struct PictureType {
     // As DOS names spell them (".V13"); a longer one also under its DOS short form, its
     // first three letters (".JPEG" is ".JPE"). Unused places are empty.
-    std::array<std::string_view, 2> extensions;
+    std::array<std::string_view, 3> extensions;
     ShowOutcome (*read)(const std::string& fileName);
     bool masked;  // the file mask lets it through
     // The bytes every file of the type begins with: the thumbnailer refuses a file that
@@ -29,6 +29,10 @@ struct PictureType {
     // to open or thumbnail (PNG, GIF, JPEG).
     std::string_view mimeComment;
     std::string_view mimeAlias;  // the type's other name, if it has one
+    // False for a type the desktop already knows by its bytes better than a match at the
+    // start can say (an IFF's form type follows its length): the MIME XML adds no magic,
+    // which would claim every file of the mark.
+    bool mimeMagic = true;
 };
 
 std::span<const PictureType> PictureTypes();

@@ -27,6 +27,10 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
   for kept in seeds regressions; do
     if [ -d "tests/fuzz/$kept/$type" ]; then cp -n "tests/fuzz/$kept/$type"/* "$corpus"/ 2>/dev/null || true; fi
   done
+  # A decoder's own target is seeded with its picture type's kept seeds too.
+  if [ "$extension" != "$type" ] && [ -d "tests/fuzz/seeds/$extension" ]; then
+    cp -n "tests/fuzz/seeds/$extension"/* "$corpus"/ 2>/dev/null || true
+  fi
   log=build-fuzz/findings/$name.log
   # A fixed seed and run count make a CI run repeatable; the time is only a ceiling.
   if ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
