@@ -6,6 +6,7 @@
 #include "loading/alb_reader.h"
 #include "loading/bld_reader.h"
 #include "loading/bmp_reader.h"
+#include "loading/gem_reader.h"
 #include "loading/gif_reader.h"
 #include "loading/jpeg_reader.h"
 #include "loading/lbm_reader.h"
@@ -71,6 +72,18 @@ constexpr PictureType kPictureTypes[] = {
     {{".PCS"}, ReadPcsPicture, true, {}, {}, "image/x-qel-pcs", "EGA screen planes (640x350, 16 colours)", {}},
     {{".VID"}, ReadVidPicture, true, {}, {}, "image/x-qel-vid", "grey picture in bit planes", {}},
     {{".RGB"}, ReadRgbPicture, true, {}, {}, "image/x-qel-rgb", "24-bit RGB picture of PC converters", {}},
+    // GEM's header has no mark of one value (versions 1 to 3); the reader checks it whole.
+    // Disk images share the name: the desktop takes the version 1 header over the name.
+    {{".IMG"},
+     ReadGemPicture,
+     true,
+     {},
+     "\x00\x01\x00"sv,
+     "image/x-qel-img",
+     "GEM bit image (IMG, XIMG)",
+     {},
+     true,
+     40},
     // BMP and PCX under the names the desktop already gives them.
     {{".BMP"}, ReadBmpPicture, true, "BM", {}, "image/bmp", "Windows BMP image", {}},
     {{".PCX"}, ReadPcxPicture, true, "\x0a", {}, "image/vnd.zbrush.pcx", "PCX image", "image/x-pcx"},
@@ -167,7 +180,9 @@ std::string MimeXml() {
         if (!type.mimeAlias.empty()) xml += "    <alias type=\"" + std::string(type.mimeAlias) + "\"/>\n";
         if (OwnMimeType(type)) xml += "    <generic-icon name=\"image-x-generic\"/>\n";
         for (std::string_view extension : type.extensions) {
-            if (!extension.empty()) xml += "    <glob pattern=\"*" + Lower(extension) + "\"/>\n";
+            if (extension.empty()) continue;
+            std::string weight = type.globWeight == 50 ? "" : " weight=\"" + std::to_string(type.globWeight) + "\"";
+            xml += "    <glob pattern=\"*" + Lower(extension) + "\"" + weight + "/>\n";
         }
         std::string_view magic = type.magic.empty() ? type.mark : type.magic;
         if (!magic.empty() && type.mimeMagic) xml += MagicXml(magic);

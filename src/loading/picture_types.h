@@ -33,6 +33,10 @@ struct PictureType {
     // start can say (an IFF's form type follows its length): the MIME XML adds no magic,
     // which would claim every file of the mark.
     bool mimeMagic = true;
+    // How far the desktop trusts the name alone (its glob weight): less where files of
+    // other kinds share the extension (.IMG of disk images), so that only the magic
+    // makes such a file the type's.
+    int globWeight = 50;
 };
 
 std::span<const PictureType> PictureTypes();

@@ -56,7 +56,9 @@ TEST(PictureTypes, EveryRowReachesWhatIsMadeFromTheTable) {
             EXPECT_NE(completions.find("|" + Lower(name) + "|"), std::string::npos) << name;
             EXPECT_NE(completions.find("|" + name + "|"), std::string::npos) << name;
             if (!type.mimeComment.empty()) {
-                EXPECT_NE(xml.find("<glob pattern=\"*." + Lower(name) + "\"/>"), std::string::npos) << name;
+                std::string weight = type.globWeight == 50 ? "" : " weight=\"" + std::to_string(type.globWeight) + "\"";
+                EXPECT_NE(xml.find("<glob pattern=\"*." + Lower(name) + "\"" + weight + "/>"), std::string::npos)
+                    << name;
             }
         }
         EXPECT_NE(fuzzTargets.find(" " + std::string(type.extensions[0].substr(1)) + " "), std::string::npos)
