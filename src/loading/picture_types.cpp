@@ -10,6 +10,7 @@
 #include "loading/gif_reader.h"
 #include "loading/jpeg_reader.h"
 #include "loading/lbm_reader.h"
+#include "loading/macpaint_reader.h"
 #include "loading/pcs_reader.h"
 #include "loading/pcx_reader.h"
 #include "loading/pix_reader.h"
@@ -84,6 +85,8 @@ constexpr PictureType kPictureTypes[] = {
      {},
      true,
      40},
+    // MacPaint has no mark; the desktop already knows its name.
+    {{".MAC", ".PNTG"}, ReadMacPaintPicture, true, {}, {}, "image/x-macpaint", "MacPaint picture (576x720)", {}},
     // BMP and PCX under the names the desktop already gives them.
     {{".BMP"}, ReadBmpPicture, true, "BM", {}, "image/bmp", "Windows BMP image", {}},
     {{".PCX"}, ReadPcxPicture, true, "\x0a", {}, "image/vnd.zbrush.pcx", "PCX image", "image/x-pcx"},
