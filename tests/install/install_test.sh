@@ -115,6 +115,12 @@ mime)
         got=$(query "$work/renamed")
         [[ $got == "${pair#*:}" ]] || fail "${pair%%:*} renamed: $got"
     done
+    # .IMG is a disk image's name too: a GEM header makes it a GEM picture, a boot sector
+    # keeps it the desktop's disk image.
+    printf '\x00\x01\x00\x08\x00\x01\x00\x01\x01\x74\x01\x74\x00\x08\x00\x01\x81' > "$work/picture.img"
+    { printf '\xeb\x3c\x90'; head -c 4000 /dev/zero; } > "$work/disk.img"
+    [[ $(query "$work/picture.img") == image/x-qel-img ]] || fail "picture.img: $(query "$work/picture.img")"
+    [[ $(query "$work/disk.img") == application/x-raw-disk-image ]] || fail "disk.img: $(query "$work/disk.img")"
     ;;
 manual)
     need groff
