@@ -15,6 +15,7 @@
 #include "app/commands.h"
 #include "app/print/print.h"
 #include "app/thumbnail/thumbnail.h"
+#include "base/text.h"
 #include "batch/batch.h"
 #include "platform/command_line.h"
 #include "platform/dos/dos.h"
@@ -133,15 +134,16 @@ int main(int argc, char** argv) {
         // be reported on a plain one.
         setUpDos(options);
         if (std::string problem = pc::temporaryFolderProblem(); !problem.empty()) {
-            std::fprintf(stderr, "qel: %s\n", problem.c_str());
+            std::fprintf(stderr, "qel: %s\n", EscapeControls(problem).c_str());
             return 1;
         }
         frontend = makeFrontend(options, std::move(headless));
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", error.message.c_str(), kUsage);
+        std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n",
+                     EscapeControls(error.message).c_str(), kUsage);
         return kUsageStatus;
     } catch (const FrontendError& error) {
-        std::fprintf(stderr, "qel: %s\n", error.message.c_str());
+        std::fprintf(stderr, "qel: %s\n", EscapeControls(error.message).c_str());
         return kUsageStatus;
     }
 

@@ -39,7 +39,8 @@ void setErrorHandler(ErrorHandler handler);
 // Raise a code: calls the handler; returns only when the handler resumes.
 void raiseError(int code);
 // End the program now: status 0 for a normal end, 1 after a fatal error (message goes
-// to standard error). The screen is left as it is.
+// to standard error as it is, a line a line: a host name in it is put through
+// EscapeControls first). The screen is left as it is.
 [[noreturn]] void endProgram(int status, std::string message = {});
 // What a code means, in words ("file not found"), for messages outside the screen.
 std::string errorDescription(int code);

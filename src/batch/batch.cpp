@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "batch/convert.h"
 #include "batch/file_list.h"
 #include "batch/job.h"
@@ -34,7 +35,9 @@ constexpr const char* kHelp = R"(Usage: qel --save TYPE [OPTION]... [FILE]...
 
 Converts each picture FILE as the browser's S command saves it, without a screen and
 without waiting for keys. Each saved name goes to standard output, each problem to
-standard error with its file.
+standard error with its file. Names are written with their control characters
+escaped (\033, \n, \t ...), in the saved names and the report a backslash too
+(\\).
 
 TYPE is one of the output types bmp, rgb, v13, v11, v02, v01, or png: the picture
 as it is shown, at its own resolution, with the pixel aspect of its screen mode
@@ -46,7 +49,9 @@ Options:
   -j N, --jobs N         convert in N processes at once (default: one a core)
   --files-from FILE      also convert the files named in FILE, one a line ("-":
                          standard input)
-  -0, --null             the names in --files-from are separated by NUL bytes
+  -0, --null             the names in --files-from, and the saved names on
+                         standard output, are separated by NUL bytes (the saved
+                         names then unescaped, unless the output is a terminal)
   --report FILE          write a line a file: status (saved, warning or failed),
                          source, output and message, separated by tabs
   --aspect               png: stretch to the 4:3 of the screen instead of recording
@@ -451,14 +456,15 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
     } catch (const UsageError& error) {
         if (report != nullptr) pc::abandonStagedStream(reportFile, report);
         for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) rmdir(folder->c_str());
-        std::fprintf(stderr, "qel: %s\nTry 'qel --save --help' for more information.\n", error.message.c_str());
+        std::fprintf(stderr, "qel: %s\nTry 'qel --save --help' for more information.\n",
+                     EscapeControls(error.message).c_str());
         return 2;
     }
 
     const Options& options = plan.options;
     ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
     Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0 && options.verbosity != Verbosity::Quiet,
-                      options.verbosity);
+                      options.verbosity, options.nulSeparated);
     bool complete =
         signals.received() == 0 && runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
                                               [&](size_t index, const Result& result) { reporter.add(index, result); });
@@ -476,7 +482,8 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
     if (report != nullptr) {
         // The report of a stopped run tells the files it did, and stays.
         if (int err = pc::commitStagedStream(reportFile, report)) {
-            std::fprintf(stderr, "qel: cannot write the report %s: %s\n", options.report->c_str(), std::strerror(err));
+            std::fprintf(stderr, "qel: cannot write the report %s: %s\n", EscapeControls(*options.report).c_str(),
+                         std::strerror(err));
             written = false;
         }
     }

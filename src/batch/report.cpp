@@ -3,22 +3,11 @@
 
 #include <unistd.h>
 
+#include "base/text.h"
+
 namespace batch {
 
-std::string reportField(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string reportField(const std::string& text) { return EscapeControls(text, Backslashes::Doubled); }
 
 const char* statusWord(Status status) {
     switch (status) {
@@ -34,12 +23,15 @@ std::string reportLine(const std::string& source, const Result& result) {
            '\t' + reportField(result.message) + '\n';
 }
 
-Reporter::Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity)
+Reporter::Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity, bool nulSeparated)
     : jobs_(jobs),
       report_(report),
       progress_(progress),
       verbosity_(verbosity),
       namesOnTerminal_(isatty(STDOUT_FILENO) != 0),
+      // A terminal shows names, never their raw bytes: there they stay escaped.
+      rawNames_(nulSeparated && !namesOnTerminal_),
+      separator_(nulSeparated ? '\0' : '\n'),
       waiting_(jobs.size()) {}
 
 void Reporter::add(size_t index, const Result& result) {
@@ -64,10 +56,14 @@ void Reporter::emit(size_t index, const Result& result) {
     // A name for the terminal that shows the bar goes on a line of its own.
     if (told || (result.status != Status::Failed && namesOnTerminal_)) clearBar();
     if (told) {
-        std::fprintf(stderr, "qel: %s: %s%s\n", source.c_str(), result.status == Status::Failed ? "not saved: " : "",
-                     result.message.c_str());
+        std::fprintf(stderr, "qel: %s: %s%s\n", EscapeControls(source).c_str(),
+                     result.status == Status::Failed ? "not saved: " : "", EscapeControls(result.message).c_str());
     }
-    if (result.status != Status::Failed) std::fprintf(stdout, "%s\n", result.output.c_str());
+    if (result.status != Status::Failed) {
+        std::string name = rawNames_ ? result.output : EscapeControls(result.output, Backslashes::Doubled);
+        std::fwrite(name.data(), 1, name.size(), stdout);
+        std::fputc(separator_, stdout);
+    }
     if (report_ != nullptr) std::fputs(reportLine(source, result).c_str(), report_);
 }
 

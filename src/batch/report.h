@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What a batch tells: each saved name on standard output, each problem on standard
 // error with its file, a line a file in the report, and a progress bar on a terminal.
+// Names are written with their control characters escaped (EscapeControls; in the report
+// and the saved names backslashes doubled too), but for the saved names of a
+// NUL-separated output that is no terminal, which go as they are.
 // Everything comes out in the order of the list, whatever order the workers finish in.
 #pragma once
 
@@ -16,8 +19,9 @@
 
 namespace batch {
 
-// A name in a report field: backslash, tab, line feed and carriage return written as
-// \\ \t \n \r, so that every line has its four fields whatever the names hold.
+// A name in a report field, its control characters escaped as on a terminal (tab, line
+// feed, carriage return and backslash as \t \n \r \\), so that every line has its four
+// fields whatever the names hold.
 std::string reportField(const std::string& text);
 // status, source, output and message, tab-separated, with a line end.
 std::string reportLine(const std::string& source, const Result& result);
@@ -29,8 +33,10 @@ enum class Verbosity : uint8_t { Quiet, Normal, Verbose };
 
 class Reporter {
 public:
-    // report: the open report file or nullptr; progress: draw the bar on standard error.
-    Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity = Verbosity::Normal);
+    // report: the open report file or nullptr; progress: draw the bar on standard error;
+    // nulSeparated: the saved names end in NUL bytes, not line ends.
+    Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity = Verbosity::Normal,
+             bool nulSeparated = false);
 
     void add(size_t index, const Result& result);
     // Tells the results still waiting for one before them, and clears the bar. True
@@ -50,6 +56,8 @@ private:
     bool progress_;
     Verbosity verbosity_;
     bool namesOnTerminal_;
+    bool rawNames_;
+    char separator_;
     bool barShown_ = false;
     std::vector<std::optional<Result>> waiting_;
     size_t next_ = 0;  // the first result not yet told

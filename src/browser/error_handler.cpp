@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/integer.h"
+#include "base/text.h"
 #include "platform/platform.h"
 #include "state/error_handler.h"
 #include "state/state.h"
@@ -27,5 +28,5 @@ void HandleError(int code) {
     std::string where = ownFile.empty() ? std::string() : ": " + ownFile;
     ShowMessageBox("SYSTEM ERROR", message + where, pc::TextColour::Red);
     // A failure is never reported as success: status 1 and a line for the caller.
-    pc::endProgram(1, "SYSTEM ERROR: " + message + " (" + pc::errorDescription(code) + ")" + where);
+    pc::endProgram(1, "SYSTEM ERROR: " + message + " (" + pc::errorDescription(code) + ")" + EscapeControls(where));
 }

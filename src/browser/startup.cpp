@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "loading/picture_types.h"
 #include "loading/show_picture.h"
 #include "platform/platform.h"
@@ -64,12 +65,13 @@ int16_t WaitForKey() {
 bool Unshown(const ShowOutcome& shown) { return shown.failed() || shown.how == Shown::Refused; }
 
 // Ends the run with status 1 when pictures it was given were not shown: one line on
-// standard error for each, naming the file and why.
+// standard error for each, naming the file and why, a name's control characters
+// escaped.
 void EndIfUnshown(const std::vector<std::string>& failures) {
     if (failures.empty()) return;
     std::string lines;
-    for (size_t i = 0; i + 1 < failures.size(); ++i) lines += failures[i] + "\nqel: ";
-    pc::endProgram(1, lines + failures.back());
+    for (size_t i = 0; i + 1 < failures.size(); ++i) lines += EscapeControls(failures[i]) + "\nqel: ";
+    pc::endProgram(1, lines + EscapeControls(failures.back()));
 }
 
 // Several names, each shown as a single one is; a folder among them is browsed, and

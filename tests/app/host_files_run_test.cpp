@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a run does to the host's files: it never waits on a file that is no file (a FIFO
-// a file manager's thumbnailer or a user meets in a folder), and looking at pictures
-// writes nothing but what the user saves.
+// a file manager's thumbnailer or a user meets in a folder), looking at pictures
+// writes nothing but what the user saves, and no file's name reaches a terminal raw.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 namespace {
 
 using testing_support::HostFolderEntries;
+using testing_support::ReadHostFile;
 using testing_support::RunQel;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
@@ -98,6 +99,58 @@ TEST(HostFiles, BrowsingWritesNothingButWhatIsSaved) {
         bool before = std::find(sharedBefore.begin(), sharedBefore.end(), name) != sharedBefore.end();
         EXPECT_FALSE(!before && IsOwnFileName(name)) << "/tmp/" << name;
     }
+}
+
+// Where a control character (C0, DEL, or a UTF-8 C1) stands in the text other than one
+// of `allowed`, or npos.
+size_t RawControl(const std::string& text, const std::string& allowed) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<uint8_t>(text[i]);
+        bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) < 0xA0;
+        if (((c < 0x20 || c == 0x7F) && allowed.find(text[i]) == std::string::npos) || c1) return i;
+    }
+    return std::string::npos;
+}
+
+// A name that sets the terminal's title, rings and breaks the line; another with a C1
+// CSI that would clear the screen: on standard output, standard error and in the
+// report they are escaped, in every command that names a file.
+TEST(HostFiles, NamesWithControlsReachNoStreamRaw) {
+    TempDir dir;
+    const std::string good = "a\x1b]0;TITLE\a\nb.V13", goodShown = "a\\033]0;TITLE\\a\\nb";
+    const std::string bad = std::string("j\x1b]0;T\a\nk\xC2\x9B") + "2J.BMP";
+    const std::string badShown = "j\\033]0;T\\a\\nk\\302\\2332J.BMP";
+    WriteHostFile(dir / good, testing_support::Mode13Image(4));
+    WriteHostFile(dir / bad, std::string("not a picture"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> toldOnError;
+    };
+    const Case cases[] = {
+        {"batch", {"--save", "png", "--report", dir / "run.tsv", dir / good, dir / bad}, {badShown + ": not saved: "}},
+        {"view", {"--frontend", "headless", "--keys", "  ", dir / good, dir / bad}, {"not a BMP file"}},
+        {"thumbnail of a type without its mark", {"--thumbnail", "64", dir / bad, dir / "t.png"}, {badShown}},
+        {"thumbnail not written", {"--thumbnail", "64", dir / good, dir / (bad + "/t.png")}, {badShown + "/t.png"}},
+        {"usage", {"--save", "png", "--out", dir / good, dir / good}, {goodShown}},
+        {"unknown option", {"--x\x1b[2J"}, {"--x\\033[2J"}},
+    };
+    testing_support::RunResult batch;
+    for (const Case& c : cases) {
+        auto run = RunQel(c.args);
+        if (&c == &cases[0]) batch = run;
+        EXPECT_NE(run.status, 0) << c.name;
+        EXPECT_EQ(RawControl(run.out, "\n"), std::string::npos) << c.name << ": " << run.out;
+        EXPECT_EQ(RawControl(run.err, "\n"), std::string::npos) << c.name << ": " << run.err;
+        for (const std::string& told : c.toldOnError) EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+    }
+    // The saved name, on a line of its own, and one line a file in the report.
+    EXPECT_EQ(batch.out, dir / goodShown + ".png\n");
+    std::string report = ReadHostFile(dir / "run.tsv");
+    EXPECT_EQ(RawControl(report, "\t\n"), std::string::npos) << report;
+    EXPECT_EQ(report.rfind("saved\t" + dir / goodShown + ".V13\t" + dir / goodShown + ".png\t\n", 0), 0u) << report;
+    EXPECT_NE(report.find("\nfailed\t" + dir / badShown + "\t\t"), std::string::npos) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2);
 }
 
 }  // namespace

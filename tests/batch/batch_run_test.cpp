@@ -286,6 +286,8 @@ TEST_F(Batch, ListsFromStandardInputByLineOrByNul) {
                      Pic("TWO\nLINES.V13") + std::string(1, '\0') + Pic("CGA2.V02") + std::string(1, '\0'));
     ASSERT_EQ(nul.status, 0) << nul.err;
     EXPECT_TRUE(HostFileExists(dir / "out/TWO\nLINES.png"));
+    // The saved names NUL-separated too, as they are, for the next program of a pipe.
+    EXPECT_EQ(nul.out, dir / "out/TWO\nLINES.png" + std::string(1, '\0') + dir / "out/CGA2.png" + std::string(1, '\0'));
     auto report = Lines(ReadHostFile(dir / "r.tsv"));
     ASSERT_EQ(report.size(), 2u);
     EXPECT_EQ(report[0], "saved\t" + Pic("TWO\\nLINES.V13") + "\t" + dir / "out/TWO\\nLINES.png\t");

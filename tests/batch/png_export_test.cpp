@@ -171,8 +171,8 @@ TEST(PngExport, StretchRepeatsRowsInProportion) {
 
 TEST(Report, FieldsKeepTheirLineAndColumns) {
     batch::Result result{batch::Status::Warned, "out/A\tB.png", "INFO: note"};
-    EXPECT_EQ(batch::reportLine("pics/A\tB\\C\nD.BMP", result),
-              "warning\tpics/A\\tB\\\\C\\nD.BMP\tout/A\\tB.png\tINFO: note\n");
+    EXPECT_EQ(batch::reportLine("pics/A\tB\\C\nD\x1b\r.BMP", result),
+              "warning\tpics/A\\tB\\\\C\\nD\\033\\r.BMP\tout/A\\tB.png\tINFO: note\n");
 }
 
 // Results are told in list order as they come; those behind a file that never came (a

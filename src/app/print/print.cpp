@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "app/thumbnail/thumbnail.h"
+#include "base/text.h"
 #include "batch/convert.h"
 #include "platform/frontends/common/host_clock.h"
 #include "platform/frontends/terminal/colour.h"
@@ -162,7 +163,8 @@ std::string encodePicture(const pc::RgbImage& picture, const Terminal& terminal,
 namespace {
 
 int usage(const std::string& message) {
-    std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", message.c_str(), kUsage);
+    std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", EscapeControls(message).c_str(),
+                 kUsage);
     return kUsageStatus;
 }
 
@@ -265,7 +267,7 @@ int runPrint(const std::vector<pc::CommandLineItem>& items) {
 
     thumbnail::WorkFolder work;
     if (std::string problem = thumbnail::readyToConvert(work); !problem.empty()) {
-        std::fprintf(stderr, "qel: %s\n", problem.c_str());
+        std::fprintf(stderr, "qel: %s\n", EscapeControls(problem).c_str());
         return 1;
     }
     // As many colour registers as a VGA has (VT340 emulations start with 16).
@@ -281,14 +283,14 @@ int runPrint(const std::vector<pc::CommandLineItem>& items) {
         batch::Result result = batch::convertFile(job, batch::ConvertSettings{});
         pc::RgbImage shown;
         if (result.output.empty()) {
-            std::fprintf(stderr, "qel: %s: %s\n", file.c_str(), result.message.c_str());
+            std::fprintf(stderr, "qel: %s: %s\n", EscapeControls(file).c_str(), EscapeControls(result.message).c_str());
             status = 1;
             continue;
         }
         bool read = thumbnail::readRgbPng(job.output, shown);
         unlink(job.output.c_str());
         if (!read) {
-            std::fprintf(stderr, "qel: %s: the picture could not be read back\n", file.c_str());
+            std::fprintf(stderr, "qel: %s: the picture could not be read back\n", EscapeControls(file).c_str());
             status = 1;
             continue;
         }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text.h"
 #include "batch/convert.h"
 #include "batch/work_folder.h"
 #include "loading/picture_types.h"
@@ -86,7 +87,8 @@ bool lacksItsMark(const std::string& path, bool& notAFile) {
 }
 
 int usage(const std::string& message) {
-    std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", message.c_str(), kUsage);
+    std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", EscapeControls(message).c_str(),
+                 kUsage);
     return kUsageStatus;
 }
 
@@ -146,16 +148,16 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
 
     bool notAFile = false;
     if (lacksItsMark(input, notAFile)) {
-        std::fprintf(stderr, "qel: %s: not a picture of its type\n", input.c_str());
+        std::fprintf(stderr, "qel: %s: not a picture of its type\n", EscapeControls(input).c_str());
         return 1;
     }
     if (notAFile) {
-        std::fprintf(stderr, "qel: %s: not a file\n", input.c_str());
+        std::fprintf(stderr, "qel: %s: not a file\n", EscapeControls(input).c_str());
         return 1;
     }
     WorkFolder work;
     if (std::string problem = readyToConvert(work); !problem.empty()) {
-        std::fprintf(stderr, "qel: %s\n", problem.c_str());
+        std::fprintf(stderr, "qel: %s\n", EscapeControls(problem).c_str());
         return 1;
     }
     batch::Job job;
@@ -166,16 +168,16 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     batch::Result result = batch::convertFile(job, settings);
     batch::finishConverter();
     if (result.output.empty()) {
-        std::fprintf(stderr, "qel: %s: %s\n", input.c_str(), result.message.c_str());
+        std::fprintf(stderr, "qel: %s: %s\n", EscapeControls(input).c_str(), EscapeControls(result.message).c_str());
         return 1;
     }
     pc::RgbImage shown;
     if (!readRgbPng(job.output, shown)) {
-        std::fprintf(stderr, "qel: %s: the picture could not be read back\n", input.c_str());
+        std::fprintf(stderr, "qel: %s: the picture could not be read back\n", EscapeControls(input).c_str());
         return 1;
     }
     if (!pc::writePng(shrinkToFit(shown, static_cast<int>(size)), output)) {
-        std::fprintf(stderr, "qel: cannot write %s\n", output.c_str());
+        std::fprintf(stderr, "qel: cannot write %s\n", EscapeControls(output).c_str());
         return 1;
     }
     return 0;

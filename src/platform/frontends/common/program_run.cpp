@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "platform/frontends/common/screenshot.h"
 #include "platform/pc/machine.h"
 
@@ -24,7 +25,7 @@ Outcome run(ProgramEntry entry) {
     } catch (const ProgramEnd& end) {
         return {end.status, end.message};
     } catch (const std::exception& e) {
-        return {1, e.what()};
+        return {1, EscapeControls(e.what())};
     } catch (...) {
         return {1, "unexpected failure"};
     }
@@ -51,7 +52,7 @@ ProgramOutcome runProgramToEnd(Machine& machine, Frontend& frontend, ProgramEntr
     if (!screenshot.empty() && !writeScreenPng(machine, screenshot)) {
         if (status == 0) status = 1;
         if (!message.empty()) message += "\nqel: ";
-        message += "cannot write the screenshot " + screenshot;
+        message += "cannot write the screenshot " + EscapeControls(screenshot);
     }
     frontend.finish(status);
     machine.setFrontend(nullptr);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "platform/cp437.h"
 #include "platform/dos/staging.h"
 #include "platform/frontends/common/screenshot.h"
@@ -103,10 +104,10 @@ bool HeadlessFrontend::advance(bool settled) {
 
 void HeadlessFrontend::runDump(const ScriptItem& item) {
     if (item.kind == ScriptItem::Kind::Shot && !writeScreenPng(machine(), item.path)) {
-        endProgram(1, "cannot write the screenshot " + item.path);
+        endProgram(1, "cannot write the screenshot " + EscapeControls(item.path));
     }
     if (item.kind == ScriptItem::Kind::Text && !writeTextScreen(machine(), item.path)) {
-        endProgram(1, "cannot write the text screen " + item.path);
+        endProgram(1, "cannot write the text screen " + EscapeControls(item.path));
     }
 }
 
