@@ -2,7 +2,6 @@
 #include "app/print/print.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -22,10 +21,10 @@
 #include "app/thumbnail/thumbnail.h"
 #include "base/text.h"
 #include "batch/convert.h"
-#include "platform/frontends/common/host_clock.h"
 #include "platform/frontends/terminal/colour.h"
 #include "platform/frontends/terminal/images.h"
 #include "platform/frontends/terminal/probe.h"
+#include "platform/frontends/terminal/queries.h"
 #include "platform/host_io.h"
 
 namespace print {
@@ -168,48 +167,49 @@ int usage(const std::string& message) {
     return kUsageStatus;
 }
 
-// Asks the terminal what it can show, on its own device, for up to 200 ms (the device
-// attributes, answered last, end the wait early). The mode is given back before the
-// signals that could end the program in between are let through.
-pc::term::ProbeAnswer probeTerminal() {
-    pc::term::ProbeAnswer answer;
-    pc::UniqueFd ttyFd(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (!ttyFd) return answer;
-    int tty = ttyFd.get();
-    termios saved{};
-    if (tcgetattr(tty, &saved) != 0) return answer;
-    sigset_t ending, old;
-    sigemptyset(&ending);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, s);
-    sigprocmask(SIG_BLOCK, &ending, &old);
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    std::string replies;
-    if (tcsetattr(tty, TCSANOW, &raw) == 0) {
-        std::string queries =
-            pc::term::probeQueries(pc::term::insideMultiplexer(std::getenv("TMUX"), std::getenv("TERM")));
-        if (pc::writeAll(tty, queries.data(), queries.size())) {
-            double end = pc::monotonicSeconds() + 0.2;
-            while (!pc::term::readProbeAnswer(replies).attributes) {
-                double now = pc::monotonicSeconds();
-                if (now >= end) break;
-                pollfd in{tty, POLLIN, 0};
-                if (::poll(&in, 1, pc::millisecondsUntil(end, now)) <= 0) continue;
-                char buffer[1024];
-                ssize_t n = ::read(tty, buffer, sizeof buffer);
-                if (n <= 0) break;
-                replies.append(buffer, static_cast<size_t>(n));
-            }
-        }
-        tcsetattr(tty, TCSANOW, &saved);
+// The terminal's own device and what has been asked on it. Its answers are read with
+// the mode set for that, which is given back before the signals that could end the
+// program in between are let through; what is still to come is read before the
+// terminal goes back to the shell, so that no late answer reaches the next command.
+class AskedTerminal {
+public:
+    AskedTerminal() : fd_(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)), queries_(fd_.get(), fd_.get()) {}
+    ~AskedTerminal() {
+        if (queries_.waiting()) whileAnswering([](pc::term::TerminalQueries& queries) { queries.settle(); });
     }
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    return pc::term::readProbeAnswer(replies);
-}
+    AskedTerminal(const AskedTerminal&) = delete;
+    AskedTerminal& operator=(const AskedTerminal&) = delete;
 
-Terminal describeTerminal() {
+    // Runs work on the queries with the terminal's input unechoed and as it comes;
+    // nothing when there is no terminal or its mode cannot be set.
+    template <typename Work>
+    void whileAnswering(Work work) {
+        termios saved{};
+        if (!fd_ || tcgetattr(fd_.get(), &saved) != 0) return;
+        sigset_t ending, old;
+        sigemptyset(&ending);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, s);
+        sigprocmask(SIG_BLOCK, &ending, &old);
+        termios raw = saved;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        if (tcsetattr(fd_.get(), TCSANOW, &raw) == 0) {
+            work(queries_);
+            tcsetattr(fd_.get(), TCSANOW, &saved);
+        }
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+
+private:
+    pc::UniqueFd fd_;
+    pc::term::TerminalQueries queries_;
+};
+
+// Asks the terminal what it can show, on its own device, for up to 200 ms (the device
+// attributes, answered last, end the wait early), and a sixel terminal for the VGA's
+// colour registers.
+Terminal describeTerminal(AskedTerminal& tty) {
     Terminal terminal;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
@@ -220,15 +220,25 @@ Terminal describeTerminal() {
         }
     }
     const char* termName = std::getenv("TERM");
-    pc::term::ProbeAnswer answer = probeTerminal();
+    pc::term::ProbeAnswer answer;
+    // Inside tmux the kitty variables are the outer terminal's, which tmux hides.
+    const char* kittyWindow = std::getenv("TMUX") == nullptr ? std::getenv("KITTY_WINDOW_ID") : nullptr;
+    tty.whileAnswering([&](pc::term::TerminalQueries& queries) {
+        std::string replies;
+        queries.ask(pc::term::probeQueries(pc::term::insideMultiplexer(std::getenv("TMUX"), termName)), replies);
+        answer = pc::term::readProbeAnswer(replies);
+        if (answer.sixel && !answer.kitty && !pc::term::kittyFrom(termName, kittyWindow)) {
+            // As many colour registers as a VGA has (VT340 emulations start with 16); the
+            // terminal answers how it went.
+            queries.ask("\x1b[?1;3;256S", replies);
+        }
+    });
     if (terminal.cellWidth <= 0 || terminal.cellHeight <= 0) {
         terminal.cellWidth = answer.cellWidth;
         terminal.cellHeight = answer.cellHeight;
     }
     terminal.sixelWidth = answer.sixelWidth;
     terminal.sixelHeight = answer.sixelHeight;
-    // Inside tmux the kitty variables are the outer terminal's, which tmux hides.
-    const char* kittyWindow = std::getenv("TMUX") == nullptr ? std::getenv("KITTY_WINDOW_ID") : nullptr;
     if (answer.kitty || pc::term::kittyFrom(termName, kittyWindow)) {
         terminal.images = ImageProtocol::Kitty;
     } else if (answer.sixel) {
@@ -263,15 +273,14 @@ int runPrint(const std::vector<pc::CommandLineItem>& items) {
         std::fprintf(stderr, "qel: --print: TERM=dumb is a terminal that shows no colours\n");
         return kUsageStatus;
     }
-    Terminal terminal = describeTerminal();
+    AskedTerminal tty;
+    Terminal terminal = describeTerminal(tty);
 
     thumbnail::WorkFolder work;
     if (std::string problem = thumbnail::readyToConvert(work); !problem.empty()) {
         std::fprintf(stderr, "qel: %s\n", EscapeControls(problem).c_str());
         return 1;
     }
-    // As many colour registers as a VGA has (VT340 emulations start with 16).
-    if (terminal.images == ImageProtocol::Sixel && !writeOut("\x1b[?1;3;256S")) return 1;
     int status = 0;
     // Kitty images of earlier runs stay in the scroll-back under their ids: a new id
     // each time keeps them.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Pictures written into the terminal: the bytes for each kind of terminal, and the
-// command on a pseudo-terminal that answers the probe as a sixel terminal or not at all.
+// command on a pseudo-terminal that answers the probe as a sixel terminal, late, or not
+// at all.
 #include "app/print/print.h"
 
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/answering_terminal.h"
 #include "support/picture_files.h"
 #include "support/qel_run.h"
 
@@ -156,7 +158,8 @@ TEST(PrintCommand, HalfBlocksOnASilentTerminalAndAFailureInBetween) {
 TEST(PrintCommand, SixelWhereTheTerminalSaysItHasIt) {
     TempDir dir;
     WriteHostFile(dir / "A.V13", Mode13Image(1));
-    PrintRun run = RunOnPty({dir / "A.V13"}, "\x1b[6;20;10t\x1b[?62;4;22c");
+    // The attributes twice: after the probe, and after the colour registers.
+    PrintRun run = RunOnPty({dir / "A.V13"}, "\x1b[6;20;10t\x1b[?62;4;22c\x1b[?62;4;22c");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("\x1b[?1;3;256S"), std::string::npos);
     EXPECT_NE(run.output.find("\"1;1;400;300"), std::string::npos) << run.output.substr(0, 200);
@@ -181,6 +184,34 @@ TEST(PrintCommand, RefusedWithoutATerminalOrAPicture) {
         EXPECT_EQ(run.status, 2) << c.inMessage;
         EXPECT_TRUE(run.out.empty());
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
+    }
+}
+
+// A terminal that answers as it is asked, some answers late: every answer is read
+// before qel ends, none is left for the shell to read as the next command (xterm's
+// answer to the colour registers once ran as "1;0;256Secho hi"), and none is echoed
+// into the scroll-back.
+TEST(PrintCommand, LateAnswersAreReadBeforeTheShellGetsTheTerminal) {
+    using Answer = testing_support::AnsweringTerminal::Answer;
+    const Answer cell{"\x1b[16t", "\x1b[6;20;10t"}, sixel{"\x1b[c", "\x1b[?62;4;22c"};
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        bool sixelShown;
+    };
+    const Case cases[] = {
+        {"the colour registers answered late", {cell, sixel, {"\x1b[?1;3;256S", "\x1b[?1;0;256S", 0.5}}, true},
+        // Past the probe's wait: the picture goes as half blocks, the answers come meanwhile.
+        {"the probe answered late", {{"\x1b[16t", "\x1b[6;20;10t", 0.4}, sixel}, false},
+    };
+    TempDir dir;
+    WriteHostFile(dir / "A.V13", Mode13Image(1));
+    for (const Case& c : cases) {
+        auto run = testing_support::RunAnswered({"--print", dir / "A.V13"}, c.answers);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.output.find("\"1;1;800;600") != std::string::npos, c.sixelShown) << c.name;
+        EXPECT_EQ(run.leftInInput, "") << c.name;
+        EXPECT_EQ(run.output.find("1;0;256S"), std::string::npos) << c.name;
     }
 }
 

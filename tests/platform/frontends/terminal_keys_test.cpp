@@ -146,6 +146,20 @@ TEST(TerminalKeys, EndlessSequenceIsNotHeldForever) {
     EXPECT_EQ(show(keys), show({ch('z')}));
 }
 
+// The answers to the attributes' query are counted however the input is cut, among
+// other answers and keys; the secondary attributes (ESC [ > ... c) are none of them.
+TEST(TerminalProbe, AttributeAnswersCountedAcrossPieces) {
+    const std::string input = "x\x1b[?1;0;256S\x1b[?62;4;22c\x1b[>41;1c\x1b\x1b[?6c\x1b[A\x1b[?1;2";
+    for (size_t cut = 0; cut <= input.size(); ++cut) {
+        pc::term::AttributeAnswers answers;
+        answers.feed(input.data(), cut);
+        answers.feed(input.data() + cut, input.size() - cut);
+        EXPECT_EQ(answers.count(), 2u) << cut;
+        answers.feed("c", 1);
+        EXPECT_EQ(answers.count(), 3u) << cut;
+    }
+}
+
 TEST(TerminalProbe, ReadsReplies) {
     ProbeAnswer a = readProbeAnswer("q\x1b_Gi=31;OK\x1b\\\x1b[6;16;8tq\x1b[?62;4;6c");
     EXPECT_TRUE(a.attributes);
@@ -184,13 +198,12 @@ TEST(TerminalProbe, SixelLimitFromTheGeometryAnswer) {
 }
 
 // A multiplexer would make the kitty query its pane's title: it is not asked there,
-// and the rest still is, the device attributes last.
+// and the rest still is.
 TEST(TerminalProbe, NoTitleStringInsideAMultiplexer) {
     EXPECT_NE(probeQueries(false).find("\x1b_G"), std::string::npos);
     std::string inside = probeQueries(true);
     EXPECT_EQ(inside.find("\x1b_"), std::string::npos);
     EXPECT_NE(inside.find("\x1b[16t"), std::string::npos);
-    EXPECT_EQ(inside.rfind("\x1b[c"), inside.size() - 3);
     struct Pane {
         const char* tmux;
         const char* term;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/answering_terminal.h"
 #include "support/picture_files.h"
 #include "support/qel_run.h"
 
@@ -296,6 +297,21 @@ TEST_F(TerminalRun, CursorIsHiddenAgainAfterAStop) {
     EXPECT_NE(run.output().find("\x1b[?25l", lastShown), std::string::npos) << run.output().substr(mark);
     run.type("\x1b");
     EXPECT_EQ(run.wait(10), 0);
+}
+
+// A sixel terminal that answers the colour registers late, and a user who ends the
+// browser at once: the answer is read before the shell gets the terminal back.
+TEST_F(TerminalRun, ALateAnswerIsReadBeforeTheShellGetsTheTerminal) {
+    auto run = testing_support::RunAnswered(
+        {"--frontend", "terminal", "--tmp", dir_ / "tmp", "--drive", "D=" + dir_.path(), "D:\\"},
+        {{"\x1b[16t", "\x1b[6;20;10t"},
+         {"\x1b[c", "\x1b[?62;4;22c"},
+         {"\x1b[?1;3;256S", "\x1b[?1;0;256S", 0.5},
+         {"\x1b[?1049h", "\x1b", 0.3, true}});  // Esc, typed once the screen is taken
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(kTitle), std::string::npos);
+    EXPECT_EQ(run.leftInInput, "");
+    EXPECT_EQ(run.output.find("1;0;256S"), std::string::npos);
 }
 
 }  // namespace

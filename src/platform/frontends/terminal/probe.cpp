@@ -57,9 +57,28 @@ std::string probeQueries(bool multiplexer) {
     if (!multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     queries += "\x1b[16t"
                "\x1bP+q636F6C6F7273\x1b\\"
-               "\x1b[?2;1;0S"
-               "\x1b[c";
+               "\x1b[?2;1;0S";
     return queries;
+}
+
+void AttributeAnswers::feed(const char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        char c = bytes[i];
+        if (c == '\x1b') {
+            state_ = State::Escape;
+            continue;
+        }
+        switch (state_) {
+            case State::Outside: break;
+            case State::Escape: state_ = c == '[' ? State::Bracket : State::Outside; break;
+            case State::Bracket: state_ = c == '?' ? State::Parameters : State::Outside; break;
+            case State::Parameters:
+                if ((c >= '0' && c <= '9') || c == ';') break;
+                if (c == 'c') ++count_;
+                state_ = State::Outside;
+                break;
+        }
+    }
 }
 
 bool insideMultiplexer(const char* tmuxVariable, const char* term) {

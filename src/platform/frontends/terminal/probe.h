@@ -3,6 +3,8 @@
 // few queries written at start. Pure: the I/O is the caller's.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,11 +14,28 @@ namespace pc::term {
 
 // Asked once at start: the kitty graphics query (a 1x1 image that is only checked),
 // the cell size in pixels, the terminal's own count of colours (its "colors"
-// capability, in hex), the largest sixel image it draws, and last the primary device
-// attributes, which every terminal answers, so their reply ends the wait.
+// capability, in hex) and the largest sixel image it draws; the asking adds the device
+// attributes' query after them (see TerminalQueries), whose reply ends the wait.
 // A terminal multiplexer (tmux, screen) takes an APC string for a window title and
 // keeps it: there the kitty query is left out.
 std::string probeQueries(bool multiplexer);
+
+// The primary device attributes' query, which every terminal answers, and in the order
+// asked: its answer comes after those of every query written before it.
+inline constexpr std::string_view kAttributesQuery = "\x1b[c";
+
+// Counts the answers to the attributes' query (ESC [ ? ... c) in a terminal's input,
+// fed in pieces as it is read. Plain data, so that a signal handler may use it.
+class AttributeAnswers {
+public:
+    void feed(const char* bytes, size_t size);
+    size_t count() const { return count_; }
+
+private:
+    enum class State : uint8_t { Outside, Escape, Bracket, Parameters };
+    State state_ = State::Outside;
+    size_t count_ = 0;
+};
 
 // TMUX is set, or TERM names a multiplexer's own terminal type.
 bool insideMultiplexer(const char* tmuxVariable, const char* term);

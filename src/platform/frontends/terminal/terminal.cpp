@@ -32,6 +32,7 @@
 #include "platform/frontends/common/screenshot.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/probe.h"
+#include "platform/frontends/terminal/queries.h"
 #include "platform/frontends/terminal/screen_writer.h"
 #include "platform/host_io.h"
 #include "platform/pc/machine.h"
@@ -50,6 +51,8 @@ termios rawMode;
 std::atomic<bool> rawActive{false};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
+// Their answers are read before the terminal is given back, also by a signal's handler.
+term::TerminalQueries queries(STDIN_FILENO, STDOUT_FILENO);
 
 // Ends a string sequence cut off by a signal (ST), then default colours, no
 // synchronised update, the cursor shown in the user's own shape, and the normal
@@ -63,10 +66,11 @@ constexpr char kTakeScreen[] = "\x1b[?1049h\x1b[3 q";
 // The terminal gone, there is nothing more to show: a failed write is let be.
 void writeOut(const char* data, size_t size) { writeAll(STDOUT_FILENO, data, size); }
 
-// Gives the terminal back as it was found; safe to call more than once and from a
-// signal handler.
+// Gives the terminal back as it was found, the answers to its queries read; safe to call
+// more than once and from a signal handler.
 void restoreTerminal() {
     if (!rawActive.exchange(false)) return;
+    queries.settle();
     writeOut(kRestore, sizeof kRestore - 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
@@ -98,6 +102,7 @@ void onStop(int signal) {
     int savedErrno = errno;
     bool wasRaw = rawActive.exchange(false);
     if (wasRaw) {
+        queries.settle();
         writeOut(kRestore, sizeof kRestore - 1);
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
     }
@@ -303,6 +308,7 @@ private:
                 break;
             }
             bytes.append(buffer, static_cast<size_t>(n));
+            queries.noteRead(buffer, static_cast<size_t>(n));
             pollfd more{STDIN_FILENO, POLLIN, 0};
             if (::poll(&more, 1, 0) <= 0 || (more.revents & POLLIN) == 0) break;
         }
@@ -405,25 +411,6 @@ private:
     double noticeUntil_ = 0;  // the screenshot notice is up until then
 };
 
-// Writes the queries and collects the replies for up to 200 ms (the device
-// attributes, answered last, end the wait early).
-std::string probe(const std::string& queries) {
-    std::string replies;
-    writeOut(queries.data(), queries.size());
-    double end = monotonicSeconds() + 0.2;
-    while (!term::readProbeAnswer(replies).attributes) {
-        double now = monotonicSeconds();
-        if (now >= end) break;
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&in, 1, millisecondsUntil(end, now)) <= 0 || (in.revents & POLLIN) == 0) continue;
-        char buffer[1024];
-        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) break;
-        replies.append(buffer, static_cast<size_t>(n));
-    }
-    return replies;
-}
-
 }  // namespace
 
 std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
@@ -459,7 +446,8 @@ std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
     if (tcsetattr(STDIN_FILENO, TCSANOW, &rawMode) != 0) return fail("the terminal's mode cannot be set");
     rawActive = true;
 
-    std::string replies = probe(term::probeQueries(term::insideMultiplexer(std::getenv("TMUX"), termName)));
+    std::string replies;
+    queries.ask(term::probeQueries(term::insideMultiplexer(std::getenv("TMUX"), termName)), replies);
     term::ProbeAnswer answer = term::readProbeAnswer(replies);
     // Inside tmux the kitty variables are the outer terminal's, which tmux hides.
     const char* kittyWindow = std::getenv("TMUX") == nullptr ? std::getenv("KITTY_WINDOW_ID") : nullptr;
@@ -468,8 +456,9 @@ std::unique_ptr<Frontend> makeTerminalFrontend(std::string* why) {
         images = ImageProtocol::Kitty;
     } else if (answer.sixel) {
         images = ImageProtocol::Sixel;
-        // As many colour registers as a VGA has (VT340 emulations start with 16).
-        writeOut("\x1b[?1;3;256S", 11);
+        // As many colour registers as a VGA has (VT340 emulations start with 16); the
+        // terminal answers how it went.
+        queries.ask("\x1b[?1;3;256S", replies);
     }
     ColourDepth depth =
         term::colourDepthFrom(term::trueColourFrom(std::getenv("COLORTERM")) || images == ImageProtocol::Kitty,
