@@ -53,6 +53,15 @@ target_link_options(qel_web PRIVATE ${qel_web_flags}
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall,UTF8ToString -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_qel_web_convert,_qel_web_result_name)
 
+# A runtime function that the module's JavaScript or the page calls and this emscripten
+# does not put into qel.js fails the build here, not in a user's browser.
+find_program(QEL_NODE node REQUIRED)
+add_custom_command(TARGET qel_web POST_BUILD
+                   COMMAND ${QEL_NODE} ${PROJECT_SOURCE_DIR}/tools/check_web_runtime.mjs ${QEL_WEB_DIST}/qel.js
+                           ${PROJECT_SOURCE_DIR}/web/page/page.js ${PROJECT_SOURCE_DIR}/web/page/batch-worker.js
+                   COMMENT "Checking the runtime functions the page's code calls"
+                   VERBATIM)
+
 # The page and its assets beside the program.
 file(GLOB qel_web_assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page/*)
 add_custom_target(qel_web_page ALL
