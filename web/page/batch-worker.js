@@ -36,7 +36,7 @@ function textOf(text) {
 async function nameResults(message) {
   ({ files, type } = message);
   module = await createQel({
-    qel: { decode, quantise: (rgba, width, height) => self.qelQuantise(rgba, width, height) },
+    qel: { decode },
     print: () => {},
     printErr: () => {},
   });

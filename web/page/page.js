@@ -91,7 +91,6 @@
       },
       decode: decodePicture,
       fixedClock: fixedClock(),
-      quantise: (rgba, width, height) => (window.qelQuantise ? window.qelQuantise(rgba, width, height) : null),
     };
     return r;
   }
