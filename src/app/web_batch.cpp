@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "batch/convert.h"
 #include "batch/job.h"
@@ -50,34 +51,42 @@ char* copied(const std::string& text) {
     return out;
 }
 
-}  // namespace
-
-// The file name the result of /c/NAME takes as the type (OutputType), as the native batch
-// names it: the PNG from the name itself, the others from the DOS name the file shows
-// among the others of /c. The page finds with it the files whose results would clash. A
-// malloc'd string.
-extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_result_name(const char* name, int type) {
-    const auto outputType = static_cast<int16_t>(type);
-    if (outputType == OutputType::Png) return copied(OutputFileName(name, outputType));
-    return copied(OutputFileName(pc::dos::nameOfHost(kSources, name), outputType));
+// The host folder of a path under /c, and the file's own name.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {kSources, path};
+    return {std::string(kSources) + "/" + path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// The report line of converting /c/NAME to the type (OutputType); aspect: a PNG
-// stretched to 4:3. A malloc'd string.
-extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_convert(const char* name, int type, int aspect) {
-    std::string leaf = name;
-    if (std::string problem = ready(); !problem.empty()) return copied("failed\t" + leaf + "\t\t" + problem + "\n");
+}  // namespace
+
+// The file name the result of /c/PATH takes as the type (OutputType), as the native batch
+// names it: the PNG from the name itself, the others from the DOS name the file shows
+// among the others of its folder. The page finds with it the files whose results would
+// clash. A malloc'd string.
+extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_result_name(const char* path, int type) {
+    const auto outputType = static_cast<int16_t>(type);
+    const auto [folder, leaf] = splitPath(path);
+    if (outputType == OutputType::Png) return copied(OutputFileName(leaf, outputType));
+    return copied(OutputFileName(pc::dos::nameOfHost(folder, leaf), outputType));
+}
+
+// The report line of converting /c/PATH to the type (OutputType), its result left in
+// /out; aspect: a PNG stretched to 4:3. A malloc'd string.
+extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_convert(const char* path, int type, int aspect) {
+    const std::string source = path;
+    if (std::string problem = ready(); !problem.empty()) return copied("failed\t" + source + "\t\t" + problem + "\n");
     batch::Job job;
-    job.source = std::string(kSources) + "/" + leaf;
+    job.source = std::string(kSources) + "/" + source;
     batch::ConvertSettings settings;
     settings.outputType = static_cast<int16_t>(type);
     settings.aspect = aspect != 0;
     if (type == OutputType::Png) {
-        job.output = std::string(kOut) + "/" + OutputFileName(leaf, OutputType::Png);
+        job.output = std::string(kOut) + "/" + OutputFileName(splitPath(source).second, OutputType::Png);
     } else {
         job.output = std::string(kOut) + "/";
         settings.outDos = "D:\\";
     }
     batch::Result result = batch::convertFile(job, settings);
-    return copied(batch::reportLine(leaf, result));
+    return copied(batch::reportLine(source, result));
 }

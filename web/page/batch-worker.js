@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Batch conversion beside the page: an instance of the program of its own is handed all
-// the files, names the result of each as the native batch names it (for the page to
-// find clashes), then converts the files the page keeps one at a time, as the native
-// batch converts each, and hands back each result and its report line, so that the page
-// stays responsive meanwhile.
+// the files of drive C:, names the result of each as the native batch names it (for the
+// page to find clashes), then converts the files the page asks for one at a time, as the
+// native batch converts each, and hands back each result and its report line, so that
+// the page stays responsive meanwhile.
 'use strict';
 
 importScripts('vendor.js', 'qel.js');
@@ -17,7 +17,7 @@ async function decode(bytes) {
     bitmap.close();
     return { width, height, rgba: drawing.getImageData(0, 0, width, height).data };
   } catch (e) {
-    return { error: 'The picture cannot be decoded' };
+    return { error: 'the browser cannot decode it' };
   }
 }
 
@@ -31,40 +31,48 @@ function textOf(text) {
   return line;
 }
 
-// All the files at once, so that each shows the DOS name it shows among the others, as
-// in a folder of the native batch.
+function makeFolders(fs, path) {
+  let at = '';
+  for (const part of path.split('/').slice(0, -1)) {
+    if (!part) continue;
+    at += '/' + part;
+    try { fs.mkdir(at); } catch (e) { /* there already */ }
+  }
+}
+
 async function nameResults(message) {
   ({ files, type } = message);
-  module = await createQel({
-    qel: { decode },
-    print: () => {},
-    printErr: () => {},
-  });
+  module = await createQel({ qel: { decode }, print: () => {}, printErr: () => {} });
   const fs = module.FS;
   for (const folder of ['/c', '/out']) {
     try { fs.mkdir(folder); } catch (e) { /* there already */ }
   }
-  for (const { name, data } of files) fs.writeFile(`/c/${name}`, data);
-  const names = files.map(({ name }) => textOf(module.ccall('qel_web_result_name', 'number', ['string', 'number'], [name, type])));
+  for (const { path, data } of files) {
+    makeFolders(fs, `/c/${path}`);
+    fs.writeFile(`/c/${path}`, data);
+  }
+  const names = files.map(({ path }) => textOf(module.ccall('qel_web_result_name', 'number', ['string', 'number'], [path, type])));
   self.postMessage({ names });
 }
 
-async function convert({ convert: kept, aspect }) {
+async function convert(index) {
   const fs = module.FS;
-  for (let i = 0; i < kept.length; ++i) {
-    const { name } = files[kept[i]];
-    const text = await module.ccall('qel_web_convert', 'number', ['string', 'number', 'number'], [name, type, aspect ? 1 : 0], { async: true });
-    const line = textOf(text);
-    const outputs = [];
-    for (const output of fs.readdir('/out')) {
-      if (output === '.' || output === '..') continue;
-      outputs.push({ name: output, data: fs.readFile(`/out/${output}`) });
-      fs.unlink(`/out/${output}`);
-    }
-    fs.unlink(`/c/${name}`);
-    self.postMessage({ index: i, line, outputs }, outputs.map((o) => o.data.buffer));
+  const { path } = files[index];
+  const text = await module.ccall('qel_web_convert', 'number', ['string', 'number', 'number'], [path, type, 0], { async: true });
+  const line = textOf(text);
+  const outputs = [];
+  for (const output of fs.readdir('/out')) {
+    if (output === '.' || output === '..') continue;
+    outputs.push({ name: output, data: fs.readFile(`/out/${output}`) });
+    fs.unlink(`/out/${output}`);
   }
-  self.postMessage({ done: true });
+  self.postMessage({ line, outputs }, outputs.map((o) => o.data.buffer));
 }
 
-self.onmessage = ({ data }) => (data.convert ? convert(data) : nameResults(data));
+self.onmessage = async ({ data }) => {
+  try {
+    await (data.convert !== undefined ? convert(data.convert) : nameResults(data));
+  } catch (e) {
+    self.postMessage({ error: `the conversion stopped: ${e && e.message ? e.message : e}` });
+  }
+};

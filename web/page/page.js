@@ -18,6 +18,7 @@
 
   let run = null;       // the program now running
   let files = [];       // the files of drive C: as the user gave them: {path, data}
+  let driveName = '';   // the name of the folder they came from, if one
   let folderHandle = null;  // the folder opened with write access possible (File System Access)
   let sequence = 0;     // orders key takes and waits, for settled()
 
@@ -128,20 +129,42 @@
     return false;
   }
 
-  document.addEventListener('keydown', (event) => {
-    const target = event.target;
-    if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement) return;
+  // The PC takes the keys only while its screen has the focus; Tab leaves it, so that the
+  // page's controls are reached from the keyboard (the on-screen Tab key types the PC's).
+  canvas.addEventListener('keydown', (event) => {
+    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey) return;
     // Browser's own keys for the page stay the browser's.
     if (event.ctrlKey && !event.altKey && ['r', 'w', 't', 'n', 'l', '+', '-', '0'].includes(event.key.toLowerCase())) return;
     if (keyOfEvent(event)) event.preventDefault();
   });
 
   for (const button of document.querySelectorAll('#touch-keys button')) {
-    button.addEventListener('click', () => {
+    button.addEventListener('click', (event) => {
       namedKey(namedIndex.get(button.dataset.key), 0);
-      canvas.focus();
+      // A tap or a click goes back to the screen; a key on the button keeps its focus.
+      if (event.detail > 0) canvas.focus({ preventScroll: true });
     });
   }
+
+  // Letters from a phone's own keyboard, which opens for a text field: each character
+  // typed into it goes to the PC, and the field stays empty.
+  const letters = document.getElementById('letters');
+  letters.addEventListener('beforeinput', (event) => {
+    event.preventDefault();
+    if (event.inputType === 'deleteContentBackward') {
+      namedKey(namedIndex.get('Backspace'), 0);
+    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+      namedKey(namedIndex.get('Enter'), 0);
+    } else if (event.data) {
+      for (const c of event.data) characterKey(c.codePointAt(0), 0);
+    }
+  });
+  letters.addEventListener('keydown', (event) => {
+    // The named keys of a keyboard, which give the field no text; characters come as input.
+    if (event.key === 'Tab' || event.key.length === 1 || !namedIndex.has(event.key)) return;
+    namedKey(namedIndex.get(event.key), modifiersOf(event));
+    event.preventDefault();
+  });
 
   // The canvas in device pixels, so that the program's front-end draws it crisp.
   function fitCanvas() {
@@ -185,7 +208,7 @@
       bitmap.close();
       return { width, height, rgba: drawing.getImageData(0, 0, width, height).data };
     } catch (e) {
-      return { error: 'The picture cannot be decoded' };
+      return { error: 'the browser cannot decode it' };
     }
   }
 
@@ -222,6 +245,7 @@
     }
     const r = newRun();
     run = r;
+    for (const { url } of savedFiles.values()) URL.revokeObjectURL(url);
     savedFiles.clear();
     renderSaved();
     const module = await createQel({ qel: r.hooks, print: () => {}, printErr: (t) => console.warn(t) });
@@ -242,10 +266,27 @@
 
   // Files given by the user: paths relative to the folder chosen (its own name left
   // out, so that the folder is the root of C:).
-  async function openFiles(list) {
+  // name: the folder's own name, which the report of Convert all names the files by.
+  async function openFiles(list, name = '') {
+    if (!mayDiscard()) return false;
     files = list;
+    driveName = name;
     await start();
+    return true;
   }
+
+  // Saved files not yet downloaded would be lost: the user says whether to go on.
+  function mayDiscard() {
+    const pending = [...savedFiles.values()].filter((f) => !f.downloaded).length;
+    return pending === 0 ||
+      window.confirm(`${pending} saved file(s) have not been downloaded and would be lost. Go on?`);
+  }
+  window.addEventListener('beforeunload', (event) => {
+    if ([...savedFiles.values()].some((f) => !f.downloaded)) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
+  });
 
   function withoutTopFolder(path) {
     const parts = path.split('/').filter((p) => p);
@@ -254,12 +295,14 @@
 
   async function readInput(input, fromFolder) {
     const list = [];
+    let name = '';
     for (const file of input.files) {
       const path = fromFolder && file.webkitRelativePath ? withoutTopFolder(file.webkitRelativePath) : file.name;
+      if (fromFolder && file.webkitRelativePath) name = file.webkitRelativePath.split('/')[0];
       list.push({ path, data: new Uint8Array(await file.arrayBuffer()) });
     }
     input.value = '';
-    await openFiles(list);
+    if (list.length > 0) await openFiles(list, name);
   }
 
   document.getElementById('open-folder').addEventListener('change', (e) => {
@@ -281,20 +324,23 @@
     return out;
   }
 
-  if (window.showDirectoryPicker) {
-    const label = document.getElementById('open-folder').parentElement;
-    label.addEventListener('click', async (event) => {
-      event.preventDefault();
-      let handle;
-      try {
-        handle = await window.showDirectoryPicker({ id: 'qel', mode: 'read' });
-      } catch (e) {
-        return;  // the user chose none
-      }
-      folderHandle = handle;
-      await openFiles(await handleFiles(handle, '', []));
-    });
-  }
+  document.getElementById('open-folder-button').addEventListener('click', async () => {
+    if (!window.showDirectoryPicker) {
+      document.getElementById('open-folder').click();
+      return;
+    }
+    let handle;
+    try {
+      handle = await window.showDirectoryPicker({ id: 'qel', mode: 'read' });
+    } catch (e) {
+      return;  // the user chose none
+    }
+    const list = await handleFiles(handle, '', []);
+    const previous = folderHandle;
+    folderHandle = handle;
+    if (!(await openFiles(list, handle.name))) folderHandle = previous;
+  });
+  document.getElementById('open-files-button').addEventListener('click', () => document.getElementById('open-files').click());
 
   // The saved files written into the opened folder, once the browser has the user's
   // leave to write there.
@@ -318,11 +364,14 @@
       await stream.close();
       written += 1;
     }
+    for (const saved of savedFiles.values()) saved.downloaded = true;
     setStatus(`${written} saved file(s) written into ${folderHandle.name}.`);
   }
   document.getElementById('write-back').addEventListener('click', () => writeBack());
   document.getElementById('open-files').addEventListener('change', (e) => readInput(e.target, false));
-  document.getElementById('restart').addEventListener('click', () => start());
+  document.getElementById('restart').addEventListener('click', () => {
+    if (mayDiscard()) start();
+  });
   document.getElementById('save-png').addEventListener('click', () => saveScreenPng());
 
   // Dropped files and folders: one folder alone becomes C: itself.
@@ -351,36 +400,50 @@
   }
 
   const dropHint = document.getElementById('drop-hint');
-  document.addEventListener('dragover', (e) => { e.preventDefault(); dropHint.hidden = false; });
+  const holdsFiles = (e) => e.dataTransfer && [...e.dataTransfer.types].includes('Files');
+  document.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    dropHint.hidden = !holdsFiles(e);
+  });
   document.addEventListener('dragleave', (e) => { if (!e.relatedTarget) dropHint.hidden = true; });
+  // A drop of no file (a link, a piece of text) changes nothing.
   document.addEventListener('drop', async (e) => {
     e.preventDefault();
     dropHint.hidden = true;
-    folderHandle = null;
-    const entries = [...e.dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+    const entries = [...e.dataTransfer.items].filter((item) => item.kind === 'file')
+      .map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
     const list = [];
+    let name = '';
     if (entries.length === 1 && entries[0].isDirectory) {
       const root = entries[0];
+      name = root.name;
       const out = [];
       await entryFiles(root, '', out);
       for (const f of out) list.push({ path: withoutTopFolder(f.path), data: f.data });
     } else {
       for (const entry of entries) await entryFiles(entry, '', list);
     }
-    await openFiles(list);
+    if (list.length === 0) {
+      setStatus('Nothing was opened: what was dropped holds no file.');
+      return;
+    }
+    const previous = folderHandle;
+    folderHandle = null;
+    if (!(await openFiles(list, name))) folderHandle = previous;
   });
 
   // ---- what the program saved ----
 
-  const savedFiles = new Map();  // DOS-side path under C: -> object URL
+  const savedFiles = new Map();  // DOS-side path under C: -> {url, downloaded}
   const savedList = document.getElementById('saved-list');
 
   function renderSaved() {
     savedList.replaceChildren();
-    for (const [path, url] of savedFiles) {
+    for (const [path, saved] of savedFiles) {
       const item = document.createElement('li');
       const link = document.createElement('a');
-      link.href = url;
+      link.href = saved.url;
+      link.addEventListener('click', () => { saved.downloaded = true; });
       link.download = path.split('/').pop();
       link.textContent = 'C:\\' + path.replaceAll('/', '\\');
       item.append(link);
@@ -399,8 +462,8 @@
       if (r.known.get(path) === stamp) continue;
       const relative = path.slice(DRIVE_C.length + 1);
       const old = savedFiles.get(relative);
-      if (old) URL.revokeObjectURL(old);
-      savedFiles.set(relative, URL.createObjectURL(new Blob([fs.readFile(path)])));
+      if (old) URL.revokeObjectURL(old.url);
+      savedFiles.set(relative, { url: URL.createObjectURL(new Blob([fs.readFile(path)])), downloaded: false });
     }
     r.known = now;
     renderSaved();
@@ -474,88 +537,137 @@
   const TYPE_NAMES = { 1: 'BMP', 2: 'RGB', 3: 'V13', 4: 'V11', 5: 'V02', 6: 'V01', 7: 'PNG' };
   let batchZipUrl = null;
 
-  function convertAll(type) {
+  // Drive C: as the program has it now (after its saves and deletions): {path, data}.
+  function driveFiles() {
+    if (!run || !run.module) return files.map((f) => ({ path: f.path, data: f.data.slice() }));
+    const fs = run.module.FS;
+    return [...listFiles(fs, DRIVE_C, new Map()).keys()].sort()
+      .map((path) => ({ path: path.slice(DRIVE_C.length + 1), data: fs.readFile(path) }));
+  }
+
+  // A worker of its own for the batch, started on all the files (each shows the DOS name
+  // it shows among the others, as in a folder of the native batch); ask(message) answers
+  // with the worker's reply, or {error} once the worker has failed.
+  function batchWorker(all, type) {
+    const worker = new Worker('batch-worker.js');
+    let waiting = null;
+    let failure = null;
+    const answer = (reply) => {
+      const w = waiting;
+      waiting = null;
+      if (w) w(reply);
+    };
+    worker.onmessage = ({ data }) => answer(data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      failure = event.message || 'the conversion stopped';
+      answer({ error: failure });
+    };
+    const ask = (message, transfer = []) => new Promise((resolve) => {
+      if (failure) {
+        resolve({ error: failure });
+        return;
+      }
+      waiting = resolve;
+      worker.postMessage(message, transfer);
+    });
+    const named = ask({ files: all.map((f) => ({ path: f.path, data: f.data.slice() })), type });
+    return { named, ask, stop: () => worker.terminate() };
+  }
+
+  function setBatchButtons(enabled) {
+    for (const button of document.querySelectorAll('#batch-types button')) button.disabled = !enabled;
+  }
+
+  async function convertAll(type) {
     const progress = document.getElementById('batch-progress');
     const batchStatus = document.getElementById('batch-status');
     const zipLink = document.getElementById('batch-zip');
-    const report = document.getElementById('batch-report');
-    const all = files.map((f) => ({ name: f.path.split('/').pop(), data: f.data.slice() }));
+    const table = document.querySelector('#batch-report tbody');
+    const all = driveFiles();
     if (all.length === 0) {
-      batchStatus.textContent = 'Open a folder first.';
-      return Promise.resolve(null);
+      batchStatus.textContent = 'Drive C: holds no file: open a folder first.';
+      return null;
     }
-    for (const button of document.querySelectorAll('#batch-types button')) button.disabled = true;
+    setBatchButtons(false);
     zipLink.hidden = true;
-    report.textContent = '';
+    table.replaceChildren();
     document.getElementById('batch-details').hidden = false;
-    let list = [];
+    // The files by the names the user knows: the opened folder's, not the page's memory.
+    const shown = (path) => (driveName ? `${driveName}/${path}` : path);
+    const folderOf = (path) => path.slice(0, path.lastIndexOf('/') + 1);
+    const rows = [];
+    const row = (status, path, result, message) => {
+      rows.push([status, shown(path), result, message]);
+      const tr = document.createElement('tr');
+      for (const text of rows[rows.length - 1]) {
+        const td = document.createElement('td');
+        td.textContent = text;
+        tr.append(td);
+      }
+      table.append(tr);
+    };
     const results = {};
-    const from = {};
-    const lines = [];
     let failed = 0;
-    return new Promise((resolve) => {
-      const worker = new Worker('batch-worker.js');
-      worker.onmessage = ({ data }) => {
-        if (data.names) {
-          // Files with one result would overwrite each other: all of them are refused,
-          // as the native batch refuses them. The worker names each result as the
-          // native batch does.
-          const byResult = new Map();
-          data.names.forEach((result, i) => byResult.set(result, [...(byResult.get(result) || []), i]));
-          const kept = [];
-          data.names.forEach((result, i) => {
-            const users = byResult.get(result);
-            if (users.length === 1) {
-              kept.push(i);
-              return;
-            }
-            const other = all[users[i === users[0] ? 1 : 0]].name;
-            lines.push(`failed\t${all[i].name}\t\tits result would also be that of ${other}\n`);
-          });
-          failed = lines.length;
-          report.textContent = lines.join('');
-          list = kept.map((i) => all[i]);
-          progress.hidden = false;
-          progress.max = list.length;
-          progress.value = 0;
-          batchStatus.textContent = `Converting ${list.length} file(s) to ${TYPE_NAMES[type]}...`;
-          worker.postMessage({ convert: kept, aspect: false });
+    try {
+      let worker = batchWorker(all, type);
+      const { names, error } = await worker.named;
+      if (error) throw new Error(error);
+      // Files of one folder with one result would overwrite each other: all of them are
+      // refused, as the native batch refuses them; each folder's results stay in it.
+      const byResult = new Map();
+      names.forEach((result, i) => {
+        const key = folderOf(all[i].path) + result;
+        byResult.set(key, [...(byResult.get(key) || []), i]);
+      });
+      const kept = [];
+      names.forEach((result, i) => {
+        const users = byResult.get(folderOf(all[i].path) + result);
+        if (users.length === 1) {
+          kept.push(i);
           return;
         }
-        if (!data.done) {
-          let line = data.line;
-          for (const output of data.outputs) {
-            // Two files with one result: the second is not taken.
-            if (results[output.name]) {
-              line = `failed\t${list[data.index].name}\t\tits result would also be that of ${from[output.name]}\n`;
-              continue;
-            }
-            results[output.name] = output.data;
-            from[output.name] = list[data.index].name;
-          }
-          if (line.startsWith('failed')) failed += 1;
-          lines.push(line);
-          report.textContent += line;
-          progress.value = data.index + 1;
-          return;
+        failed += 1;
+        row('failed', all[i].path, '', `its result would also be that of ${shown(all[users[i === users[0] ? 1 : 0]].path)}`);
+      });
+      progress.hidden = false;
+      progress.max = kept.length;
+      progress.value = 0;
+      batchStatus.textContent = `Converting ${kept.length} file(s) to ${TYPE_NAMES[type]}...`;
+      for (let n = 0; n < kept.length; ++n) {
+        const i = kept[n];
+        const reply = await worker.ask({ convert: i });
+        if (reply.error) {
+          // The file that stopped its worker failed; the rest go on in a new one.
+          failed += 1;
+          row('failed', all[i].path, '', reply.error);
+          worker.stop();
+          worker = batchWorker(all, type);
+          await worker.named;
+        } else {
+          const [status, , , message] = reply.line.replace(/\n$/, '').split('\t');
+          const made = reply.outputs.map((o) => folderOf(all[i].path) + o.name);
+          reply.outputs.forEach((o, k) => { results[made[k]] = o.data; });
+          if (status === 'failed') failed += 1;
+          row(status, all[i].path, made.map(shown).join(', '), message || '');
         }
-        worker.terminate();
-        const zip = self.qelZip(results);
-        if (batchZipUrl) URL.revokeObjectURL(batchZipUrl);
-        batchZipUrl = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));
-        zipLink.href = batchZipUrl;
-        zipLink.download = `qel-${TYPE_NAMES[type].toLowerCase()}.zip`;
-        zipLink.hidden = false;
-        batchStatus.textContent = `${Object.keys(results).length} converted, ${failed} failed.`;
-        for (const button of document.querySelectorAll('#batch-types button')) button.disabled = false;
-        resolve({ report: lines.join(''), zip });
-      };
-      worker.onerror = (event) => {
-        batchStatus.textContent = `The conversion stopped: ${event.message}`;
-        for (const button of document.querySelectorAll('#batch-types button')) button.disabled = false;
-      };
-      worker.postMessage({ files: all, type }, all.map((f) => f.data.buffer));
-    });
+        progress.value = n + 1;
+      }
+      worker.stop();
+      const zip = self.qelZip(results);
+      if (batchZipUrl) URL.revokeObjectURL(batchZipUrl);
+      batchZipUrl = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));
+      zipLink.href = batchZipUrl;
+      zipLink.download = `${driveName || 'qel'}-${TYPE_NAMES[type].toLowerCase()}.zip`;
+      zipLink.hidden = false;
+      batchStatus.textContent = `${Object.keys(results).length} converted, ${failed} failed.`;
+      return { rows, zip };
+    } catch (e) {
+      batchStatus.textContent = `The conversion stopped: ${e.message}`;
+      return null;
+    } finally {
+      setBatchButtons(true);
+    }
   }
 
   for (const button of document.querySelectorAll('#batch-types button')) {
@@ -586,7 +698,8 @@
     },
     saved: () => [...savedFiles.keys()],
     convertAll: async (type) => {
-      const { report, zip } = await convertAll(type);
+      const { rows, zip } = await convertAll(type);
+      const report = rows.map((r) => `${r.join('\t')}\n`).join('');
       let binary = '';
       for (let i = 0; i < zip.length; i += 0x8000) binary += String.fromCharCode.apply(null, zip.subarray(i, i + 0x8000));
       return { report, zip: btoa(binary) };
