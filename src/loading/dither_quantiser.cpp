@@ -60,7 +60,8 @@ bool Split(std::vector<Colour>& colours, const Box& box, Box& low, Box& high) {
         const double v = all.squares[a] - all.sum[a] * all.sum[a] / all.weight;
         if (v > spread) spread = v, axis = a;
     }
-    std::sort(colours.begin() + static_cast<std::ptrdiff_t>(box.begin), colours.begin() + static_cast<std::ptrdiff_t>(box.end),
+    std::sort(colours.begin() + static_cast<std::ptrdiff_t>(box.begin),
+              colours.begin() + static_cast<std::ptrdiff_t>(box.end),
               [axis](const Colour& x, const Colour& y) { return Component(x.rgb, axis) < Component(y.rgb, axis); });
     Sums left;
     double best = std::numeric_limits<double>::max();
@@ -70,7 +71,8 @@ bool Split(std::vector<Colour>& colours, const Box& box, Box& low, Box& high) {
         if (Component(colours[i].rgb, axis) == Component(colours[i + 1].rgb, axis)) continue;
         Sums right;
         right.weight = all.weight - left.weight;
-        for (size_t a = 0; a < 3; ++a) right.sum[a] = all.sum[a] - left.sum[a], right.squares[a] = all.squares[a] - left.squares[a];
+        for (size_t a = 0; a < 3; ++a)
+            right.sum[a] = all.sum[a] - left.sum[a], right.squares[a] = all.squares[a] - left.squares[a];
         const double e = left.error() + right.error();
         if (e < best) best = e, at = i + 1;
     }
@@ -131,8 +133,8 @@ uint8_t Snapped(double v) {
 std::vector<Entry> SortedEntries(const std::vector<Rgb8>& palette) {
     std::vector<Entry> entries;
     for (size_t i = 0; i < palette.size(); ++i) {
-        entries.push_back({{Shown6(palette[i].red), Shown6(palette[i].green), Shown6(palette[i].blue)},
-                           static_cast<uint8_t>(i)});
+        entries.push_back(
+            {{Shown6(palette[i].red), Shown6(palette[i].green), Shown6(palette[i].blue)}, static_cast<uint8_t>(i)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.shown < y.shown; });
     return entries;
@@ -181,7 +183,9 @@ bool DitheredRgba(int width, int height, const std::vector<uint8_t>& rgba, Index
     std::vector<Rgb8> palette(means.size());
     auto toPalette = [&palette, &means](bool snapped) {
         for (size_t i = 0; i < means.size(); ++i) {
-            auto c = [snapped](double v) { return snapped ? Snapped(v) : static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); };
+            auto c = [snapped](double v) {
+                return snapped ? Snapped(v) : static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+            };
             palette[i] = {c(means[i][0]), c(means[i][1]), c(means[i][2])};
         }
     };
@@ -197,8 +201,9 @@ bool DitheredRgba(int width, int height, const std::vector<uint8_t>& rgba, Index
             sums[Nearest(entries, {Component(c.rgb, 0), Component(c.rgb, 1), Component(c.rgb, 2)})].add(c);
         }
         for (size_t i = 0; i < means.size(); ++i) {
-            if (sums[i].weight > 0) means[i] = {sums[i].sum[0] / sums[i].weight, sums[i].sum[1] / sums[i].weight,
-                                                sums[i].sum[2] / sums[i].weight};
+            if (sums[i].weight > 0)
+                means[i] = {sums[i].sum[0] / sums[i].weight, sums[i].sum[1] / sums[i].weight,
+                            sums[i].sum[2] / sums[i].weight};
         }
     }
     toPalette(true);

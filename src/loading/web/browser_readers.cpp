@@ -70,10 +70,8 @@ bool EndsEarly(Kind kind, const std::vector<uint8_t>& bytes) {
             }
             return true;
         }
-        case Kind::Gif:
-            return bytes.back() != 0x3B;
-        case Kind::Jpeg:
-            return bytes.size() < 4 || bytes[bytes.size() - 2] != 0xFF || bytes[bytes.size() - 1] != 0xD9;
+        case Kind::Gif: return bytes.back() != 0x3B;
+        case Kind::Jpeg: return bytes.size() < 4 || bytes[bytes.size() - 2] != 0xFF || bytes[bytes.size() - 1] != 0xD9;
     }
     return false;
 }
@@ -89,8 +87,8 @@ ShowOutcome ReadBrowserPicture(const std::string& fileName, Kind kind) {
     int width = 0, height = 0;
     uint8_t* rgba = nullptr;
     char message[160] = {};
-    if (qel_web_decode(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &rgba, message,
-                       sizeof message) != 0) {
+    if (qel_web_decode(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &rgba, message, sizeof message) !=
+        0) {
         if (EndsEarly(kind, bytes)) return UnreadablePicture(std::string("ERROR: ") + info.name + " file ends early");
         return UnreadablePicture(std::string("ERROR: Bad ") + info.name + " file - " + message);
     }
