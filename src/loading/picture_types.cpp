@@ -17,6 +17,7 @@
 #include "loading/png_reader.h"
 #include "loading/rgb_reader.h"
 #include "loading/screen_image.h"
+#include "loading/tga_reader.h"
 #include "loading/vid_reader.h"
 
 namespace {
@@ -100,6 +101,8 @@ constexpr PictureType kPictureTypes[] = {
      "Deluxe Paint picture (LBM, IFF)",
      "image/x-iff",
      false},
+    // Targa has no mark at its start.
+    {{".TGA"}, ReadTgaPicture, true, {}, {}, "image/x-tga", "TGA image", {}},
     // The modern types: the mask leaves them out, the desktop knows them.
     {{".PNG"}, ReadPngPicture, false, {}, {}, "image/png", {}, {}},
     {{".GIF"}, ReadGifPicture, false, {}, {}, "image/gif", {}, {}},
@@ -173,8 +176,8 @@ std::vector<std::string> MaskedExtensions() {
 std::string MimeXml() {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<!-- The picture types qel shows, made from its table of picture types. Screen images\n"
-                      "     carry the FDh header with the video segment and length of their mode; BMP and PCX\n"
-                      "     keep the names the desktop already gives them; the rest are known by their names. -->\n"
+                      "     carry the FDh header with the video segment and length of their mode; BMP, PCX and\n"
+                      "     TGA keep the names the desktop already gives them; the rest are known by their names. -->\n"
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const PictureType& type : kPictureTypes) {
         if (type.mimeComment.empty()) continue;
