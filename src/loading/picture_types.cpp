@@ -11,6 +11,7 @@
 #include "loading/jpeg_reader.h"
 #include "loading/lbm_reader.h"
 #include "loading/macpaint_reader.h"
+#include "loading/msp_reader.h"
 #include "loading/pcs_reader.h"
 #include "loading/pcx_reader.h"
 #include "loading/pix_reader.h"
@@ -101,8 +102,9 @@ constexpr PictureType kPictureTypes[] = {
      "Deluxe Paint picture (LBM, IFF)",
      "image/x-iff",
      false},
-    // Targa has no mark at its start.
+    // Targa has no mark at its start; MSP has one of two ("DanM", "LinS"), which its reader checks.
     {{".TGA"}, ReadTgaPicture, true, {}, {}, "image/x-tga", "TGA image", {}},
+    {{".MSP"}, ReadMspPicture, true, {}, {}, "image/x-msp", "Microsoft Paint picture", {}},
     // The modern types: the mask leaves them out, the desktop knows them.
     {{".PNG"}, ReadPngPicture, false, {}, {}, "image/png", {}, {}},
     {{".GIF"}, ReadGifPicture, false, {}, {}, "image/gif", {}, {}},
