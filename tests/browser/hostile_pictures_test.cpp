@@ -80,6 +80,26 @@ TEST(HostilePictures, EnterOnEachEndsItsPictureAndTheBrowserGoesOn) {
         add("CUTHALF." + extension, whole.substr(0, whole.size() / 2));
         add("CUT10." + extension, whole.substr(0, 10));
     }
+    // Types without a sample: the same bytes, a mark with nothing after it, and the hostile
+    // Targa files of Debian's gdk-pixbuf tests where they are installed.
+    for (const std::string extension : {"TGA", "MSP"}) {
+        std::string noise(1500, '\0');
+        for (char& c : noise) c = static_cast<char>(random());
+        add("NOISE." + extension, noise);
+        add("EMPTY." + extension, "");
+        add("ALLFF." + extension, std::string(600, '\xFF'));
+        add("ALL7F." + extension, std::string(600, '\x7F'));
+    }
+    add("MARK1.MSP", "DanM" + std::string(28, '\xFF'));
+    add("MARK2.MSP", "LinS" + std::string(40, '\x7F'));
+    const std::string gdk = "/usr/libexec/installed-tests/gdk-pixbuf/test-images/";
+    int gdkFiles = 0;
+    for (const std::string folder : {"fail", "reftests", "randomly-modified"}) {
+        for (const std::string& name : testing_support::HostFolderNames(gdk + folder)) {
+            if (name.size() < 4 || name.substr(name.size() - 4) != ".tga") continue;
+            add("GDK" + std::to_string(++gdkFiles) + ".TGA", testing_support::ReadHostFile(gdk + folder + "/" + name));
+        }
+    }
 
     ScriptedFrontend front;
     std::string pending;  // the name Enter was given for, until its view is over
