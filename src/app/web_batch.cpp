@@ -16,7 +16,6 @@
 #include "batch/work_folder.h"
 #include "batch/workers.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/names.h"
 #include "saving/output_types.h"
 
 namespace {
@@ -61,14 +60,11 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 }  // namespace
 
 // The file name the result of /c/PATH takes as the type (OutputType), as the native batch
-// names it: the PNG from the name itself, the others from the DOS name the file shows
-// among the others of its folder. The page finds with it the files whose results would
-// clash. A malloc'd string.
+// names it: the file's own name with the type's extension, in the case of the name's.
+// The page finds with it the files whose results would clash. A malloc'd string.
 extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_result_name(const char* path, int type) {
-    const auto outputType = static_cast<int16_t>(type);
-    const auto [folder, leaf] = splitPath(path);
-    if (outputType == OutputType::Png) return copied(OutputFileName(leaf, outputType));
-    return copied(OutputFileName(pc::dos::nameOfHost(folder, leaf), outputType));
+    const std::string leaf = splitPath(path).second;
+    return copied(OutputFileName(leaf, static_cast<int16_t>(type), ExtensionCase::AsTheSource));
 }
 
 // The report line of converting /c/PATH to the type (OutputType), its result left in
@@ -81,12 +77,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* qel_web_convert(const char* path, int type
     batch::ConvertSettings settings;
     settings.outputType = static_cast<int16_t>(type);
     settings.aspect = aspect != 0;
-    if (type == OutputType::Png) {
-        job.output = std::string(kOut) + "/" + OutputFileName(splitPath(source).second, OutputType::Png);
-    } else {
-        job.output = std::string(kOut) + "/";
-        settings.outDos = "D:\\";
-    }
+    job.output = std::string(kOut) + "/" +
+                 OutputFileName(splitPath(source).second, settings.outputType, ExtensionCase::AsTheSource);
+    if (type != OutputType::Png) settings.outDos = "D:\\";
     batch::Result result = batch::convertFile(job, settings);
     return copied(batch::reportLine(source, result));
 }

@@ -24,7 +24,6 @@
 #include "batch/work_folder.h"
 #include "batch/workers.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/names.h"
 #include "platform/dos/staging.h"
 #include "saving/save_picture.h"
 
@@ -56,9 +55,10 @@ Options:
                          source, output and message, separated by tabs
   --aspect               png: stretch to the 4:3 of the screen instead of recording
                          the pixel aspect
-  --unique               give results that would share a name distinct names: the
-                         DOS types numbered as short names are (CAT~1.BMP), a PNG
-                         named with its source's extension (logo.gif.png)
+  --unique               give results that would share a name distinct names: each
+                         named with its source's extension (logo.gif.png,
+                         cat.pcx.bmp), numbered where that is not enough
+                         (logo.gif~1.png)
   --tmp DIR              make the work folders in DIR (a folder of yours, mode 0700)
                          instead of $TMPDIR
   -q, --quiet            standard error tells failures only
@@ -67,6 +67,10 @@ Options:
 
 Options may come before, between or after the files; "--" ends them. The directory
 of --out is made when it does not exist.
+
+Each result is named after its picture: the picture's name with the type's extension,
+in lower case after an extension in lower case (holiday_spain.pcx gives
+holiday_spain.bmp, CAT.PCX gives CAT.BMP); a PNG's is always .png.
 
 Each result is written under a temporary name beside it and takes its name only when
 complete: a file it replaces stays as it was until then, and a run that fails or is
@@ -188,11 +192,9 @@ std::string leafOf(const std::string& path, char separator) {
 
 struct Plan {
     Options options;
-    std::string outDos;                               // the DOS form of --out, ending in "\"
+    std::string outDos;                               // the DOS form of --out, ending in "\\"
     std::string outShown;                             // --out as given, ending in "/"
     std::map<std::string, std::string> absoluteDirs;  // realpath of each directory seen
-    // The DOS names of the files of each directory of the list, by host name.
-    std::map<std::string, std::map<std::string, std::string>> dosNames;
 };
 
 std::string absoluteDirectory(Plan& plan, const std::string& dir) {
@@ -201,24 +203,9 @@ std::string absoluteDirectory(Plan& plan, const std::string& dir) {
     return at->second;
 }
 
-// A directory is read once for all the files of the list in it. The made-up short names
-// it gives are those the workers will find: they keep them for the whole run.
-const std::string& dosNameOf(Plan& plan, const std::string& dir, const std::string& leaf) {
-    auto [names, added] = plan.dosNames.try_emplace(dir);
-    if (added) {
-        std::vector<pc::dos::Entry> entries;
-        if (pc::dos::listDirectory(dir, entries)) {
-            for (pc::dos::Entry& e : entries) names->second.emplace(std::move(e.host), std::move(e.dos));
-        }
-    }
-    auto [at, missing] = names->second.try_emplace(leaf);
-    if (missing) at->second = pc::dos::dosNameAlone(leaf);
-    return at->second;
-}
-
 // Where a file's result goes, as the user sees it, and keys that name the result and the
-// source, for finding clashes: host names for a PNG, DOS names for the six types, whose
-// writers name their files from the picture's DOS name.
+// source, for finding clashes. Every type names its result after the source's host name:
+// the program writes it under its DOS name, which it takes in place of that.
 void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey) {
     const Options& options = plan.options;
     // DOS reads a backslash as a folder's end: such a name would reach another file or none.
@@ -236,22 +223,14 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
         return;
     }
     std::string shownDir = options.outGiven ? plan.outShown : directoryOf(job.source);
-    std::string sourceDir = absoluteDirectory(plan, directoryOf(job.source));
     std::string leaf = leafOf(job.source, '/');
-    if (options.outputType == OutputType::Png) {
-        // Distinct names keep the source's extension: logo.gif and logo.png give two.
-        std::string outputLeaf =
-            options.unique ? leaf + FindOutputType(OutputType::Png)->extension : OutputFileName(leaf, OutputType::Png);
-        job.output = shownDir + outputLeaf;
-        outputKey = absoluteDirectory(plan, shownDir) + "/" + outputLeaf;
-        sourceKey = sourceDir + "/" + leaf;
-        return;
-    }
-    std::string dosLeaf = dosNameOf(plan, sourceDir, leaf);
-    std::string outputLeaf = OutputFileName(dosLeaf, options.outputType);
-    job.output = shownDir;
+    // Distinct names keep the source's extension: logo.gif and logo.png give two.
+    std::string outputLeaf = options.unique
+                                 ? leaf + OutputExtension(leaf, options.outputType, ExtensionCase::AsTheSource)
+                                 : OutputFileName(leaf, options.outputType, ExtensionCase::AsTheSource);
+    job.output = shownDir + outputLeaf;
     outputKey = absoluteDirectory(plan, shownDir) + "/" + outputLeaf;
-    sourceKey = sourceDir + "/" + dosLeaf;
+    sourceKey = absoluteDirectory(plan, directoryOf(job.source)) + "/" + leaf;
 }
 
 // Two files with one result would overwrite each other in an order that depends on the
@@ -283,67 +262,47 @@ void refuseClashes(std::vector<Job>& jobs, const std::vector<std::string>& outpu
     }
 }
 
-// The n-th distinct form of a result's leaf, numbered as short names are: CAT~1.BMP,
-// LONGNA~2.BMP within the 8 characters of a DOS name; logo.gif~1.png for a PNG.
-std::string numberedLeaf(const std::string& leaf, bool dos, size_t n) {
+// The n-th distinct form of a result's leaf: logo.gif~1.png.
+std::string numberedLeaf(const std::string& leaf, size_t n) {
     if (n == 0) return leaf;
     size_t dot = leaf.rfind('.');
+    if (dot == 0) dot = std::string::npos;
     std::string base = dot == std::string::npos ? leaf : leaf.substr(0, dot);
     std::string extension = dot == std::string::npos ? std::string() : leaf.substr(dot);
-    std::string suffix = "~" + std::to_string(n);
-    if (dos) base.resize(std::min(base.size(), suffix.size() < 8 ? 8 - suffix.size() : 0));
-    return base + suffix + extension;
+    return base + "~" + std::to_string(n) + extension;
 }
 
-// Gives each result that would share its name with an earlier result, with a picture of
-// the list, or (the six types) with a host file its DOS name reaches under another name
-// the first free numbered name, in list order, so that a run names its results alike
-// each time.
-void makeUnique(Plan& plan, std::vector<Job>& jobs, std::vector<std::string>& outputKeys,
+// Gives each result that would share its name with an earlier result or with a picture
+// of the list the first free numbered name, in list order, so that a run names its
+// results alike each time.
+void makeUnique(std::vector<Job>& jobs, std::vector<std::string>& outputKeys,
                 const std::vector<std::string>& sourceKeys) {
-    const bool dos = plan.options.outputType != OutputType::Png;
     std::map<std::string, std::string> takenBy;  // key -> what holds it, for the report
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (jobs[i].problem.empty()) takenBy.emplace(sourceKeys[i], jobs[i].source);
     }
-    std::map<std::string, std::map<std::string, std::string>> reached;  // dir -> DOS name -> host name
     for (size_t i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];
         if (!job.problem.empty()) continue;
         size_t slash = outputKeys[i].rfind('/');
         std::string dir = outputKeys[i].substr(0, slash), leaf = outputKeys[i].substr(slash + 1);
-        auto [others, added] = reached.try_emplace(dir);
-        if (added && dos) {
-            std::vector<pc::dos::Entry> entries;
-            if (pc::dos::listDirectory(dir, entries)) {
-                for (pc::dos::Entry& e : entries) {
-                    if (e.host != e.dos) others->second.emplace(std::move(e.dos), std::move(e.host));
-                }
-            }
-        }
-        // A structured binding captured by name is beyond clang 14, whose tools read this file.
-        auto holder = [&, known = &others->second](const std::string& candidate) -> std::string {
-            if (auto at = takenBy.find(dir + "/" + candidate); at != takenBy.end()) return at->second;
-            if (auto at = known->find(candidate); at != known->end()) return at->second;
-            return {};
+        auto holder = [&](const std::string& candidate) -> std::string {
+            auto at = takenBy.find(dir + "/" + candidate);
+            return at == takenBy.end() ? std::string() : at->second;
         };
         constexpr size_t kMostTries = 100000;
         size_t n = 0;
-        while (n < kMostTries && !holder(numberedLeaf(leaf, dos, n)).empty()) ++n;
+        while (n < kMostTries && !holder(numberedLeaf(leaf, n)).empty()) ++n;
         if (n == kMostTries) {
             job.problem = "no distinct name is left for its result";
             continue;
         }
-        std::string chosen = numberedLeaf(leaf, dos, n);
+        std::string chosen = numberedLeaf(leaf, n);
         outputKeys[i] = dir + "/" + chosen;
         takenBy.emplace(outputKeys[i], job.source);
         if (n == 0) continue;
         job.renamed = "named " + chosen + ", as " + leaf + " is that of " + holder(leaf);
-        if (dos) {
-            job.dosLeaf = chosen;
-        } else {
-            job.output = job.output.substr(0, job.output.size() - leaf.size()) + chosen;
-        }
+        job.output = job.output.substr(0, job.output.size() - leaf.size()) + chosen;
     }
 }
 
@@ -451,7 +410,7 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
             jobs[i].source = std::move(names[i]);
             planJob(plan, jobs[i], outputKeys[i], sourceKeys[i]);
         }
-        if (options.unique) makeUnique(plan, jobs, outputKeys, sourceKeys);
+        if (options.unique) makeUnique(jobs, outputKeys, sourceKeys);
         refuseClashes(jobs, outputKeys, sourceKeys);
     } catch (const UsageError& error) {
         if (report != nullptr) pc::abandonStagedStream(reportFile, report);

@@ -80,38 +80,34 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
     result.output = job.output;
 }
 
-// The browser hands SavePicture the picture's own name; with --out the same file name
-// in the other directory.
+// The program saves as the browser's S does, under the picture's own DOS name (with
+// --out, the same file name in the other directory), and the file takes the host name
+// the plan gave it, after the source's: a DOS name would lose what tells two long names
+// apart. What the program says of the file names it so.
 void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings, time_t started,
                         Result& result) {
     std::string name = settings.outDos.empty() ? dosSource : settings.outDos + leafOf(dosSource, '\\');
-    if (!job.dosLeaf.empty()) name = name.substr(0, name.rfind('\\') + 1) + job.dosLeaf;
-    // A DOS name that reaches a file of another host name (a made-up short name, or a
-    // name in other case) finds a file that no writer made: the user's, never replaced.
-    std::string predicted = OutputFileName(name, settings.outputType);
-    std::string target = pc::hostPath(predicted);
-    struct stat st;
-    if (!target.empty() && stat(target.c_str(), &st) == 0 && leafOf(target, '/') != leafOf(predicted, '\\')) {
-        result.message = "its result " + leafOf(predicted, '\\') + " would replace " + job.output + leafOf(target, '/');
-        return;
-    }
+    const std::string dosResult = OutputFileName(name, settings.outputType);
+    pc::writeUnderHostName(dosResult, job.output);
     SaveOutcome saved = SavePicture(name, settings.outputType);
     pc::closeAllFiles();
+    pc::writeUnderHostName({}, {});
     // A save refused for what the picture holds, or one its output could not take, says
     // why, as on the browser's status line.
     if (saved.how != Saved::File) {
         result.message = state.statusText;
+        if (size_t at = result.message.find(dosResult); at != std::string::npos) {
+            result.message.replace(at, dosResult.size(), job.output);
+        }
         return;
     }
-    std::string host = pc::hostPath(name);
     struct stat written;
-    if (host.empty() || pc::statWritten(host, written) != 0) {
-        result.message = "no file was written (" + name + ")";
+    if (pc::statWritten(job.output, written) != 0) {
+        result.message = "no file was written (" + job.output + ")";
     } else if (written.st_mtime < started) {
-        result.message = "the file " + name + " was left as it was";
+        result.message = "the file " + job.output + " was left as it was";
     } else {
-        // The directory as the user named it, the file name as the writer made it.
-        result.output = job.output + leafOf(host, '/');
+        result.output = job.output;
     }
 }
 

@@ -10,14 +10,11 @@
 namespace batch {
 
 struct Job {
-    std::string source;  // the host name as given
-    // PNG: the host name of the result, as shown to the user. The six types: the
-    // directory part of it, with its "/" (the writer makes the file name).
-    std::string output;
+    std::string source;   // the host name as given
+    std::string output;   // the host name of the result, as shown to the user
     std::string problem;  // set when the file cannot be converted at all
-    // The six types under --unique: the DOS name the result takes in place of the
-    // source's, and why, for the report; empty when it keeps the source's name.
-    std::string dosLeaf;
+    // Under --unique, the numbered name the result takes and why, for the report; empty
+    // when it needs none.
     std::string renamed;
 };
 

@@ -221,13 +221,9 @@ struct Worker {
 };
 
 // The host folder a job's result is written in.
-std::string outputFolder(const Job& job, const ConvertSettings& settings) {
-    std::string dir = job.output;
-    if (settings.outputType == OutputType::Png) {
-        size_t slash = dir.rfind('/');
-        dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
-    }
-    return dir.empty() ? "." : dir;
+std::string outputFolder(const Job& job) {
+    size_t slash = job.output.rfind('/');
+    return slash == std::string::npos ? "." : job.output.substr(0, slash + 1);
 }
 
 // Removes the entries of a folder whose names start with the prefix (a worker's work
@@ -345,7 +341,7 @@ public:
             if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
                 std::vector<std::string> dirs;
                 for (size_t job : w.inHand) {
-                    std::string dir = outputFolder(jobs_[job], settings_);
+                    std::string dir = outputFolder(jobs_[job]);
                     if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
                 }
                 removeLeftovers(w.pid, dirs);

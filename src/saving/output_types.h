@@ -84,9 +84,22 @@ constexpr const OutputTypeRow* ScreenImageOutputType(int16_t mode) {
     return nullptr;
 }
 
+// The case of the extension a name is given. The writers are handed DOS names and give
+// the table's extension, as the browser's S names its files; the batch names a result
+// after its source's host name, whose extension in lower case gives the type's in lower
+// case too (holiday.pcx gives holiday.bmp, HOLIDAY.PCX and Holiday.Pcx give
+// HOLIDAY.BMP and Holiday.BMP). An extension without letters (.001), or none, goes by
+// the letters of the whole name. PNG's extension is ".png" either way.
+enum class ExtensionCase : uint8_t { AsTheTable, AsTheSource };
+
+// The type's extension for a file made from `source`, in the case asked for; empty for a
+// number that is no output type.
+std::string OutputExtension(std::string_view source, int16_t type, ExtensionCase extensionCase);
+
 // The name of the file the type's writer makes of a picture's name, DOS or host: the
 // type's extension in place of the file's own (from the last dot of the part after the
 // last "\" or "/", unless that dot begins it: ".hidden" has none), or after the name
 // when it has none; a dot in a directory's name is never touched. The name as it is
 // for a number that is no output type.
-std::string OutputFileName(std::string_view source, int16_t type);
+std::string OutputFileName(std::string_view source, int16_t type,
+                           ExtensionCase extensionCase = ExtensionCase::AsTheTable);

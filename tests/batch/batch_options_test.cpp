@@ -104,9 +104,9 @@ TEST_F(BatchOptions, NotesWarningsAndFailuresByVerbosity) {
         EXPECT_EQ(run.status, 1);
         auto report = Lines(ReadHostFile(dir / "r.tsv"));
         ASSERT_EQ(report.size(), 3u);
-        EXPECT_EQ(report[0], "saved\t" + Pic("large.png") + "\t" + dir / "out/LARGE.BMP" +
+        EXPECT_EQ(report[0], "saved\t" + Pic("large.png") + "\t" + dir / "out/large.bmp" +
                                  "\tINFO: Auto scale set to accommodate large picture");
-        EXPECT_EQ(report[1].rfind("warning\t" + Pic("cut.png") + "\t" + dir / "out/CUT.BMP\tWARNING: ", 0), 0u)
+        EXPECT_EQ(report[1].rfind("warning\t" + Pic("cut.png") + "\t" + dir / "out/cut.bmp\tWARNING: ", 0), 0u)
             << report[1];
         EXPECT_EQ(run.err.find("INFO: Auto scale") != std::string::npos, c.noteTold) << run.err;
         EXPECT_EQ(run.err.find(Pic("cut.png") + ": WARNING: ") != std::string::npos, c.warningTold) << run.err;
@@ -184,9 +184,9 @@ TEST_F(BatchOptions, NamesDosCannotNameSayWhy) {
     }
 }
 
-// Results that would share a name: refused by default; with --unique each takes the first
-// free numbered name in list order, never a picture of the list nor a file its DOS name
-// reaches under another name, and a second run names them alike.
+// Results that would share a name: refused by default; with --unique each is named with
+// its source's extension, then the first free numbered name in list order where that is
+// not enough, never a picture of the list, and a second run names them alike.
 TEST_F(BatchOptions, UniqueGivesEveryResultADistinctName) {
     mkdir((dir / "more").c_str(), 0755);
     WriteHostFile(Pic("CAT.V13"), testing_support::Mode13Image(4));
@@ -195,16 +195,16 @@ TEST_F(BatchOptions, UniqueGivesEveryResultADistinctName) {
     WriteHostFile(dir / "more/CAT.V13", testing_support::Mode13Image(5));
     WriteHostFile(Pic("long name cat.v13"), testing_support::Mode13Image(6));  // LONGNA~1.V13
     WriteHostFile(Pic("long name dog.png"), ReadHostFile(Pic("large.png")));   // LONGNA~1.PNG
-    WriteHostFile(Pic("long name owl.bmp"), std::string("mine"));              // LONGNA~1.BMP
+    WriteHostFile(Pic("long name owl.bmp"), std::string("mine"));              // LONGNA~1.BMP, untouched
     const std::vector<std::string> sources = {Pic("CAT.V13"), Pic("CAT.BMP"), dir / "more/CAT.V13",
                                               Pic("long name cat.v13"), Pic("long name dog.png")};
     const struct {
         const char* type;
         std::vector<std::string> named;
     } cases[] = {
-        // CAT.BMP is a picture of the list: no result takes its name.
-        {"bmp", {"CAT~1.BMP", "CAT~2.BMP", "CAT~3.BMP", "LONGNA~2.BMP", "LONGNA~3.BMP"}},
-        {"v13", {"CAT~1.V13", "CAT~2.V13", "CAT~3.V13", "LONGNA~2.V13", "LONGNA~3.V13"}},
+        // Without --unique the BMP of CAT.V13 would replace CAT.BMP, a picture of the list.
+        {"bmp", {"CAT.V13.BMP", "CAT.BMP.BMP", "CAT.V13~1.BMP", "long name cat.v13.bmp", "long name dog.png.bmp"}},
+        {"v13", {"CAT.V13.V13", "CAT.BMP.V13", "CAT.V13~1.V13", "long name cat.v13.v13", "long name dog.png.v13"}},
         {"png", {"CAT.V13.png", "CAT.BMP.png", "CAT.V13~1.png", "long name cat.v13.png", "long name dog.png.png"}},
     };
     for (const auto& c : cases) {

@@ -263,7 +263,7 @@ TEST_F(Batch, OptionsMayFollowTheFiles) {
         {{"--save", "png", "pics/VGA256.V13", "--out", "out"}, "out/VGA256.png\n"},
         {{"pics/VGA256.V13", "--save=png", "-j1", "--out=out", "-q"}, "out/VGA256.png\n"},
         {{"--save", "v13", "pics/VGA256.V13", "--out", "out", "pics/CGA4.V01", "--unique"},
-         "out/VGA256.V13\nout/CGA4.V13\n"},
+         "out/VGA256.V13.V13\nout/CGA4.V01.V13\n"},
         {{"--save", "png", "--out", "out", "--", "--out.V13"}, "out/--out.png\n"},
     };
     for (const Case& c : cases) {
@@ -310,26 +310,55 @@ TEST_F(Batch, RefusesResultsThatClash) {
     EXPECT_NE(itself.err.find("its result would replace the picture itself"), std::string::npos) << itself.err;
 }
 
-// The six types are named from the DOS names, made-up short names included: two long
-// names with one short result clash, and a short name never reaches a file of another
-// name (the user's own) to replace it.
-TEST_F(Batch, DosNamesOfResultsNeitherClashNorReplaceOtherFiles) {
-    WriteHostFile(Pic("long name cat.v01"), Fixtures()[0].bytes);  // LONGNA~1.V01
-    WriteHostFile(Pic("long name dog.v02"), Fixtures()[1].bytes);  // LONGNA~1.V02
-    auto clash = RunQel({"--save", "v11", "--out", dir / "out", Pic("long name cat.v01"), Pic("long name dog.v02")});
+// Every type names its result after its source's own name, not its DOS name: two long
+// names of one short form (HOLIDA~1) keep theirs, whether in one run or in two into one
+// folder, and a file of the user's that the DOS name reaches (by its short form, or
+// named so) is never written over. The extension follows the case of the source's.
+TEST_F(Batch, ResultsTakeTheirSourcesOwnNames) {
+    for (const char* sub : {"spain", "italy"}) mkdir((dir / sub).c_str(), 0755);
+    WriteHostFile(dir / "spain/holiday_spain.v01", Fixtures()[0].bytes);  // HOLIDA~1.V01
+    WriteHostFile(dir / "italy/holiday_italy.V02", Fixtures()[1].bytes);  // HOLIDA~1.V02
+    WriteHostFile(dir / "italy/HOLIDAY_ITALY.v02", Fixtures()[1].bytes);  // HOLIDA~2.V02
+    const struct {
+        const char* type;
+        std::vector<std::string> named;  // spain, then the two of italy
+    } cases[] = {
+        {"bmp", {"holiday_spain.bmp", "holiday_italy.BMP", "HOLIDAY_ITALY.bmp"}},
+        {"rgb", {"holiday_spain.rgb", "holiday_italy.RGB", "HOLIDAY_ITALY.rgb"}},
+        {"v11", {"holiday_spain.v11", "holiday_italy.V11", "HOLIDAY_ITALY.v11"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TempDir out;
+        WriteHostFile(out / "holiday owl.bmp", std::string("mine"));  // shows as HOLIDA~1.BMP
+        WriteHostFile(out / "HOLIDA~2.BMP", std::string("mine too"));
+        auto first = RunQel({"--save", c.type, "--out", out.path(), dir / "spain/holiday_spain.v01"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out, out / c.named[0] + "\n");
+        const std::string firstBytes = ReadHostFile(out / c.named[0]);
+        auto second = RunQel(
+            {"--save", c.type, "--out", out.path(), dir / "italy/holiday_italy.V02", dir / "italy/HOLIDAY_ITALY.v02"});
+        ASSERT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(second.out, out / c.named[1] + "\n" + out / c.named[2] + "\n");
+        EXPECT_EQ(ReadHostFile(out / c.named[0]), firstBytes) << "the first run's result is as it was";
+        EXPECT_NE(ReadHostFile(out / c.named[1]), firstBytes);
+        EXPECT_EQ(ReadHostFile(out / "holiday owl.bmp"), "mine");
+        EXPECT_EQ(ReadHostFile(out / "HOLIDA~2.BMP"), "mine too");
+        EXPECT_EQ(HostFolderEntries(out.path()).size(), 5u);
+    }
+    // Beside the sources too. One name from two extensions is one result, refused with
+    // what to do; a name in other case is another.
+    auto beside = RunQel({"--save", "v13", dir / "spain/holiday_spain.v01"});
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(beside.out, dir / "spain/holiday_spain.v13\n");
+    WriteHostFile(Pic("CGA4.v01"), Fixtures()[0].bytes);
+    ASSERT_EQ(std::rename(Pic("VGA2.V11").c_str(), Pic("CGA4.V11").c_str()), 0);
+    auto clash = RunQel({"--save", "bmp", "--out", dir / "out", Pic("CGA4.V01"), Pic("CGA4.V11"), Pic("CGA4.v01")});
     EXPECT_EQ(clash.status, 1);
-    EXPECT_NE(clash.err.find(Pic("long name cat.v01") + ": not saved: its result would also be that of " +
-                             Pic("long name dog.v02")),
+    EXPECT_EQ(clash.out, dir / "out/CGA4.bmp\n");
+    EXPECT_NE(clash.err.find(Pic("CGA4.V11") + ": not saved: its result would also be that of " + Pic("CGA4.V01")),
               std::string::npos)
         << clash.err;
-
-    WriteHostFile(Pic("long name owl.v13"), std::string("mine"));  // LONGNA~1.V13
-    auto replace = RunQel({"--save", "v13", Pic("long name cat.v01")});
-    EXPECT_EQ(replace.status, 1);
-    EXPECT_NE(replace.err.find(": not saved: its result LONGNA~1.V13 would replace " + Pic("long name owl.v13")),
-              std::string::npos)
-        << replace.err;
-    EXPECT_EQ(ReadHostFile(Pic("long name owl.v13")), "mine");
 }
 
 TEST_F(Batch, CommandLineMistakesAreUsageErrors) {

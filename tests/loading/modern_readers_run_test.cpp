@@ -179,18 +179,18 @@ TEST(ModernReadersRun, SavedAsBmpOrAsACgaScreenItReadsBack) {
     // As BMP: our BMP reader shows the very same screen.
     auto saved = testing_support::RunQel({"--save", "bmp", dir / "pal16.png"});
     ASSERT_EQ(saved.status, 0) << saved.err;
-    auto back = ShowInBinary(dir, "PAL16.BMP");
+    auto back = ShowInBinary(dir, "pal16.bmp");
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.shot.width, shown.shot.width);
     EXPECT_TRUE(back.shot.rgb == shown.shot.rgb);
 
-    // As a CGA screen (named as DOS names photo.jpeg: PHOTO~1.JPE): a 16199-byte screen
-    // image that shows in the four CGA colours.
+    // As a CGA screen (photo.jpeg, whose DOS name is PHOTO~1.JPE, named after its own
+    // name): a 16199-byte screen image that shows in the four CGA colours.
     saved = testing_support::RunQel({"--save", "v01", dir / "photo.jpeg"});
     ASSERT_EQ(saved.status, 0) << saved.err;
-    std::string cga = testing_support::ReadHostFile(dir / "PHOTO~1.V01");
+    std::string cga = testing_support::ReadHostFile(dir / "photo.v01");
     ASSERT_EQ(cga.size(), 16199u);
-    back = ShowInBinary(dir, "PHOTO~1.V01");
+    back = ShowInBinary(dir, "photo.v01");
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.shot.width, 320);
     EXPECT_EQ(Colours(back.shot), (std::set<uint32_t>{0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}));

@@ -84,4 +84,35 @@ TEST(OutputFileName, ReplacesTheWholeExtensionOfTheFilesOwnName) {
     for (const Case& c : cases) EXPECT_EQ(OutputFileName(c.name, c.type), c.result) << c.name;
 }
 
+// The batch names a result after its source's host name, the extension in the case of
+// the source's; the writers' DOS names keep the table's.
+TEST(OutputFileName, AsTheSourceFollowsTheCaseOfItsExtension) {
+    struct Case {
+        const char* name;
+        int16_t type;
+        const char* result;
+    } cases[] = {
+        {"holiday_spain.pcx", OutputType::Bmp, "holiday_spain.bmp"},
+        {"holiday_spain.PCX", OutputType::Bmp, "holiday_spain.BMP"},
+        {"HOLIDAY.pcx", OutputType::V13, "HOLIDAY.v13"},
+        {"Holiday.Pcx", OutputType::Rgb, "Holiday.RGB"},  // a capital in it: capitals
+        {"scan.001", OutputType::V01, "scan.v01"},        // no letters: those of the name
+        {"SCAN.001", OutputType::V01, "SCAN.V01"},
+        {"readme", OutputType::V02, "readme.v02"},
+        {"README", OutputType::V02, "README.V02"},
+        {"pics.d/cat", OutputType::V11, "pics.d/cat.v11"},
+        {"PICS/cat", OutputType::V11, "PICS/cat.v11"},  // the folder's letters are not the name's
+        {".hidden", OutputType::Bmp, ".hidden.bmp"},
+        {"2024.09", OutputType::Bmp, "2024.BMP"},   // no letter at all
+        {"CARD.GIF", OutputType::Png, "CARD.png"},  // a PNG's is .png
+        {"card.gif", OutputType::Png, "card.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OutputFileName(c.name, c.type, ExtensionCase::AsTheSource), c.result) << c.name;
+    }
+    EXPECT_EQ(OutputFileName("C:\\pics\\cat.pcx", OutputType::Bmp), "C:\\pics\\cat.BMP");
+    EXPECT_EQ(OutputExtension("cat.pcx", OutputType::Bmp, ExtensionCase::AsTheSource), ".bmp");
+    EXPECT_EQ(OutputExtension("cat.pcx", 8, ExtensionCase::AsTheSource), "");
+}
+
 }  // namespace

@@ -69,15 +69,19 @@ test('Convert all gives the native batch results for every type', async () => {
   await page.close();
 });
 
-// The page refuses the files whose results clash by the native batch's names, the DOS
-// names of the six types: two long names of one short result clash (their names in
-// capitals would not), and names that differ only in case do not (they would).
+// The page refuses the files whose results clash by the native batch's names, the
+// sources' own names with the type's extension in the case of theirs: two long names of
+// one short form do not clash, nor do names that differ only in case; one name of two
+// extensions does.
 test('Convert all refuses and keeps the files the native batch does', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qel-web-clash-'));
   const sources = path.join(dir, 'in'), nativeDir = path.join(dir, 'native'), pageDir = path.join(dir, 'page');
   fs.mkdirSync(sources);
   fs.mkdirSync(nativeDir);
-  const copies = { 'long name cat.v01': 'RINGS.V01', 'long name dog.v02': 'RINGS.V02', 'cga.pcx': 'CGA4.PCX', 'CGA.pcx': 'CGA4.PCX' };
+  const copies = {
+    'long name cat.v01': 'RINGS.V01', 'long name dog.v02': 'RINGS.V02', 'cga.pcx': 'CGA4.PCX', 'CGA.pcx': 'CGA4.PCX',
+    'cga.v01': 'RINGS.V01',
+  };
   for (const [name, sample] of Object.entries(copies)) fs.copyFileSync(path.join(samples, sample), path.join(sources, name));
   const report = path.join(dir, 'native.txt');
   // Run in the folder, so that its report names the files as the page names them.
@@ -89,7 +93,8 @@ test('Convert all refuses and keeps the files the native batch does', async () =
     return [status, path.basename(source), path.basename(output), message].join('\t');
   }).sort();
   const expected = outcomes(fs.readFileSync(report, 'latin1'));
-  assert.deepEqual(expected.filter((line) => line.startsWith('saved')).map((line) => line.split('\t')[2]), ['CGA.BMP', 'CGA~1.BMP']);
+  assert.deepEqual(expected.filter((line) => line.startsWith('saved')).map((line) => line.split('\t')[2]),
+    ['CGA.bmp', 'long name cat.bmp', 'long name dog.bmp']);
 
   const page = await openPage(shared.browser, shared.server, folderFiles(sources));
   const { report: pageReport, zip } = await page.evaluate(() => window.qel.convertAll(1));

@@ -54,6 +54,13 @@ std::string dosPathFromHere(const std::string& arg);
 // name whose file is gone while a host file of that name shows under another).
 std::string hostPath(std::string_view dosPath);
 
+// While set, the file the program writes under the DOS name `dosPath` is written at the
+// host path `hostPath` instead of where that DOS name leads (no file of the DOS name is
+// looked for, made or named): the batch names a result after its source's host name,
+// which a DOS name cannot hold, while the program saves under the DOS name it knows.
+// An empty `dosPath` ends it. Of the current machine.
+void writeUnderHostName(std::string_view dosPath, std::string hostPath);
+
 // What the program works on, for a front-end's window title: the DOS name of the file
 // it last opened to read (its own temporary files left out), and the argument of the
 // last listing it asked for; empty until then.

@@ -74,7 +74,10 @@ struct DosState {
     std::string lastRead;
     std::string lastListed;
     std::map<std::string, UniqueFd> ramDisk;  // its files by DOS name (ram_disk.h)
-    std::string failedOwnFile;                // the last own file that could not be written, and why
+    // writeUnderHostName: the DOS name as parsePath gives it ("C:\OUT\CAT.BMP"), and
+    // the host path its writes go to.
+    std::string writtenDos, writtenHost;
+    std::string failedOwnFile;  // the last own file that could not be written, and why
     int failedOwnCode = 0;
 };
 

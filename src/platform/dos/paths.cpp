@@ -215,6 +215,12 @@ std::string directoryText(const DosPath& path) {
     return text;
 }
 
+std::string pathText(const DosPath& path) {
+    std::string text = directoryText(path);
+    if (text.back() != '\\') text += '\\';
+    return text + path.leaf.name;
+}
+
 bool isTemporaryFile(const DosPath& path) {
     if (path.drive != kCurrentDrive || path.dirs.size() != 1 || stepName(path, 0) != "TMP") {
         return false;
@@ -420,6 +426,18 @@ std::string hostPath(std::string_view dosPath) {
     // A new file's path, unless a host file there shows under another name.
     std::string fresh = dos::joinHost(place.dir, path.leaf.name);
     return dos::present(fresh) ? std::string() : fresh;
+}
+
+void writeUnderHostName(std::string_view dosPath, std::string hostPath) {
+    dos::DosState& state = dos::dosState();
+    dos::DosPath path;
+    if (dosPath.empty() || dos::parsePath(dosPath, false, path) != 0 || path.leaf.name.empty()) {
+        state.writtenDos.clear();
+        state.writtenHost.clear();
+        return;
+    }
+    state.writtenDos = dos::pathText(path);
+    state.writtenHost = std::move(hostPath);
 }
 
 }  // namespace pc

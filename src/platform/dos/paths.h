@@ -28,6 +28,9 @@ int parsePath(std::string_view text, bool wildcards, DosPath& path);
 // "C:\PICS": the drive and the directories of a path.
 std::string directoryText(const DosPath& path);
 
+// "C:\PICS\CAT.PCX": the whole path, its leaf too.
+std::string pathText(const DosPath& path);
+
 // Whether the path is one of the program's own temporary files in C:\TMP.
 bool isTemporaryFile(const DosPath& path);
 
