@@ -233,6 +233,9 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
     sourceKey = absoluteDirectory(plan, directoryOf(job.source)) + "/" + leaf;
 }
 
+// What ends the message of a refused result, which --unique would have named.
+constexpr const char* kUniqueHint = " (--unique names them apart)";
+
 // Two files with one result would overwrite each other in an order that depends on the
 // workers, and a result that replaces a picture of the list would change it under
 // another worker: such files are refused, all of them.
@@ -249,14 +252,15 @@ void refuseClashes(std::vector<Job>& jobs, const std::vector<std::string>& outpu
         if (users.size() > 1) {
             for (size_t i : users) {
                 size_t other = users[i == users[0] ? 1 : 0];
-                jobs[i].problem = "its result would also be that of " + jobs[other].source;
+                jobs[i].problem = "its result would also be that of " + jobs[other].source + kUniqueHint;
             }
         }
         if (auto source = bySource.find(key); source != bySource.end()) {
             for (size_t i : users) {
                 if (!jobs[i].problem.empty()) continue;
-                jobs[i].problem = source->second == i ? "its result would replace the picture itself"
-                                                      : "its result would replace " + jobs[source->second].source;
+                jobs[i].problem = source->second == i
+                                      ? std::string("its result would replace the picture itself")
+                                      : "its result would replace " + jobs[source->second].source + kUniqueHint;
             }
         }
     }

@@ -300,7 +300,8 @@ TEST_F(Batch, RefusesResultsThatClash) {
     auto run = RunQel({"--save", "png", "--out", dir / "out", Pic("CGA4.V01"), Pic("CGA4.PCX"), Pic("VGA2.V11")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, dir / "out/VGA2.png\n");
-    EXPECT_NE(run.err.find(Pic("CGA4.V01") + ": not saved: its result would also be that of " + Pic("CGA4.PCX")),
+    EXPECT_NE(run.err.find(Pic("CGA4.V01") + ": not saved: its result would also be that of " + Pic("CGA4.PCX") +
+                           " (--unique names them apart)\n"),
               std::string::npos)
         << run.err;
     EXPECT_FALSE(HostFileExists(dir / "out/CGA4.png"));
@@ -356,7 +357,8 @@ TEST_F(Batch, ResultsTakeTheirSourcesOwnNames) {
     auto clash = RunQel({"--save", "bmp", "--out", dir / "out", Pic("CGA4.V01"), Pic("CGA4.V11"), Pic("CGA4.v01")});
     EXPECT_EQ(clash.status, 1);
     EXPECT_EQ(clash.out, dir / "out/CGA4.bmp\n");
-    EXPECT_NE(clash.err.find(Pic("CGA4.V11") + ": not saved: its result would also be that of " + Pic("CGA4.V01")),
+    EXPECT_NE(clash.err.find(Pic("CGA4.V11") + ": not saved: its result would also be that of " + Pic("CGA4.V01") +
+                             " (--unique names them apart)\n"),
               std::string::npos)
         << clash.err;
 }

@@ -72,7 +72,7 @@ test('Convert all gives the native batch results for every type', async () => {
 // The page refuses the files whose results clash by the native batch's names, the
 // sources' own names with the type's extension in the case of theirs: two long names of
 // one short form do not clash, nor do names that differ only in case; one name of two
-// extensions does.
+// extensions does. The page has no --unique to offer for it.
 test('Convert all refuses and keeps the files the native batch does', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qel-web-clash-'));
   const sources = path.join(dir, 'in'), nativeDir = path.join(dir, 'native'), pageDir = path.join(dir, 'page');
@@ -92,7 +92,9 @@ test('Convert all refuses and keeps the files the native batch does', async () =
     const [status, source, output, message] = line.split('\t');
     return [status, path.basename(source), path.basename(output), message].join('\t');
   }).sort();
-  const expected = outcomes(fs.readFileSync(report, 'latin1'));
+  const native = fs.readFileSync(report, 'latin1');
+  assert.match(native, /\tits result would also be that of cga\.v01 \(--unique names them apart\)\n/);
+  const expected = outcomes(native.replaceAll(' (--unique names them apart)', ''));
   assert.deepEqual(expected.filter((line) => line.startsWith('saved')).map((line) => line.split('\t')[2]),
     ['CGA.bmp', 'long name cat.bmp', 'long name dog.bmp']);
 
