@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,18 @@ std::string makeDirectories(const std::string& path, std::vector<std::string>& m
     return S_ISDIR(st.st_mode) ? std::string() : std::strerror(ENOTDIR);
 }
 
+// The temporary files a run of this user killed before it could remove them (SIGKILL
+// leaves those its workers held back for their grouped commit) go from the folders this
+// run writes in: the results' and the report's, each read once.
+void removeLeftovers(Plan& plan, const std::vector<Job>& jobs) {
+    std::set<std::string> folders;
+    for (const Job& job : jobs) {
+        if (job.problem.empty()) folders.insert(absoluteDirectory(plan, directoryOf(job.output)));
+    }
+    if (plan.options.report) folders.insert(absoluteDirectory(plan, directoryOf(*plan.options.report)));
+    for (const std::string& folder : folders) pc::removeLeftStaged(folder);
+}
+
 int printHelp() {
     std::fputs(kHelp, stdout);
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
@@ -416,6 +429,7 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
         }
         if (options.unique) makeUnique(jobs, outputKeys, sourceKeys);
         refuseClashes(jobs, outputKeys, sourceKeys);
+        removeLeftovers(plan, jobs);
     } catch (const UsageError& error) {
         if (report != nullptr) pc::abandonStagedStream(reportFile, report);
         for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) rmdir(folder->c_str());

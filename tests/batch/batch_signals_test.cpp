@@ -343,4 +343,47 @@ TEST_F(BatchSignals, AResultTooLargeForTheDiskFailsAlone) {
     EXPECT_EQ(HostFolderEntries(dir / "out"), std::vector<std::string>{"BIG.BMP"});
 }
 
+// The temporary files of ours in a folder.
+std::vector<std::string> PartsIn(const std::string& folder) {
+    std::vector<std::string> parts = HostFolderEntries(folder);
+    std::erase_if(parts, [](const std::string& name) { return !name.starts_with(".qel-"); });
+    return parts;
+}
+
+// A batch killed with KILL leaves the files its workers held back for their grouped
+// commit; the next run that writes into that folder removes them, and leaves the
+// temporary file of a process that is alive.
+TEST_F(BatchSignals, ARunRemovesWhatAKilledRunLeft) {
+    std::string tiny = {'\xFD', '\x00', '\xA0', 0, 0, 64, 0};
+    tiny += std::string(64, '\x07');
+    std::vector<std::string> args = {"--save", "bmp", "-j", "4", "--out", dir / "out"};
+    for (int i = 0; i < 400; ++i) {
+        WriteHostFile(dir / ("pics/A" + std::to_string(i) + ".V13"), tiny);
+        args.push_back(dir / ("pics/A" + std::to_string(i) + ".V13"));
+    }
+    const std::string live = ".qel-" + std::to_string(getpid()) + "-0.part";
+    WriteHostFile(dir / ("out/" + live), std::string("a live process's"));
+    size_t left = 0;
+    for (int attempt = 0; attempt < 20 && left == 0; ++attempt) {
+        Started qel = StartQel(args, dir / "tmp", dir / "io");
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (PartsIn(dir / "out").size() < 3 && std::chrono::steady_clock::now() < until) {
+        }
+        kill(-qel.pid, SIGKILL);
+        WaitFor(qel);
+        // Its workers too, which may outlive it for a moment.
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (kill(-qel.pid, 0) == 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        left = PartsIn(dir / "out").size() - 1;
+    }
+    ASSERT_GT(left, 0u) << "no run was killed with a file in hand";
+    int status =
+        WaitFor(StartQel({"--save", "bmp", "--out", dir / "out", dir / "pics/A0.V13"}, dir / "tmp", dir / "io"));
+    EXPECT_EQ(status, 0) << ReadHostFile(dir / "io/err");
+    EXPECT_EQ(PartsIn(dir / "out"), std::vector<std::string>{live});
+    EXPECT_EQ(ReadHostFile(dir / ("out/" + live)), "a live process's");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/host_io.h"
 
@@ -330,6 +331,63 @@ int statWritten(const std::string& target, struct stat& st) {
         if (file->target == target) return ::fstat(file->fd, &st);
     }
     return ::stat(target.c_str(), &st);
+}
+
+pid_t stagedNameOwner(std::string_view name) {
+    constexpr std::string_view kStart = ".qel-", kEnd = ".part";
+    if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return 0;
+    std::string_view middle = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+    size_t dash = middle.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size() || dash > 9) return 0;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
+    }
+    long pid = 0;
+    for (size_t i = 0; i < dash; ++i) pid = pid * 10 + (middle[i] - '0');
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+}
+
+namespace {
+
+// Whether a process of that number has ended: none has it, or only its exit status is
+// left for a parent that has not taken it yet (a killed run's workers, until the
+// system's first process reaps them; it may be slow).
+bool processGone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;  // EPERM: another user's, alive
+    UniqueFd fd(::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    char buffer[512];
+    ssize_t n = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
+    if (n <= 0) return false;
+    // "pid (name) S ...": the name may hold anything, the state follows its last ")".
+    std::string_view text(buffer, static_cast<size_t>(n));
+    size_t close = text.rfind(')');
+    return close != std::string_view::npos && close + 2 < text.size() &&
+           (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+}  // namespace
+
+size_t removeLeftStaged(const std::string& dir) {
+    UniqueFd folder(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return 0;
+    DIR* listing = ::fdopendir(::dup(folder.get()));
+    if (listing == nullptr) return 0;
+    std::vector<std::string> left;
+    while (dirent* entry = ::readdir(listing)) {
+        pid_t owner = stagedNameOwner(entry->d_name);
+        if (owner == 0 || owner == ::getpid() || !processGone(owner)) continue;
+        left.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    size_t removed = 0;
+    const uid_t user = ::getuid();
+    for (const std::string& name : left) {
+        struct stat st;
+        if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != user) continue;
+        if (::unlinkat(folder.get(), name.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
 }
 
 mode_t newFileMode() {

@@ -77,6 +77,16 @@ int writeStaged(StagedFile& file, const void* data, size_t count);
 // replaceable; else it is left as it is. 0, or the errno.
 int writeWholeFile(const std::string& target, std::string_view bytes);
 
+// Removes from the folder the temporary files of createStaged that a process of this
+// user left when it was killed before it could remove them (SIGKILL, a crash, a lost
+// machine): only names of that form (.qel-PID-N.part), only plain files this user owns,
+// and only when no process of that number is alive (none has it, or it is a zombie);
+// another user's, or a live process's, stay. The number removed.
+size_t removeLeftStaged(const std::string& dir);
+
+// The process number in a name of createStaged's temporary files, or 0 for another name.
+pid_t stagedNameOwner(std::string_view name);
+
 // The mode a new file of ours gets: 0666 less the umask.
 mode_t newFileMode();
 

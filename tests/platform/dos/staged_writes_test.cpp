@@ -189,6 +189,52 @@ TEST_F(DosStaged, AFullDiskLeavesTheOldFile) {
     EXPECT_EQ(namesIn("d"), std::vector<std::string>{"BIG.BMP"});
 }
 
+// What a killed process left is removed by a later run, and nothing else: only files of
+// the temporary names' form, plain files of this user, of process numbers no process
+// has now.
+TEST_F(DosStaged, OnlyTheLeftoversOfProcessesGoneAreRemoved) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    // One ended whose status nobody has taken yet (a killed run's worker) is gone too.
+    pid_t zombie = fork();
+    if (zombie == 0) _exit(0);
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &ended, WEXITED | WNOWAIT), 0);  // ended, not reaped
+    const std::string of = ".qel-" + std::to_string(gone) + "-";
+    const std::vector<std::string> removed = {of + "0.part", of + "17.part",
+                                              ".qel-" + std::to_string(zombie) + "-0.part"};
+    const std::vector<std::string> kept = {
+        ".qel-" + std::to_string(getpid()) + "-0.part",  // this process's own
+        ".qel-1-0.part",                                 // a live one's
+        of + "0.partial",
+        of + ".part",
+        ".qel--0.part",
+        ".qel-x" + std::to_string(gone) + "-0.part",
+        of + "1.part.BMP",
+        "qel-" + std::to_string(gone) + "-0.part",
+        "CAT.BMP",
+    };
+    for (const std::string& name : removed) makeFile("d/" + name, "left");
+    for (const std::string& name : kept) makeFile("d/" + name, "kept");
+    makeDir("d/" + of + "2.part");                                                         // not a plain file
+    ASSERT_EQ(symlink(host("d/CAT.BMP").c_str(), host("d/" + of + "3.part").c_str()), 0);  // nor a link
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {of + "2.part", of + "3.part"});
+    if (geteuid() == 0) {
+        makeFile("d/" + of + "4.part", "another user's");
+        ASSERT_EQ(lchown(host("d/" + of + "4.part").c_str(), 65534, 65534), 0);
+        expected.push_back(of + "4.part");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pc::removeLeftStaged(host("d")), removed.size());
+    EXPECT_EQ(namesIn("d"), expected);
+    EXPECT_EQ(readHost("d/CAT.BMP"), "kept");
+    EXPECT_EQ(pc::stagedNameOwner(of + "0.part"), gone);
+    EXPECT_EQ(pc::stagedNameOwner(".qel-99999999999-0.part"), 0);
+    waitpid(zombie, nullptr, 0);
+}
+
 // A signal ends the run with 128 + its number and removes the files being written and
 // the work folders on the list; the file being replaced stays as it was.
 TEST_F(DosStaged, AnEndingSignalRemovesWhatIsListed) {
