@@ -453,14 +453,17 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
     // Standard output and the report are results too: one that is not whole is a failure.
     bool written = true;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
+        int err = reporter.namesError() != 0 ? reporter.namesError() : errno;
+        std::fprintf(stderr, "qel: cannot write to standard output: %s\n", writeErrorText(err).c_str());
         written = false;
     }
     if (report != nullptr) {
-        // The report of a stopped run tells the files it did, and stays.
+        // The report of a stopped run tells the files it did, and stays. A write that
+        // failed before the last says why (a full disk), not just that it failed (EIO).
         if (int err = pc::commitStagedStream(reportFile, report)) {
+            if (reporter.reportError() != 0) err = reporter.reportError();
             std::fprintf(stderr, "qel: cannot write the report %s: %s\n", EscapeControls(*options.report).c_str(),
-                         std::strerror(err));
+                         writeErrorText(err).c_str());
             written = false;
         }
     }

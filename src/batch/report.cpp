@@ -3,11 +3,27 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "base/text.h"
 
 namespace batch {
+namespace {
+
+// The errno of a write that has just failed, kept when it is the first.
+void keepError(int written, int& kept) {
+    if (written < 0 && kept == 0) kept = errno != 0 ? errno : EIO;
+}
+
+}  // namespace
 
 std::string reportField(const std::string& text) { return EscapeControls(text, Backslashes::Doubled); }
+
+std::string writeErrorText(int err) {
+    if (err == ENOSPC) return "disk full";
+    return std::strerror(err);
+}
 
 const char* statusWord(Status status) {
     switch (status) {
@@ -61,10 +77,10 @@ void Reporter::emit(size_t index, const Result& result) {
     }
     if (result.status != Status::Failed) {
         std::string name = rawNames_ ? result.output : EscapeControls(result.output, Backslashes::Doubled);
-        std::fwrite(name.data(), 1, name.size(), stdout);
-        std::fputc(separator_, stdout);
+        bool whole = std::fwrite(name.data(), 1, name.size(), stdout) == name.size();
+        keepError(whole && std::fputc(separator_, stdout) != EOF ? 0 : -1, namesError_);
     }
-    if (report_ != nullptr) std::fputs(reportLine(source, result).c_str(), report_);
+    if (report_ != nullptr) keepError(std::fputs(reportLine(source, result).c_str(), report_), reportError_);
 }
 
 void Reporter::drawBar() {
@@ -101,8 +117,8 @@ bool Reporter::finish() {
         emit(next_, *waiting_[next_]);
         waiting_[next_].reset();
     }
-    std::fflush(stdout);
-    if (report_ != nullptr) std::fflush(report_);
+    keepError(std::fflush(stdout), namesError_);
+    if (report_ != nullptr) keepError(std::fflush(report_), reportError_);
     return failed_ == 0 && done_ == jobs_.size();
 }
 

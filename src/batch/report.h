@@ -27,6 +27,10 @@ std::string reportField(const std::string& text);
 std::string reportLine(const std::string& source, const Result& result);
 const char* statusWord(Status status);
 
+// Why a write of the names or the report failed, for standard error: a full disk says
+// so in the words of a result the disk could not take, the rest as the host says them.
+std::string writeErrorText(int err);
+
 // What standard error tells besides failures: warnings (Normal), also notes (Verbose),
 // or nothing more (Quiet).
 enum class Verbosity : uint8_t { Quiet, Normal, Verbose };
@@ -45,6 +49,10 @@ public:
     size_t failures() const { return failed_; }
     // The results in, all told once finished.
     size_t told() const { return done_; }
+    // The errno of the first write to standard output or the report that failed, or 0:
+    // a stream keeps only its error mark, and the reason (a full disk) is told.
+    int namesError() const { return namesError_; }
+    int reportError() const { return reportError_; }
 
 private:
     void emit(size_t index, const Result& result);
@@ -63,6 +71,8 @@ private:
     size_t next_ = 0;  // the first result not yet told
     size_t done_ = 0;  // results in, told or not
     size_t failed_ = 0;
+    int namesError_ = 0;
+    int reportError_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};
 };
 

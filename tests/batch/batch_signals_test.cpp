@@ -2,6 +2,7 @@
 // Batches stopped by signals: every result is whole or absent, a file it would replace
 // stays as it was, and no temporary file or work folder is left.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -384,6 +386,41 @@ TEST_F(BatchSignals, ARunRemovesWhatAKilledRunLeft) {
     EXPECT_EQ(status, 0) << ReadHostFile(dir / "io/err");
     EXPECT_EQ(PartsIn(dir / "out"), std::vector<std::string>{live});
     EXPECT_EQ(ReadHostFile(dir / ("out/" + live)), "a live process's");
+}
+
+// A full disk says so, for the report and the names alike: the reason of the write that
+// failed, not the stream's mark of a failure (EIO).
+TEST_F(BatchSignals, AFullDiskIsToldAsSuch) {
+    std::string tiny = {'\xFD', '\x00', '\xA0', 0, 0, 64, 0};
+    tiny += std::string(64, '\x07');
+    std::vector<std::string> args = {"--save", "png", "--out", dir / "out"};
+    for (int i = 0; i < 200; ++i) {
+        WriteHostFile(dir / ("pics/A" + std::to_string(i) + ".V13"), tiny);
+        args.push_back(dir / ("pics/A" + std::to_string(i) + ".V13"));
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open("/dev/full", O_WRONLY), 1);
+        dup2(open((dir / "io/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        ExecQel(args);
+    }
+    EXPECT_EQ(WaitFor({pid}), 1);
+    EXPECT_EQ(ReadHostFile(dir / "io/err"), "qel: cannot write to standard output: disk full\n");
+
+    // The report on a disk too small for it: a tmpfs, where this user may mount one.
+    const std::string small = dir / "small";
+    mkdir(small.c_str(), 0700);
+    if (mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k,mode=0700") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs: " << std::strerror(errno);
+    }
+    args.insert(args.begin() + 4, {"--report", small + "/report.tsv"});
+    int status = WaitFor(StartQel(args, dir / "tmp", dir / "io"));
+    std::string err = ReadHostFile(dir / "io/err");
+    std::vector<std::string> onSmall = HostFolderEntries(small);
+    umount2(small.c_str(), MNT_DETACH);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "qel: cannot write the report " + small + "/report.tsv: disk full\n");
+    EXPECT_TRUE(onSmall.empty()) << onSmall[0];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the report's fields.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -197,6 +198,23 @@ TEST(Report, ResultsBehindAMissingOneAreToldAtTheEnd) {
     std::fclose(report);
     EXPECT_EQ(written, batch::reportLine("P0", failed("zero")) + batch::reportLine("P2", failed("two")) +
                            batch::reportLine("P3", failed("three")));
+}
+
+// A report on a full disk keeps the reason of its first failed write, which its stream
+// alone would lose, and a full disk is told in the words of a result's.
+TEST(BatchReport, KeepsTheReasonOfAFailedWrite) {
+    std::vector<batch::Job> jobs(200);
+    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].source = "P" + std::to_string(i);
+    FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    batch::Reporter reporter(jobs, full, false, batch::Verbosity::Quiet);
+    EXPECT_EQ(reporter.reportError(), 0);
+    for (size_t i = 0; i < jobs.size(); ++i) reporter.add(i, batch::Result{batch::Status::Failed, {}, "a reason"});
+    reporter.finish();
+    EXPECT_EQ(reporter.reportError(), ENOSPC);
+    std::fclose(full);
+    EXPECT_EQ(batch::writeErrorText(ENOSPC), "disk full");
+    EXPECT_EQ(batch::writeErrorText(EFBIG), std::strerror(EFBIG));
 }
 
 }  // namespace
