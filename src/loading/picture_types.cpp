@@ -106,9 +106,9 @@ constexpr PictureType kPictureTypes[] = {
     {{".TGA"}, ReadTgaPicture, true, {}, {}, "image/x-tga", "TGA image", {}},
     {{".MSP"}, ReadMspPicture, true, {}, {}, "image/x-msp", "Microsoft Paint picture", {}},
     // The modern types: the mask leaves them out, the desktop knows them.
-    {{".PNG"}, ReadPngPicture, false, {}, {}, "image/png", {}, {}},
-    {{".GIF"}, ReadGifPicture, false, {}, {}, "image/gif", {}, {}},
-    {{".JPG", ".JPEG"}, ReadJpegPicture, false, {}, {}, "image/jpeg", {}, {}},
+    {{".PNG"}, ReadPngPicture, false, {}, "\x89PNG\r\n\x1a\n", "image/png", {}, {}},
+    {{".GIF"}, ReadGifPicture, false, {}, "GIF8", "image/gif", {}, {}},
+    {{".JPG", ".JPEG"}, ReadJpegPicture, false, {}, "\xff\xd8\xff", "image/jpeg", {}, {}},
 };
 
 // The desktop's own types keep their own icons.
@@ -160,6 +160,24 @@ const PictureType* FindPictureType(std::string_view extension) {
             // A host name's longer extension reaches the program as DOS cut it short.
             if (extension == own || (own.size() > 4 && extension == own.substr(0, 4))) return &type;
         }
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::string_view Recognised(const PictureType& type) { return type.magic.empty() ? type.mark : type.magic; }
+
+}  // namespace
+
+const PictureType* TypeByContent(const PictureType& named, std::string_view head) {
+    // A type without a mark takes any bytes, and the screen images share theirs: a file
+    // that begins with its name's mark is that type's, whatever else it may look like.
+    std::string_view own = named.mark.empty() ? named.magic : named.mark;
+    if (own.empty() || head.starts_with(own)) return nullptr;
+    for (const PictureType& type : kPictureTypes) {
+        std::string_view bytes = Recognised(type);
+        if (&type != &named && type.read != named.read && bytes.size() >= 3 && head.starts_with(bytes)) return &type;
     }
     return nullptr;
 }

@@ -21,8 +21,9 @@ struct PictureType {
     // The bytes every file of the type begins with: the thumbnailer refuses a file that
     // lacks them (the reader would show any bytes). Empty: the type has no mark.
     std::string_view mark;
-    // What the desktop recognises a file of the type by, at its start: the mark and what
-    // follows it. Empty: the mark.
+    // What a file of the type is recognised by, at its start: the mark and what follows
+    // it. Empty: the mark. The desktop's magic; and where it is sure enough (three bytes
+    // or more), what shows that a file named for another type is one of this.
     std::string_view magic;
     std::string_view mimeType;
     // Empty: a type the desktop describes itself, which qel neither describes nor offers
@@ -43,6 +44,12 @@ std::span<const PictureType> PictureTypes();
 
 // The row of an extension as ShowPicture sees it (".PCX", upper case), or none.
 const PictureType* FindPictureType(std::string_view extension);
+
+// The type a file's first bytes plainly belong to, when its name gives a type with a
+// mark (or magic) that the file lacks: a PNG named .BMP is a PNG. None when the file has
+// its name's mark, when that type has none (it takes any bytes), or when no type's
+// recognising bytes (three or more of them) begin the file.
+const PictureType* TypeByContent(const PictureType& named, std::string_view head);
 
 // The extensions the file mask lets through, as a listing spells them ("PCX").
 std::vector<std::string> MaskedExtensions();

@@ -13,6 +13,9 @@
 
 namespace {
 
+// "PNG" for the row of .PNG: its first extension without the dot.
+std::string TypeName(const PictureType& type) { return std::string(type.extensions[0].substr(1)); }
+
 ShowOutcome ReadPicture(const std::string& fileName) {
     PictureState& pic = state.picture;
     pic.newPalette = 0;
@@ -48,7 +51,14 @@ ShowOutcome ReadPicture(const std::string& fileName) {
             pc::raiseError(pc::DosError::FileNotFound);
             throw FileFailure{pc::DosError::FileNotFound, {}};  // ended, whatever the handler
         }
-        outcome = type->read(name);
+        // A file whose bytes are plainly another type's is read as that type, and the
+        // panel says so, as image tools go by content.
+        const PictureType* actual = TypeByContent(*type, pc::fileHead(name, 16));
+        outcome = (actual != nullptr ? actual : type)->read(name);
+        if (actual != nullptr && !outcome.message && outcome.how == Shown::Picture) {
+            outcome =
+                Noted("INFO: " + TypeName(*actual) + " picture named " + extension + " - read as " + TypeName(*actual));
+        }
     } else {
         pc::beep();
         pc::print(extension + " Not supported. Press any key");

@@ -169,6 +169,9 @@ void writeText(FileNumber file, std::string_view text);
 
 // Whether a file (not a folder) of this name is there now; never raises.
 bool fileExists(std::string_view name);
+// The first bytes of a user's regular file (up to count), to tell its kind by; empty
+// when it cannot be read, and never raises, waits or opens a file number.
+std::string fileHead(std::string_view name, size_t count);
 
 // Delete a file. Returns true when it is gone; otherwise the raised error has run.
 bool deleteFile(std::string_view name);

@@ -283,11 +283,13 @@ TEST(BmpVariantBatch, ACutFileIsAWarningAndAMisreadOneIsNeverSaved) {
                                         dir / "whole.bmp", dir / "jpeg.bmp", dir / "png.bmp"});
     EXPECT_EQ(run.status, 1);
     std::string report = testing_support::ReadHostFile(dir / "report.txt");
-    for (const std::string& line : {"warning\t" + (dir / "cut.bmp") + "\t" + (dir / "cut.png") +
-                                        "\tWARNING: File ends early - picture incomplete\n",
-                                    "saved\t" + (dir / "whole.bmp") + "\t" + (dir / "whole.png") + "\t\n",
-                                    "failed\t" + (dir / "jpeg.bmp") + "\t\tJPEG.BMP: JPEG compression not supported\n",
-                                    "failed\t" + (dir / "png.bmp") + "\t\tPNG.BMP: not a BMP file\n"}) {
+    for (const std::string& line :
+         {"warning\t" + (dir / "cut.bmp") + "\t" + (dir / "cut.png") +
+              "\tWARNING: File ends early - picture incomplete\n",
+          "saved\t" + (dir / "whole.bmp") + "\t" + (dir / "whole.png") + "\t\n",
+          "failed\t" + (dir / "jpeg.bmp") + "\t\tJPEG.BMP: JPEG compression not supported\n",
+          // A PNG's signature makes it a PNG, whatever its name.
+          "failed\t" + (dir / "png.bmp") + "\t\tPNG.BMP: bad PNG file - [00][00][00][00]: invalid chunk type\n"}) {
         EXPECT_NE(report.find(line), std::string::npos) << line << report;
     }
     EXPECT_FALSE(testing_support::HostFileExists(dir / "jpeg.png"));

@@ -141,7 +141,7 @@ TEST(PcxBatch, EachFileIsReportedForWhatCameOfIt) {
     WriteHostFile(dir / "WHOLE.PCX", sample);
     WriteHostFile(dir / "CUT.PCX", sample.substr(0, sample.size() / 2));
     // Four planes by byte 65 of a file of no PCX kind: the plain reader refuses it.
-    WriteHostFile(dir / "OTHER.PCX", "GIF89a" + std::string(200, '\x04'));
+    WriteHostFile(dir / "OTHER.PCX", "OTHER!" + std::string(200, '\x04'));
     // A picture of one plane whose manufacturer byte is 00h is still the plain reader's.
     std::string card = ReadHostFile(binary.substr(0, binary.rfind('/') + 1) + "samples/CARD.PCX");
     ASSERT_GT(card.size(), 128u);

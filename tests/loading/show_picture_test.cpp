@@ -5,6 +5,7 @@
 
 #include "platform/pc/machine.h"
 
+#include "loading/modern_fixture.h"
 #include "loading/picture_types.h"
 #include "loading/reader_fixture.h"
 #include "browser/error_handler.h"
@@ -124,6 +125,52 @@ TEST_F(ShowPictureTest, ARefusedPictureKeepsNothingOfThePictureBefore) {
         EXPECT_EQ(pic.maxY, -1);
         EXPECT_EQ(pic.maxColour, -1);
     }
+}
+
+// A file whose first bytes are plainly another type's is read as that type, and the
+// status line says so; a file with its name's mark, or of a type that takes any bytes,
+// is its name's.
+TEST_F(ShowPictureTest, AFileNamedForAnotherTypeIsReadByItsContent) {
+    const std::vector<modern_test::Colour> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const std::vector<uint8_t> indices = {0, 1, 2, 3, 3, 2, 1, 0};
+    std::vector<uint8_t> png = modern_test::PalettePng(4, 2, palette, indices);
+    std::vector<uint8_t> gif = modern_test::Gif(4, 2, palette, indices);
+    std::vector<uint8_t> v13 = testing_support::Mode13Image(4);
+    Put("PNG.BMP", png);
+    Put("GIF.PCX", gif);
+    Put("PNG.V01", png);
+    Put("V13.V01", v13);  // a screen image of another mode: its name's, as its mark is
+    Put("V13.BLD", v13);  // a BLD is a mode-13 screen image beside its palette
+    Put("PNG.RGB", png);  // an RGB takes any bytes
+    Put("GIF.PNG", gif);
+    pc::setErrorHandler(HandleError);
+    const struct {
+        const char* name;
+        int16_t mode;  // -1: the mode that suits a small picture of four colours
+        const char* status;
+    } cases[] = {
+        {"PNG.BMP", -1, "INFO: PNG picture named .BMP - read as PNG"},
+        {"GIF.PCX", -1, "INFO: GIF picture named .PCX - read as GIF"},
+        {"PNG.V01", -1, "INFO: PNG picture named .V01 - read as PNG"},
+        {"GIF.PNG", -1, "INFO: GIF picture named .PNG - read as GIF"},
+        {"V13.V01", 1, ""},
+        {"V13.BLD", 13, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.statusText.clear();
+        ShowOutcome outcome = ShowPicture(tree->Dos(c.name));
+        EXPECT_FALSE(outcome.failed());
+        if (c.mode >= 0) {
+            EXPECT_EQ(state.picture.screenMode, c.mode);
+        }
+        EXPECT_GE(state.picture.maxColour, 0);
+        EXPECT_EQ(state.statusText, c.status);
+    }
+    // An RGB is read as one, whatever bytes it begins with.
+    state.statusText.clear();
+    ShowPicture(tree->Dos("PNG.RGB"));
+    EXPECT_EQ(state.statusText.find("PNG"), std::string::npos) << state.statusText;
 }
 
 // A name that reaches no file is not found, whatever its type's reader would make of an

@@ -81,9 +81,11 @@ bool lacksItsMark(const std::string& path, bool& notAFile) {
     if (type == nullptr || type->mark.empty()) return false;
     pc::UniqueFd file = pc::openRegularFile(path.c_str(), notAFile);
     if (!file) return false;  // the conversion says why, when it is a file
-    std::string head(type->mark.size(), '\0');
+    std::string head(std::max<size_t>(type->mark.size(), 16), '\0');
     ssize_t got = pc::readAll(file.get(), head.data(), head.size());
-    return got != static_cast<ssize_t>(head.size()) || head != type->mark;
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    // A file that is plainly another type's is shown as that type, as a view shows it.
+    return !head.starts_with(type->mark) && TypeByContent(*type, head) == nullptr;
 }
 
 int usage(const std::string& message) {

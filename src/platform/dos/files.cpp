@@ -623,6 +623,20 @@ bool fileExists(std::string_view name) {
     return lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::string fileHead(std::string_view name, size_t count) {
+    DosPath path;
+    if (parsePath(name, false, path) != 0 || isTemporaryFile(path)) return {};
+    HostPlace place;
+    if (locate(path, place) != 0 || place.leafIsDirectory || place.leafHost.empty()) return {};
+    bool notAFile = false;
+    UniqueFd fd = openRegularFile(joinHost(place.dir, place.leafHost).c_str(), notAFile);
+    if (!fd) return {};
+    std::string head(count, '\0');
+    ssize_t got = readAll(fd.get(), head.data(), count);
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return head;
+}
+
 bool deleteFile(std::string_view name) {
     DosPath path;
     int code = parsePath(name, false, path);

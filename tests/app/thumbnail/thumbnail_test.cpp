@@ -76,6 +76,15 @@ TEST(ThumbnailRun, EverySampleGivesAFourThirdsPngNoLargerThanTheSize) {
     }
 }
 
+// A picture named for another type is shown as its content says, as a view shows it.
+TEST(ThumbnailRun, APictureNamedForAnotherTypeIsShownByItsContent) {
+    TempDir dir;
+    WriteHostFile(dir / "CARD.BMP", testing_support::ReadHostFile(Samples() + "CARD16.PNG"));
+    auto run = RunQel({"--thumbnail", "64", dir / "CARD.BMP", dir / "out.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadPng(dir / "out.png").width, 64);
+}
+
 TEST(ThumbnailRun, ABadFileGivesNoFileAndStatusOne) {
     TempDir dir;
     WriteHostFile(dir / "BROKEN.PCX", std::string("this is a letter, not a picture\n"));
