@@ -18,14 +18,15 @@ _qel() {
         --drive|--keys|--clock|--thumbnail|-j|--jobs) return ;;
         --keys-file|--files-from|--report) _filedir; return ;;
         --screenshot) _filedir png; return ;;
+        --palette) _filedir '@(pal|PAL)'; return ;;
     esac
     if [[ $cur == -* ]]; then
         if ((batch)); then
             COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --aspect --unique --tmp
-                --quiet --verbose --help' -- "$cur"))
+                --palette --quiet --verbose --help' -- "$cur"))
         else
             COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot
-                --drive --tmp --save --thumbnail --print --help --version' -- "$cur"))
+                --drive --tmp --palette --save --thumbnail --print --help --version' -- "$cur"))
         fi
         return
     fi

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/host_io.h"
+
 namespace app {
 
 const char* const kHelp = R"(
@@ -47,6 +49,9 @@ Options:
   --tmp DIR               keep the program's own files of C:\TMP in DIR, a
                           folder of yours with mode 0700, not a link (default:
                           the emulated PC's RAM disk of 64 MiB, in memory)
+  --palette FILE.PAL      the colours, from a Dr. Halo palette file, of the
+                          pictures that hold none of their own (CUT, and PIC
+                          and CLP without one), in place of their mode's
   --save TYPE FILE...     convert pictures without a screen (qel --save --help)
   --thumbnail SIZE PICTURE OUTPUT.png
                           write the picture as shown, 4:3, at most SIZE pixels
@@ -124,6 +129,9 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
             options.drives.emplace_back(value[0], value.substr(2));
         } else if (pc::names(item, "tmp")) {
             options.tmp = *item.value;
+        } else if (pc::names(item, "palette")) {
+            if (!pc::readableFile(*item.value)) throw UsageError{"--palette: cannot read \"" + *item.value + "\""};
+            options.palette = *item.value;
         }
         // The options of the other commands ask for them, and are never read here.
     }

@@ -25,6 +25,7 @@ struct Options {
     std::string screenshot;
     std::vector<std::pair<char, std::string>> drives;
     std::optional<std::string> tmp;
+    std::optional<std::string> palette;  // a host path, readable
     std::vector<std::string> arguments;
     bool help = false;
     bool version = false;
@@ -37,7 +38,7 @@ inline constexpr pc::KnownOption kBrowserOptions[] = {
     {"frontend", 0, true, false},  {"scale", 0, true, false},    {"keys", 0, true, false},
     {"keys-file", 0, true, false}, {"clock", 0, true, false},    {"screenshot", 0, true, false},
     {"drive", 0, true, false},     {"tmp", 0, true, false},      {"save", 0, true, false},
-    {"thumbnail", 0, true, false}, {"print", 0, false, false},
+    {"thumbnail", 0, true, false}, {"print", 0, false, false},   {"palette", 0, true, false},
 };
 
 // A command line that cannot be run: the message says why.

@@ -27,6 +27,7 @@
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "browser/startup.h"
+#include "state/state.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ void setUpDos(const Options& options) {
     std::vector<std::string> names;
     for (const std::string& argument : options.arguments) names.push_back(pc::dosCommandTail({argument}));
     pc::setCommandArguments(std::move(names));
+    // For the readers of pictures without a palette, by its DOS name, as the pictures go.
+    if (options.palette) state.paletteFile = pc::dosCommandTail({*options.palette});
 }
 
 // Text for standard output, whole or reported: a failed write or flush is status 1.

@@ -26,6 +26,7 @@
 #include "batch/workers.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
+#include "platform/host_io.h"
 #include "saving/save_picture.h"
 
 namespace batch {
@@ -60,6 +61,9 @@ Options:
                          named with its source's extension (logo.gif.png,
                          cat.pcx.bmp), numbered where that is not enough
                          (logo.gif~1.png)
+  --palette FILE.PAL     the colours, from a Dr. Halo palette file, of the pictures
+                         that hold none of their own (CUT, and PIC and CLP without
+                         one), in place of their mode's
   --tmp DIR              make the work folders in DIR (a folder of yours, mode 0700)
                          instead of $TMPDIR
   -q, --quiet            standard error tells failures only
@@ -98,6 +102,7 @@ struct Options {
     bool aspect = false;
     bool unique = false;
     std::optional<std::string> tmp;
+    std::optional<std::string> palette;
     Verbosity verbosity = Verbosity::Normal;
     bool help = false;
     std::vector<std::string> files;
@@ -162,6 +167,9 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
         } else if (pc::names(item, "report")) {
             options.report = value;
             if (options.report->empty()) throw UsageError{"--report needs a file name"};
+        } else if (pc::names(item, "palette")) {
+            if (!pc::readableFile(value)) throw UsageError{"--palette: cannot read \"" + value + "\""};
+            options.palette = value;
         }
     }
     return options;
@@ -439,7 +447,8 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
     }
 
     const Options& options = plan.options;
-    ConvertSettings settings{options.outputType, options.aspect, plan.outDos};
+    ConvertSettings settings{options.outputType, options.aspect, plan.outDos,
+                             options.palette ? pc::dosCommandTail({*options.palette}) : std::string()};
     Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0 && options.verbosity != Verbosity::Quiet,
                       options.verbosity, options.nulSeparated);
     bool complete =

@@ -180,6 +180,7 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     ResetState();
     pc::setErrorHandler(failOnError);
     InitialiseState();
+    state.paletteFile = settings.paletteDos;
     const time_t started = time(nullptr);
     // Host names become DOS names here, in the workers: finding a made-up short name
     // reads the file's directory.

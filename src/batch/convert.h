@@ -12,9 +12,10 @@ namespace batch {
 
 struct ConvertSettings {
     int16_t outputType = OutputType::Png;
-    bool aspect = false;  // PNG: stretched to 4:3 instead of the pixel aspect recorded
-    std::string outDos;   // the six types: the DOS directory of the results, with its "\";
-                          // empty: beside the sources
+    bool aspect = false;     // PNG: stretched to 4:3 instead of the pixel aspect recorded
+    std::string outDos;      // the six types: the DOS directory of the results, with its "\";
+                             // empty: beside the sources
+    std::string paletteDos;  // --palette's file by its DOS name, or empty
 };
 
 // Readies this process for conversions: the temporary files of the program go into a

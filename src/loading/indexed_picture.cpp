@@ -261,7 +261,9 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
     return true;
 }
 
-ShowOutcome ShowIndexedPicture(const IndexedPicture& original) {
+ShowOutcome ShowIndexedPicture(const IndexedPicture& original) { return ShowIndexedPicture(original, -1); }
+
+ShowOutcome ShowIndexedPicture(const IndexedPicture& original, int16_t namedMode) {
     PictureState& pic = state.picture;
     const unsigned bits = base::bitsOf(original.pixels.data(), original.pixels.size());
     const bool two = bits < 2, sixteen = bits < 16;
@@ -272,6 +274,10 @@ ShowOutcome ShowIndexedPicture(const IndexedPicture& original) {
                              : pc::ScreenMode::Vga320x200x256;
     if (original.width == 640 && original.height == 350 && sixteen) mode = pc::ScreenMode::Ega640x350x16;
     if (original.width == 640 && original.height == 200 && two) mode = pc::ScreenMode::Cga640x200x2;
+    const pc::ModeInfo* named = pc::findMode(namedMode);
+    if (named != nullptr && named->layout != pc::Layout::Text && bits < static_cast<unsigned>(named->colours)) {
+        mode = namedMode;
+    }
 
     const pc::ModeInfo& screen = *pc::findMode(mode);
     IndexedPicture resampled;

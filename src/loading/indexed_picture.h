@@ -55,3 +55,6 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
 // of pixels that are not square keeps their shape on the mode's. A key pressed while
 // drawing stops the drawing (and is consumed). The outcome notes a picture scaled to fit.
 ShowOutcome ShowIndexedPicture(const IndexedPicture& picture);
+// The same in the screen mode a picture's header names (pc::ScreenMode), where its
+// colours fit that mode's; -1 or a mode too small for them: as above.
+ShowOutcome ShowIndexedPicture(const IndexedPicture& picture, int16_t namedMode);

@@ -6,6 +6,7 @@
 #include "loading/alb_reader.h"
 #include "loading/bld_reader.h"
 #include "loading/bmp_reader.h"
+#include "loading/cut_reader.h"
 #include "loading/gem_reader.h"
 #include "loading/gif_reader.h"
 #include "loading/jpeg_reader.h"
@@ -14,6 +15,7 @@
 #include "loading/msp_reader.h"
 #include "loading/pcs_reader.h"
 #include "loading/pcx_reader.h"
+#include "loading/pic_reader.h"
 #include "loading/pix_reader.h"
 #include "loading/png_reader.h"
 #include "loading/rgb_reader.h"
@@ -69,6 +71,10 @@ constexpr PictureType kPictureTypes[] = {
      "VGA screen image (320x200, 256 colours)",
      {}},
     {{".BLD"}, ReadBldPicture, true, {}, {}, "image/x-qel-bld", "VGA picture with its palette in a PLT file", {}},
+    {{".CUT"}, ReadCutPicture, true, {}, {}, "image/x-qel-cut", "Dr. Halo picture (its palette in a PAL file)", {}},
+    {{".PIC"}, ReadPicPicture, true, "\x34\x12", {}, "image/x-qel-pic", "PC Paint picture", {}},
+    // A clip may have an older layout, which begins with its length.
+    {{".CLP"}, ReadClpPicture, true, {}, {}, "image/x-qel-clp", "PC Paint clip", {}},
     {{".PIX"}, ReadPixPicture, true, {}, {}, "image/x-qel-pix", "PC text screen picture (80x25 cells)", {}},
     {{".SCN"}, ReadPixPicture, true, {}, {}, "image/x-qel-scn", "PC text screen picture (80x25 cells)", {}},
     {{".ALB"}, ReadAlbPicture, true, {}, {}, "image/x-qel-alb", "PC drawing of rectangles and lines, as text", {}},

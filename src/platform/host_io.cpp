@@ -82,4 +82,9 @@ UniqueFd openRegularFile(const char* path, bool& notAFile) {
     return fd;
 }
 
+bool readableFile(const std::string& path) {
+    bool notAFile = false;
+    return static_cast<bool>(openRegularFile(path.c_str(), notAFile));
+}
+
 }  // namespace pc

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -63,5 +64,7 @@ bool keepIfRegular(int fd);
 // FIFO with no writer would hold it for ever) and only a regular file is kept. Closed
 // (false) on a failure, with errno, or `notAFile` set for anything but a regular file.
 UniqueFd openRegularFile(const char* path, bool& notAFile);
+// Whether a user's file opens so now (an option's file, checked before a run needs it).
+bool readableFile(const std::string& path);
 
 }  // namespace pc

@@ -62,6 +62,9 @@ struct ProgramState {
     std::string titleLine = std::string(80, ' ');  // always exactly 80 characters
     std::array<std::string, 10> flagText;
     std::array<int16_t, 64> EgaToVgaMap{};
+    // The palette file the command line named (a DOS name) for pictures that hold no
+    // palette of their own; empty: none, they take their mode's.
+    std::string paletteFile;
     std::array<std::string, 20> menuText;
 
     // The browser loop's own variables, kept for the whole browser run.

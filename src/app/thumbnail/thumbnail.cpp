@@ -17,6 +17,7 @@
 #include "batch/convert.h"
 #include "batch/work_folder.h"
 #include "loading/picture_types.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
 #include "platform/host_io.h"
 
@@ -66,7 +67,7 @@ WorkFolder::~WorkFolder() {
 namespace {
 
 constexpr int kUsageStatus = 2;
-constexpr const char* kUsage = "Usage: qel --thumbnail SIZE INPUT OUTPUT.png\n";
+constexpr const char* kUsage = "Usage: qel --thumbnail SIZE [--palette FILE.PAL] INPUT OUTPUT.png\n";
 
 // The readers take any bytes under their extensions, and a file manager would show a
 // letter named CAT.PCX as a black square: a type with a mark of its own needs it. The
@@ -130,13 +131,24 @@ pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
 
 int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     using Kind = pc::CommandLineItem::Kind;
-    std::vector<std::string> sizes, files;
+    std::vector<std::string> sizes, files, palettes;
     for (const pc::CommandLineItem& item : items) {
         if (item.kind == Kind::Unknown || item.kind == Kind::Ambiguous) {
-            return usage("--thumbnail takes no other options");
+            return usage("--thumbnail takes no other options but --palette");
         }
-        if (item.kind == Kind::NeedsValue) return usage("--thumbnail takes SIZE INPUT OUTPUT.png");
+        if (item.kind == Kind::NeedsValue) {
+            return usage(pc::names(item, "palette") ? "--palette needs a file"
+                                                    : "--thumbnail takes SIZE INPUT OUTPUT.png");
+        }
+        if (item.kind == Kind::Option && pc::names(item, "palette")) {
+            palettes.push_back(*item.value);
+            continue;
+        }
         (item.kind == Kind::Option ? sizes : files).push_back(item.value ? *item.value : item.text);
+    }
+    if (palettes.size() > 1) return usage("--palette is given once");
+    if (!palettes.empty() && !pc::readableFile(palettes[0])) {
+        return usage("--palette: cannot read \"" + palettes[0] + "\"");
     }
     if (sizes.size() != 1 || files.size() != 2) return usage("--thumbnail takes SIZE INPUT OUTPUT.png");
     char* end = nullptr;
@@ -167,6 +179,7 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     job.output = work.path + "/shown.png";
     batch::ConvertSettings settings;
     settings.aspect = true;
+    if (!palettes.empty()) settings.paletteDos = pc::dosCommandTail({palettes[0]});
     batch::Result result = batch::convertFile(job, settings);
     batch::finishConverter();
     if (result.output.empty()) {
