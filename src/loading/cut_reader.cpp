@@ -39,8 +39,8 @@ bool DecodeRow(std::span<const uint8_t> bytes, size_t& at, uint8_t* out, size_t 
         } else {
             const size_t present = std::min(count, bytes.size() - at);
             const size_t n = std::min(present, width - filled);
-            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + n),
-                      out + filled);
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at + n), out + filled);
             filled += n;
             at += present;
             if (present < count) return false;
@@ -95,6 +95,7 @@ ShowOutcome ReadCutPicture(const std::string& fileName) {
     for (size_t i = picture.palette.size(); i < own.size(); ++i) picture.palette.push_back(own[i]);
 
     outcome = ShowIndexedPicture(picture);
-    if (result == CutDecodeResult::Incomplete) outcome = PictureWarning("WARNING: File ends early - picture incomplete");
+    if (result == CutDecodeResult::Incomplete)
+        outcome = PictureWarning("WARNING: File ends early - picture incomplete");
     return outcome;
 }

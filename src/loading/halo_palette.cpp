@@ -61,7 +61,9 @@ std::vector<Rgb8> ReadHaloPalette(const std::string& dosName) {
             for (size_t c = 0; c < 3; ++c) {
                 int value = palette.at<uint16_t>(at + 2 * c);
                 if (value > most[c]) Damaged(pc::DosError::IllegalFunctionCall, dosName);
-                *component[c] = static_cast<uint8_t>((value * 255 + most[c] / 2) / most[c]);
+                // Down, as 8-bit values come down to the VGA's 6: a value of a largest of 255
+                // shows as an 8-bit palette's.
+                *component[c] = static_cast<uint8_t>(value * 255 / most[c]);
             }
             at += kTripleSize;
         }

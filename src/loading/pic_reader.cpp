@@ -69,7 +69,7 @@ enum class Coding { Raw, Blocks, ClipRuns };
 struct Layout {
     int width = 0;
     int height = 0;
-    int bits = 0;    // a pixel's in a plane
+    int bits = 0;  // a pixel's in a plane
     int planes = 0;
     int videoMode = 0;  // the header's letter; 0: none
     int paletteType = kNoPalette;
@@ -81,9 +81,7 @@ struct Layout {
 
     int depth() const { return bits * planes; }
     // A plane's row: whole bytes, as the adapter's memory holds it.
-    size_t rowBytes() const {
-        return (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8;
-    }
+    size_t rowBytes() const { return (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8; }
     size_t dataBytes() const { return rowBytes() * static_cast<size_t>(height) * static_cast<size_t>(planes); }
 };
 
@@ -107,8 +105,8 @@ std::string ReadLayout(std::span<const uint8_t> bytes, bool clip, Layout& l) {
     LittleEndianBytes file(bytes);
     l = {};
     // A clip of exactly 1234h bytes begins like a picture: the run flag tells them apart.
-    bool pictureLayout = file[PicField::Mark] == kMark &&
-                         !(clip && bytes.size() == kMark && file[ClipField::PlaneInfo] == kClipRuns);
+    bool pictureLayout =
+        file[PicField::Mark] == kMark && !(clip && bytes.size() == kMark && file[ClipField::PlaneInfo] == kClipRuns);
     if (!pictureLayout) {
         if (!clip || file[ClipField::Length] != bytes.size() || bytes.size() < kClipHeaderSize) {
             return "ERROR: Not a PC Paint file";
@@ -284,7 +282,9 @@ void Unpack(const Layout& l, const std::vector<uint8_t>& data, std::vector<uint8
 }
 
 // The palette a mode of the picture's colours starts with.
-std::vector<Rgb8> DefaultFor(int depth) { return ModeDefaultPalette(depth == 1 ? 2 : depth == 2 ? 4 : depth <= 4 ? 16 : 256); }
+std::vector<Rgb8> DefaultFor(int depth) {
+    return ModeDefaultPalette(depth == 1 ? 2 : depth == 2 ? 4 : depth <= 4 ? 16 : 256);
+}
 
 ShowOutcome ReadPictureOf(const std::string& fileName, bool clip) {
     std::vector<uint8_t> bytes;
@@ -307,7 +307,8 @@ ShowOutcome ReadPictureOf(const std::string& fileName, bool clip) {
     for (size_t i = picture.palette.size(); i < own.size(); ++i) picture.palette.push_back(own[i]);
 
     outcome = ShowIndexedPicture(picture, decoded.mode);
-    if (result == PicDecodeResult::Incomplete) outcome = PictureWarning("WARNING: File ends early - picture incomplete");
+    if (result == PicDecodeResult::Incomplete)
+        outcome = PictureWarning("WARNING: File ends early - picture incomplete");
     return outcome;
 }
 

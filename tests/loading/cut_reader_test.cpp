@@ -14,7 +14,8 @@ using reader_test::ReaderTest;
 std::vector<uint8_t> Pattern(int width, int height, int colours) {
     std::vector<uint8_t> pixels(size_t(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = uint8_t((x / 5 + 3 * y + (x % 7 == 0)) % colours);
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * width + x] = uint8_t((x / 5 + 3 * y + (x % 7 == 0)) % colours);
     return pixels;
 }
 
@@ -28,7 +29,7 @@ std::vector<HaloColour> Ramp(int top) {
 class CutReader : public ReaderTest {
 protected:
     static pc::Rgb6 Six(const HaloColour& c, int top) {
-        auto s = [top](int v) { return uint8_t(((v * 255 + top / 2) / top) / 4); };
+        auto s = [top](int v) { return uint8_t(v * 255 / top / 4); };
         return {s(c.red), s(c.green), s(c.blue)};
     }
 };

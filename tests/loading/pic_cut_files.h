@@ -178,8 +178,8 @@ struct HaloColour {
 inline std::vector<uint8_t> HaloPalette(const std::vector<HaloColour>& colours, int maxRed = 63, int maxGreen = 63,
                                         int maxBlue = 63) {
     std::vector<uint8_t> out = {'A', 'H'};
-    Word(out, 0x0A);  // version
-    Word(out, 0);     // size
+    Word(out, 0x0A);      // version
+    Word(out, 0);         // size
     out.push_back(0x0A);  // a palette file
     out.push_back(0);     // generic
     Word(out, 0);         // board

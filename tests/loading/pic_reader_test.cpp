@@ -79,7 +79,11 @@ TEST_F(PicReader, EachPaletteKindGivesTheAdaptersColours) {
         std::vector<uint8_t> palette;
         std::vector<Rgb8> expected;
     } cases[] = {
-        {"CGA palette 4 on a blue border", 0x02, 1, {4, 1}, {CgaColour(1), CgaColour(10), CgaColour(12), CgaColour(14)}},
+        {"CGA palette 4 on a blue border",
+         0x02,
+         1,
+         {4, 1},
+         {CgaColour(1), CgaColour(10), CgaColour(12), CgaColour(14)}},
         {"CGA palette 0, no border given", 0x02, 1, {0}, {CgaColour(0), CgaColour(3), CgaColour(5), CgaColour(7)}},
         {"CGA palette number beyond 5: none", 0x02, 1, {6, 1}, {}},
         {"PCjr: CGA colour numbers", 0x31, 2, {15, 14, 1}, {CgaColour(15), CgaColour(14), CgaColour(1)}},
@@ -96,8 +100,8 @@ TEST_F(PicReader, EachPaletteKindGivesTheAdaptersColours) {
         SCOPED_TRACE(c.what);
         const int colours = 1 << ((c.planeInfo & 15) * ((c.planeInfo >> 4) + 1));
         const PicHeader header{8, 2, c.planeInfo, 'L', c.type, c.palette};
-        std::vector<uint8_t> stored = StoredRows(std::vector<uint8_t>(16, 0), 8, 2, c.planeInfo & 15,
-                                                 (c.planeInfo >> 4) + 1);
+        std::vector<uint8_t> stored =
+            StoredRows(std::vector<uint8_t>(16, 0), 8, 2, c.planeInfo & 15, (c.planeInfo >> 4) + 1);
         PicPicture decoded;
         ASSERT_EQ(DecodePic(PicFile(header, stored), false, decoded), PicDecodeResult::Complete);
         EXPECT_EQ(decoded.picture.palette, c.expected) << colours;
@@ -130,7 +134,8 @@ TEST_F(PicReader, WithoutAPaletteThePictureTakesItsModesOrTheOneNamed) {
 TEST_F(PicReader, AClipIsAPictureOrItsOlderLayout) {
     const std::vector<uint8_t> pixels = Pattern(40, 30, 16);
     const std::vector<uint8_t> stored = StoredRows(pixels, 40, 30, 1, 4);
-    const std::vector<uint8_t> files[] = {PicFile({40, 30, 0x31, 'G'}, stored, 300), OldClipFile(40, 30, 0x31, stored, false),
+    const std::vector<uint8_t> files[] = {PicFile({40, 30, 0x31, 'G'}, stored, 300),
+                                          OldClipFile(40, 30, 0x31, stored, false),
                                           OldClipFile(40, 30, 0x31, stored, true)};
     for (const std::vector<uint8_t>& file : files) {
         PicPicture decoded;
