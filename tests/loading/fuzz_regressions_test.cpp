@@ -32,6 +32,12 @@ const std::map<std::string, Outcome> kOutcomes = {
     {"bmp/huge-4bit-short.bmp", {{}, "WARNING: File ends early - picture incomplete"}},
     {"bmp/huge-8bit-short.bmp", {{}, "WARNING: File ends early - picture incomplete"}},
     {"bmp/wide-2bit-short.bmp", {{}, "ERROR: Picture size 30208 X 10240 is beyond 16777216 pixels"}},
+    // Made by hand: 65535 blocks promised, each of no size; runs of 65535 cut by their
+    // block; a clip of 1234h bytes, which begins as a picture would; a row for 4096.
+    {"pic/huge-empty-blocks.pic", {{}, "WARNING: File ends early - picture incomplete"}},
+    {"pic/long-runs-cut.pic", {{}, "WARNING: File ends early - picture incomplete"}},
+    {"clp/length-1234h.clp", {{}, ""}},
+    {"cut/huge-one-row.cut", {{}, "WARNING: File ends early - picture incomplete"}},
 };
 
 std::vector<std::string> Entries(const std::string& folder) {
