@@ -275,7 +275,8 @@ void Unpack(const Layout& l, const std::vector<uint8_t>& data, std::vector<uint8
             const size_t perByte = 8 / bits;
             const unsigned mask = (1u << bits) - 1;
             for (size_t x = 0; x < width; ++x) {
-                out[x] = static_cast<uint8_t>((row[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask);
+                const auto shift = static_cast<unsigned>(8 - bits * (x % perByte + 1));
+                out[x] = static_cast<uint8_t>((unsigned{row[x / perByte]} >> shift) & mask);
             }
         }
     }

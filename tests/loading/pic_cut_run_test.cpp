@@ -113,15 +113,17 @@ TEST(PicCutInterop, PicturesWithTheirPalettesShowAsFfmpegDecodesThem) {
     } cases[] = {
         {"VGA, 256 colours", PicHeader(320, 200, 0x08, 'L', 4, vga)},
         {"EGA planes", PicHeader(640, 350, 0x31, 'G', 3, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63})},
-        {"EGA planes, other numbers", PicHeader(640, 200, 0x31, 'D', 3, {9, 18, 27, 36, 45, 54, 63, 1, 2, 3, 4, 5, 6, 7, 8, 10})},
-        {"VGA, 16 colours packed", PicHeader(640, 480, 0x04, 'M', 4, std::vector<uint8_t>(vga.begin(), vga.begin() + 48))},
+        {"EGA planes, other numbers",
+         PicHeader(640, 200, 0x31, 'D', 3, {9, 18, 27, 36, 45, 54, 63, 1, 2, 3, 4, 5, 6, 7, 8, 10})},
+        {"VGA, 16 colours packed",
+         PicHeader(640, 480, 0x04, 'M', 4, std::vector<uint8_t>(vga.begin(), vga.begin() + 48))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const PicHeader& h = c.header;
         const int bits = h.planeInfo & 15, planes = (h.planeInfo >> 4) + 1;
-        const std::vector<uint8_t> stored = StoredRows(Rings(h.width, h.height, 1 << (bits * planes)), h.width,
-                                                       h.height, bits, planes);
+        const std::vector<uint8_t> stored =
+            StoredRows(Rings(h.width, h.height, 1 << (bits * planes)), h.width, h.height, bits, planes);
         WriteHostFile(dir / "RINGS.PIC", PicFile(h, stored, 8000));
         ASSERT_EQ(RunQel({"--save", "png", "--out", dir / "out", dir / "RINGS.PIC"}).status, 0);
         ASSERT_TRUE(Have("ffmpeg -v error -y -i " + (dir / "RINGS.PIC") + " -frames:v 1 -pix_fmt rgb24 " +
