@@ -146,23 +146,32 @@ std::string ReadLayout(std::span<const uint8_t> bytes, bool clip, Layout& l) {
     return {};
 }
 
-// The mode the header's letter names, where the PC has it.
-int16_t ScreenModeOf(int letter) {
+// The screen the header's letter names: the PC's mode for it where it has one (else
+// -1: the colours choose), and the screen's pixels, which filled a 4:3 monitor.
+struct VideoMode {
+    int16_t mode;
+    int width, height;
+};
+
+VideoMode VideoModeOf(int letter) {
+    using namespace pc::ScreenMode;
     switch (letter) {
-        case 'A': return pc::ScreenMode::Cga320x200x4;
-        case 'B':
+        case 'A': return {Cga320x200x4, 320, 200};
+        case 'B':  // the PCjr's and Tandy's 16 colours
         case 'I':
-        case 'J': return pc::ScreenMode::Ega320x200x16;
-        case 'C': return pc::ScreenMode::Cga640x200x2;
-        case 'D': return pc::ScreenMode::Ega640x200x16;
-        case 'E':
+        case 'J': return {Ega320x200x16, 320, 200};
+        case 'C': return {Cga640x200x2, 640, 200};
+        case 'D': return {Ega640x200x16, 640, 200};
+        case 'E':  // the EGA's 2 and 4 colours of 640 x 350
         case 'F':
-        case 'G': return pc::ScreenMode::Ega640x350x16;
-        case 'K':
-        case 'O': return pc::ScreenMode::Vga640x480x2;
-        case 'L': return pc::ScreenMode::Vga320x200x256;
-        case 'M': return pc::ScreenMode::Vga640x480x16;
-        default: return -1;  // Hercules and the other adapters' modes: by the colours
+        case 'G': return {Ega640x350x16, 640, 350};
+        case 'H':  // Hercules, and its 16 colours
+        case 'N': return {-1, 720, 348};
+        case 'K': return {Vga640x480x2, 640, 400};
+        case 'L': return {Vga320x200x256, 320, 200};
+        case 'M': return {Vga640x480x16, 640, 480};
+        case 'O': return {Vga640x480x2, 640, 480};
+        default: return {-1, 0, 0};
     }
 }
 
@@ -329,7 +338,10 @@ PicDecodeResult DecodePic(std::span<const uint8_t> bytes, bool clip, PicPicture&
     const bool whole = Expand(bytes, l, data);
     out.picture = IndexedPicture{l.width, l.height, PaletteOf(l), std::vector<uint8_t>(*size, 0)};
     Unpack(l, data, out.picture.pixels);
-    out.mode = ScreenModeOf(l.videoMode);
+    const VideoMode video = VideoModeOf(l.videoMode);
+    out.mode = video.mode;
+    // The pixels of the screen it was drawn on, as that screen's 4:3 showed them.
+    if (video.width > 0) out.picture.pixelAspect = 4.0 * video.height / (3.0 * video.width);
     return whole ? PicDecodeResult::Complete : PicDecodeResult::Incomplete;
 }
 

@@ -17,7 +17,8 @@
 enum class PicDecodeResult { Complete, Incomplete, Refused };
 
 struct PicPicture {
-    IndexedPicture picture;  // its palette as the header gives it, or empty
+    IndexedPicture picture;  // its palette as the header gives it, or empty; its pixels'
+                             // shape that of the screen the header names
     int16_t mode = -1;       // the PC screen mode of the header's video mode, or -1
     std::string refusal;     // Refused: why, as the status line says it
 };

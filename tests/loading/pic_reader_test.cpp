@@ -63,6 +63,11 @@ TEST_F(PicReader, EveryLayoutRawAndInBlocksGivesItsPixelsAndItsMode) {
         View("LAYOUT.PIC");
         EXPECT_EQ(state.statusText, l.width > 640 ? "INFO: Auto scale set to accommodate large picture" : "");
         EXPECT_EQ(state.picture.screenMode, l.screenMode);
+        if (l.videoMode == 'H') {
+            // A whole Hercules screen fills the 4:3 screen, as its monitor showed it.
+            EXPECT_EQ(state.picture.maxX - state.picture.minX + 1, 640);
+            EXPECT_NEAR(state.picture.maxY - state.picture.minY + 1, 480, 1);
+        }
         if (l.width == state.picture.screenWidth && l.height == state.picture.screenHeight) {
             pc::Frame frame = Screen();
             EXPECT_EQ(At(frame, 4, 1), pixels[size_t(1) * l.width + 4]);
