@@ -15,7 +15,7 @@ _qel() {
         --frontend) COMPREPLY=($(compgen -W 'window terminal headless' -- "$cur")); return ;;
         --scale) COMPREPLY=($(compgen -W 'integer fit' -- "$cur")); return ;;
         --tmp|--out) _filedir -d; return ;;
-        --drive|--keys|--clock|--thumbnail|-j|--jobs) return ;;
+        --drive|--keys|--clock|--thumbnail|--type|-j|--jobs) return ;;
         --keys-file|--files-from|--report) _filedir; return ;;
         --screenshot) _filedir png; return ;;
         --palette) _filedir '@(pal|PAL)'; return ;;
@@ -23,10 +23,10 @@ _qel() {
     if [[ $cur == -* ]]; then
         if ((batch)); then
             COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --aspect --unique --tmp
-                --palette --quiet --verbose --help' -- "$cur"))
+                --palette --type --quiet --verbose --help' -- "$cur"))
         else
             COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot
-                --drive --tmp --palette --save --thumbnail --print --help --version' -- "$cur"))
+                --drive --tmp --palette --type --save --thumbnail --print --help --version' -- "$cur"))
         fi
         return
     fi

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/browser_options.h"
+#include "loading/picture_types.h"
 
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,8 @@ Options:
   --palette FILE.PAL      the colours, from a Dr. Halo palette file, of the
                           pictures that hold none of their own (CUT, and PIC
                           and CLP without one), in place of their mode's
+  --type TYPE             read every picture as TYPE (pcx, bmp, png, ...),
+                          whatever its name says
   --save TYPE FILE...     convert pictures without a screen (qel --save --help)
   --thumbnail SIZE PICTURE OUTPUT.png
                           write the picture as shown, 4:3, at most SIZE pixels
@@ -84,6 +87,14 @@ front-end that cannot start, 3 when the key script runs out while the program
 waits, 128 + the signal when one ends it (130 for Ctrl+C, 143 for TERM, 129
 for HUP).
 )";
+
+std::string GivenType(const std::string& name) {
+    std::string extension = PictureTypeNamed(name);
+    if (extension.empty()) {
+        throw UsageError{"--type takes a picture type (" + PictureTypeNames() + "), not \"" + name + "\""};
+    }
+    return extension;
+}
 
 Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
     using Kind = pc::CommandLineItem::Kind;
@@ -132,6 +143,8 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
         } else if (pc::names(item, "palette")) {
             if (!pc::readableFile(*item.value)) throw UsageError{"--palette: cannot read \"" + *item.value + "\""};
             options.palette = *item.value;
+        } else if (pc::names(item, "type")) {
+            options.type = GivenType(*item.value);
         }
         // The options of the other commands ask for them, and are never read here.
     }

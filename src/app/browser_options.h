@@ -26,6 +26,7 @@ struct Options {
     std::vector<std::pair<char, std::string>> drives;
     std::optional<std::string> tmp;
     std::optional<std::string> palette;  // a host path, readable
+    std::string type;                    // every picture read as this type (".PCX"); empty: by its name
     std::vector<std::string> arguments;
     bool help = false;
     bool version = false;
@@ -39,12 +40,16 @@ inline constexpr pc::KnownOption kBrowserOptions[] = {
     {"keys-file", 0, true, false}, {"clock", 0, true, false},    {"screenshot", 0, true, false},
     {"drive", 0, true, false},     {"tmp", 0, true, false},      {"save", 0, true, false},
     {"thumbnail", 0, true, false}, {"print", 0, false, false},   {"palette", 0, true, false},
+    {"type", 0, true, false},
 };
 
 // A command line that cannot be run: the message says why.
 struct UsageError {
     std::string message;
 };
+
+// The extension of the picture type --type names (".PCX"); UsageError for none.
+std::string GivenType(const std::string& name);
 
 // The options, each checked as it comes; UsageError for the first that is wrong.
 Options parseOptions(const std::vector<pc::CommandLineItem>& items);

@@ -90,6 +90,7 @@ void setUpDos(const Options& options) {
         }
     }
     if (options.tmp) pc::setTempFolder(*options.tmp);
+    state.givenType = options.type;
     pc::setCommandTail(pc::dosCommandTail(options.arguments));
     std::vector<std::string> names;
     for (const std::string& argument : options.arguments) names.push_back(pc::dosCommandTail({argument}));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "loading/picture_types.h"
 #include "base/text.h"
 #include "batch/convert.h"
 #include "batch/file_list.h"
@@ -66,6 +67,8 @@ Options:
                          one), in place of their mode's
   --tmp DIR              make the work folders in DIR (a folder of yours, mode 0700)
                          instead of $TMPDIR
+  --type TYPE            read every picture as TYPE (pcx, bmp, png, ...) whatever its
+                         name says
   -q, --quiet            standard error tells failures only
   -v, --verbose          standard error also tells the readers' notes (INFO)
   --help                 show this help and end
@@ -103,6 +106,7 @@ struct Options {
     bool unique = false;
     std::optional<std::string> tmp;
     std::optional<std::string> palette;
+    std::string type;  // every picture read as this type (".PCX"); empty: by its name
     Verbosity verbosity = Verbosity::Normal;
     bool help = false;
     std::vector<std::string> files;
@@ -170,6 +174,11 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
         } else if (pc::names(item, "palette")) {
             if (!pc::readableFile(value)) throw UsageError{"--palette: cannot read \"" + value + "\""};
             options.palette = value;
+        } else if (pc::names(item, "type")) {
+            options.type = PictureTypeNamed(value);
+            if (options.type.empty()) {
+                throw UsageError{"--type takes a picture type (" + PictureTypeNames() + "), not \"" + value + "\""};
+            }
         }
     }
     return options;
@@ -448,7 +457,7 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
 
     const Options& options = plan.options;
     ConvertSettings settings{options.outputType, options.aspect, plan.outDos,
-                             options.palette ? pc::dosCommandTail({*options.palette}) : std::string()};
+                             options.palette ? pc::dosCommandTail({*options.palette}) : std::string(), options.type};
     Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0 && options.verbosity != Verbosity::Quiet,
                       options.verbosity, options.nulSeparated);
     bool complete =

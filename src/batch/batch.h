@@ -15,7 +15,7 @@ inline constexpr pc::KnownOption kOptions[] = {
     {"unique", 0, false, false}, {"quiet", 'q', false, false},   {"verbose", 'v', false, false},
     {"save", 0, true, false},    {"out", 0, true, false},        {"jobs", 'j', true, false},
     {"tmp", 0, true, false},     {"files-from", 0, true, false}, {"report", 0, true, false},
-    {"palette", 0, true, false},
+    {"palette", 0, true, false}, {"type", 0, true, false},
 };
 
 // Runs the batch its command line asks for; the exit status: 0 when every file was

@@ -16,6 +16,7 @@ struct ConvertSettings {
     std::string outDos;      // the six types: the DOS directory of the results, with its "\";
                              // empty: beside the sources
     std::string paletteDos;  // --palette's file by its DOS name, or empty
+    std::string type;        // every picture read as this type (".PCX"); empty: by its name
 };
 
 // Readies this process for conversions: the temporary files of the program go into a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "loading/picture_types.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "loading/alb_reader.h"
@@ -186,6 +187,22 @@ const PictureType* TypeByContent(const PictureType& named, std::string_view head
         if (&type != &named && type.read != named.read && bytes.size() >= 3 && head.starts_with(bytes)) return &type;
     }
     return nullptr;
+}
+
+std::string PictureTypeNamed(std::string_view name) {
+    std::string extension = name.starts_with('.') ? std::string(name) : "." + std::string(name);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return FindPictureType(extension) != nullptr && extension.size() > 1 ? extension : std::string();
+}
+
+std::string PictureTypeNames() {
+    std::string names;
+    for (const PictureType& type : kPictureTypes) {
+        std::string name(type.extensions[0].substr(1));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
 }
 
 std::vector<std::string> MaskedExtensions() {

@@ -51,6 +51,12 @@ const PictureType* FindPictureType(std::string_view extension);
 // recognising bytes (three or more of them) begin the file.
 const PictureType* TypeByContent(const PictureType& named, std::string_view head);
 
+// The type a user names ("pcx", ".PCX", "jpeg"), as its row's extension; empty when
+// no type is named so.
+std::string PictureTypeNamed(std::string_view name);
+// The names PictureTypeNamed takes, for a message: "v00, v01, ..., jpg".
+std::string PictureTypeNames();
+
 // The extensions the file mask lets through, as a listing spells them ("PCX").
 std::vector<std::string> MaskedExtensions();
 

@@ -41,6 +41,9 @@ ShowOutcome ReadPicture(const std::string& fileName) {
 
     int16_t p = LastDotPosition(fileName);
     std::string extension = p > 0 ? TrimRight(UpperCase(fileName.substr(static_cast<size_t>(p - 1)))) : "";
+    // A type given for every picture stands, whatever the name and the first bytes say.
+    const bool given = !state.givenType.empty();
+    if (given) extension = state.givenType;
     std::string name = UpperCase(fileName);
 
     ShowOutcome outcome;
@@ -53,7 +56,7 @@ ShowOutcome ReadPicture(const std::string& fileName) {
         }
         // A file whose bytes are plainly another type's is read as that type, and the
         // panel says so, as image tools go by content.
-        const PictureType* actual = TypeByContent(*type, pc::fileHead(name, 16));
+        const PictureType* actual = given ? nullptr : TypeByContent(*type, pc::fileHead(name, 16));
         outcome = (actual != nullptr ? actual : type)->read(name);
         if (actual != nullptr && !outcome.message && outcome.how == Shown::Picture) {
             outcome =

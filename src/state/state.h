@@ -66,6 +66,9 @@ struct ProgramState {
     // palette of their own; empty: none, they take their mode's.
     std::string paletteFile;
     std::array<std::string, 20> menuText;
+    // The type every picture is read as, whatever its name (".PCX": --type); empty: the
+    // type its name gives.
+    std::string givenType;
 
     // The browser loop's own variables, kept for the whole browser run.
     std::string selectedType;  // "F", "D", " ", or empty before the first pass

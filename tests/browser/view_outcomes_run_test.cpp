@@ -75,4 +75,34 @@ TEST_F(ViewOutcomes, EachPictureNotShownIsNamedAndFailsTheRun) {
     }
 }
 
+// --type reads every picture as that type whatever its name, in a view, a batch and a
+// thumbnail; a type that is none is a bad command line.
+TEST_F(ViewOutcomes, ATypeGivenReadsEveryPictureAsIt) {
+    WriteHostFile(dir / "PICTURE.DAT", Mode13Image(4));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--frontend", "headless", "--tmp", dir / "tmp", "--keys", " ", "PICTURE.DAT"}, 1},
+        {{"--frontend", "headless", "--tmp", dir / "tmp", "--keys", " ", "--type", "v13", "PICTURE.DAT"}, 0},
+        {{"--frontend", "headless", "--tmp", dir / "tmp", "--keys", " ", "--type=.V13", "PICTURE.DAT"}, 0},
+        {{"--save", "png", "--type", "v13", "--out", dir / "out", "PICTURE.DAT"}, 0},
+        {{"--thumbnail", "64", "--type", "v13", "PICTURE.DAT", dir / "thumb.png"}, 0},
+        {{"--frontend", "headless", "--type", "xyz", "PICTURE.DAT"}, 2},
+        {{"--save", "png", "--type", "xyz", "PICTURE.DAT"}, 2},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        auto run = RunQel(c.args, dir.path());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 2) {
+            EXPECT_NE(run.err.find("--type takes a picture type (v00, v01"), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_EQ(testing_support::ReadPng(dir / "out/PICTURE.png").width, 320);
+    EXPECT_EQ(testing_support::ReadPng(dir / "thumb.png").width, 64);
+}
+
 }  // namespace

@@ -72,12 +72,14 @@ constexpr const char* kUsage = "Usage: qel --thumbnail SIZE [--palette FILE.PAL]
 // The readers take any bytes under their extensions, and a file manager would show a
 // letter named CAT.PCX as a black square: a type with a mark of its own needs it. The
 // file is opened as every user's file is, so that a FIFO is refused, never waited on.
-bool lacksItsMark(const std::string& path, bool& notAFile) {
+bool lacksItsMark(const std::string& path, const std::string& given, bool& notAFile) {
     notAFile = false;
     size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
-    std::string extension;
-    for (char c : path.substr(dot)) extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (given.empty() && (dot == std::string::npos || path.find('/', dot) != std::string::npos)) return false;
+    std::string extension = given;
+    if (extension.empty()) {
+        for (char c : path.substr(dot)) extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     const PictureType* type = FindPictureType(extension);
     if (type == nullptr || type->mark.empty()) return false;
     pc::UniqueFd file = pc::openRegularFile(path.c_str(), notAFile);
@@ -85,8 +87,9 @@ bool lacksItsMark(const std::string& path, bool& notAFile) {
     std::string head(std::max<size_t>(type->mark.size(), 16), '\0');
     ssize_t got = pc::readAll(file.get(), head.data(), head.size());
     head.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    // A file that is plainly another type's is shown as that type, as a view shows it.
-    return !head.starts_with(type->mark) && TypeByContent(*type, head) == nullptr;
+    // A file that is plainly another type's is shown as that type, as a view shows it,
+    // unless a type was given for it.
+    return !head.starts_with(type->mark) && (!given.empty() || TypeByContent(*type, head) == nullptr);
 }
 
 int usage(const std::string& message) {
@@ -132,13 +135,23 @@ pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
 int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     using Kind = pc::CommandLineItem::Kind;
     std::vector<std::string> sizes, files, palettes;
+    std::string type;  // the picture read as this type (".PCX"); empty: by its name
     for (const pc::CommandLineItem& item : items) {
         if (item.kind == Kind::Unknown || item.kind == Kind::Ambiguous) {
-            return usage("--thumbnail takes no other options but --palette");
+            return usage("--thumbnail takes no other options but --palette and --type");
         }
         if (item.kind == Kind::NeedsValue) {
             return usage(pc::names(item, "palette") ? "--palette needs a file"
+                         : pc::names(item, "type")  ? "--type needs a picture type"
                                                     : "--thumbnail takes SIZE INPUT OUTPUT.png");
+        }
+        if (item.kind == Kind::Option && pc::names(item, "type")) {
+            type = PictureTypeNamed(item.value ? *item.value : std::string());
+            if (type.empty()) {
+                return usage("--type takes a picture type (" + PictureTypeNames() + "), not \"" +
+                             item.value.value_or(std::string()) + "\"");
+            }
+            continue;
         }
         if (item.kind == Kind::Option && pc::names(item, "palette")) {
             palettes.push_back(*item.value);
@@ -161,7 +174,7 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     const std::string& output = files[1];
 
     bool notAFile = false;
-    if (lacksItsMark(input, notAFile)) {
+    if (lacksItsMark(input, type, notAFile)) {
         std::fprintf(stderr, "qel: %s: not a picture of its type\n", EscapeControls(input).c_str());
         return 1;
     }
@@ -180,6 +193,7 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     batch::ConvertSettings settings;
     settings.aspect = true;
     if (!palettes.empty()) settings.paletteDos = pc::dosCommandTail({palettes[0]});
+    settings.type = type;
     batch::Result result = batch::convertFile(job, settings);
     batch::finishConverter();
     if (result.output.empty()) {
