@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "loading/indexed_picture.h"
@@ -11,49 +12,43 @@
 namespace {
 
 constexpr size_t kSignatureBytes = 8;
+constexpr const char* kNoMemory = "not enough memory for the PNG decoder";
 
 // What libpng reads from and decodes into. It lives outside the function that calls
 // setjmp, so that what was decoded before a longjmp is still there after it.
 struct PngDecode {
-    const std::vector<uint8_t>* bytes = nullptr;
+    std::span<const uint8_t> bytes;
     size_t position = 0;
-    bool endReached = false;
-    std::string message;
     bool refused = false;  // a size beyond the bounds: refusal says so
-    ShowOutcome refusal;
     bool started = false;  // the rows are being decoded into pixels
-    int width = 0;
-    int height = 0;
-    bool indexed = false;  // pixels are palette indices, else RGBA
-    std::vector<Rgb8> palette;
-    std::vector<uint8_t> pixels;
+    PngDecoded& out;
 };
 
 // A read that meets the end gets what is left and zeros, so that the rows in a cut
 // chunk still decode; only a read from the end itself fails.
 void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
     auto* d = static_cast<PngDecode*>(png_get_io_ptr(png));
-    size_t left = d->bytes->size() - d->position;
+    size_t left = d->bytes.size() - d->position;
     if (count > left) {
-        d->endReached = true;
+        d->out.endReached = true;
         if (left == 0) png_error(png, "file ends early");
         std::memset(out + left, 0, count - left);
         count = left;
     }
-    std::memcpy(out, d->bytes->data() + d->position, count);
+    std::memcpy(out, d->bytes.data() + d->position, count);
     d->position += count;
 }
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
     auto* d = static_cast<PngDecode*>(png_get_error_ptr(png));
-    d->message = message != nullptr ? message : "";
+    d->out.message = message != nullptr ? message : "";
     png_longjmp(png, 1);
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
 // The palette with its transparency composed over black.
-void TakePalette(png_structp png, png_infop info, PngDecode& d) {
+void TakePalette(png_structp png, png_infop info, PngDecoded& d) {
     png_colorp colours = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &colours, &count);
@@ -68,9 +63,10 @@ void TakePalette(png_structp png, png_infop info, PngDecode& d) {
 }
 
 // False when libpng gave up; the rows decoded until then stay in d.
-bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
+bool DecodePng(png_structp png, png_infop info, PngDecode& in) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, &d, ReadFromMemory);
+    PngDecoded& d = in.out;
+    png_set_read_fn(png, &in, ReadFromMemory);
     png_read_info(png, info);
     d.width = static_cast<int>(png_get_image_width(png, info));
     d.height = static_cast<int>(png_get_image_height(png, info));
@@ -78,7 +74,7 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
     const std::optional<size_t> pictureBytes = CheckedPictureBytes(
         png_get_image_width(png, info), png_get_image_height(png, info), d.indexed ? 1 : 4, d.refusal);
     if (!pictureBytes) {
-        d.refused = true;
+        in.refused = true;
         return true;
     }
     if (d.indexed) {
@@ -97,7 +93,7 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
 
     const auto height = static_cast<size_t>(d.height);
     d.pixels.assign(*pictureBytes, 0);
-    d.started = true;
+    in.started = true;
     for (int pass = 0; pass < passes; ++pass) {
         for (size_t y = 0; y < height; ++y) png_read_row(png, d.pixels.data() + rowBytes * y, nullptr);
     }
@@ -106,27 +102,43 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& d) {
 
 }  // namespace
 
+PngDecoded DecodePngBytes(std::span<const uint8_t> bytes) {
+    PngDecoded d;
+    if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) return d;
+    PngDecode in{bytes, 0, false, false, d};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        d.outcome = PngOutcome::Bad;
+        d.message = kNoMemory;
+        return d;
+    }
+    bool complete = DecodePng(png, info, in);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (in.refused) {
+        d.outcome = PngOutcome::BadSize;
+    } else if (!in.started) {
+        d.outcome = PngOutcome::Bad;
+    } else {
+        d.outcome = complete ? PngOutcome::Whole : PngOutcome::Incomplete;
+    }
+    return d;
+}
+
 ShowOutcome ReadPngPicture(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     ShowOutcome outcome;
     if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
-    if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) {
-        return UnreadablePicture("ERROR: Not a PNG file");
-    }
-
-    PngDecode d;
-    d.bytes = &bytes;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, OnPngError, OnPngWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return UnreadablePicture("ERROR: Not enough memory for the PNG decoder");
-    }
-    bool complete = DecodePng(png, info, d);
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (d.refused) return d.refusal;
-    if (!d.started) {
-        return UnreadablePicture(d.endReached ? "ERROR: PNG file ends early" : "ERROR: Bad PNG file - " + d.message);
+    PngDecoded d = DecodePngBytes(bytes);
+    switch (d.outcome) {
+        case PngOutcome::NotPng: return UnreadablePicture("ERROR: Not a PNG file");
+        case PngOutcome::BadSize: return d.refusal;
+        case PngOutcome::Bad:
+            if (d.message == kNoMemory) return UnreadablePicture("ERROR: Not enough memory for the PNG decoder");
+            return UnreadablePicture(d.endReached ? "ERROR: PNG file ends early"
+                                                  : "ERROR: Bad PNG file - " + d.message);
+        default: break;
     }
 
     IndexedPicture picture;
@@ -136,7 +148,7 @@ ShowOutcome ReadPngPicture(const std::string& fileName) {
         return outcome;
     }
     outcome = ShowIndexedPicture(picture);
-    if (!complete) {
+    if (d.outcome == PngOutcome::Incomplete) {
         outcome = PictureWarning(d.endReached ? "WARNING: File ends early - picture incomplete"
                                               : "WARNING: Bad PNG data - picture incomplete: " + d.message);
     }

@@ -5,9 +5,11 @@
 // a file that ends early, or bad data.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,7 @@ uint32_t BigEndian32(const uint8_t* p) {
 
 // Whether the file stops before its end mark: the PNG's chunks walked to IEND, the
 // GIF's trailer byte, the JPEG's end-of-image marker.
-bool EndsEarly(Kind kind, const std::vector<uint8_t>& bytes) {
+bool EndsEarly(Kind kind, std::span<const uint8_t> bytes) {
     switch (kind) {
         case Kind::Png: {
             size_t at = 8;
@@ -107,3 +109,30 @@ ShowOutcome ReadBrowserPicture(const std::string& fileName, Kind kind) {
 ShowOutcome ReadPngPicture(const std::string& fileName) { return ReadBrowserPicture(fileName, Kind::Png); }
 ShowOutcome ReadGifPicture(const std::string& fileName) { return ReadBrowserPicture(fileName, Kind::Gif); }
 ShowOutcome ReadJpegPicture(const std::string& fileName) { return ReadBrowserPicture(fileName, Kind::Jpeg); }
+
+// A PNG inside another file (an icon's): the browser's decoder, into RGBA.
+PngDecoded DecodePngBytes(std::span<const uint8_t> bytes) {
+    PngDecoded d;
+    const KindInfo& info = InfoOf(Kind::Png);
+    if (bytes.size() < info.markBytes || std::memcmp(bytes.data(), info.mark, info.markBytes) != 0) return d;
+    int width = 0, height = 0;
+    uint8_t* rgba = nullptr;
+    char message[160] = {};
+    if (qel_web_decode(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &rgba, message, sizeof message) !=
+        0) {
+        d.outcome = PngOutcome::Bad;
+        d.endReached = EndsEarly(Kind::Png, bytes);
+        d.message = d.endReached ? "file ends early" : message;
+        return d;
+    }
+    const std::optional<size_t> pictureBytes = CheckedPictureBytes(width, height, 4, d.refusal);
+    if (pictureBytes) d.pixels.assign(rgba, rgba + *pictureBytes);
+    std::free(rgba);
+    if (!pictureBytes) {
+        d.outcome = PngOutcome::BadSize;
+        return d;
+    }
+    d.outcome = PngOutcome::Whole;
+    d.width = width, d.height = height;
+    return d;
+}
