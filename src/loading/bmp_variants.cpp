@@ -54,7 +54,7 @@ struct Canvas {
 };
 
 // True when the stream reached its end-of-bitmap code or filled the picture.
-bool DecodeRle(const std::vector<uint8_t>& b, size_t at, bool four, Canvas& canvas) {
+bool DecodeRle(std::span<const uint8_t> b, size_t at, bool four, Canvas& canvas) {
     int64_t x = 0, y = 0;
     const int64_t h = canvas.d.height;
     while (y < h) {
@@ -90,7 +90,7 @@ bool DecodeRle(const std::vector<uint8_t>& b, size_t at, bool four, Canvas& canv
 }
 
 // True when every row was in the file.
-bool DecodeRows(const std::vector<uint8_t>& b, const Layout& l, BmpDecoded& d) {
+bool DecodeRows(std::span<const uint8_t> b, const Layout& l, BmpDecoded& d) {
     const int64_t stride = (l.width * l.bits + 31) / 32 * 4;
     Field red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]), alpha(l.masks[3]);
     const int step = l.bits / 8;
@@ -135,49 +135,94 @@ BmpDecoded Refuse(const std::string& what) {
     return d;
 }
 
-}  // namespace
-
-bool IsPlainBmp(const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> h(bytes);
-    if (h.size() < 54) h.resize(54, 0);
-    LittleEndianBytes bmp(h);
-    uint16_t bits = bmp[BmpField::BitsPerPixel];
-    uint32_t size = bmp[BmpField::InfoSize];
-    // The OS/2 1.x core header, the OS/2 2.x and Windows ones up to 64 bytes, V4 and V5.
-    bool otherHeader = size != 40 && (size == 12 || (size >= 16 && size <= 64) || size == 108 || size == 124);
-    return !otherHeader && (bits == 1 || bits == 4 || bits == 8) && bmp[BmpField::Compression] == kRgb &&
-           bmp[BmpField::Height] >= 0;
+// An icon's AND mask, one bit a pixel after the colour rows: a pixel it sets is
+// transparent, shown over black. A 32-bit icon's alpha takes its place, unless every
+// alpha is 0 (writers before alpha left it so). True when the file held the whole mask.
+bool ApplyIconMask(std::span<const uint8_t> b, const Layout& l, BmpDecoded& d) {
+    const auto width = static_cast<size_t>(d.width), height = static_cast<size_t>(d.height);
+    const size_t count = width * height;
+    if (!d.indexed && l.bits == 32) {
+        bool anyAlpha = false;
+        for (size_t i = 3; i < d.pixels.size() && !anyAlpha; i += 4) anyAlpha = d.pixels[i] != 0;
+        if (anyAlpha) return true;
+        for (size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = 255;
+    }
+    const int64_t stride = (l.width * l.bits + 31) / 32 * 4, maskStride = (l.width + 31) / 32 * 4;
+    const int64_t maskAt = static_cast<int64_t>(l.dataAt) + stride * l.height;
+    std::vector<bool> hidden(count, false);
+    bool whole = true, any = false;
+    for (int64_t row = 0; row < l.height; ++row) {
+        int64_t start = maskAt + row * maskStride;
+        if (start + maskStride > static_cast<int64_t>(b.size())) {
+            whole = false;
+            break;
+        }
+        size_t outRow = static_cast<size_t>(l.topDown ? row : l.height - 1 - row);
+        for (size_t x = 0; x < width; ++x) {
+            if ((b[static_cast<size_t>(start) + x / 8] >> (7 - x % 8)) & 1) hidden[outRow * width + x] = any = true;
+        }
+    }
+    if (!any) return whole;
+    if (d.indexed) {
+        auto black = std::find_if(d.palette.begin(), d.palette.end(),
+                                  [](const Rgb8& c) { return c.red == 0 && c.green == 0 && c.blue == 0; });
+        size_t index = static_cast<size_t>(black - d.palette.begin());
+        if (black == d.palette.end() && d.palette.size() < 256) d.palette.push_back({});
+        if (index < d.palette.size()) {
+            for (size_t i = 0; i < count; ++i) {
+                if (hidden[i]) d.pixels[i] = static_cast<uint8_t>(index);
+            }
+            return whole;
+        }
+        // 256 colours and none black: the picture in RGBA, the hidden pixels transparent.
+        std::vector<uint8_t> rgba(count * 4);
+        for (size_t i = 0; i < count; ++i) {
+            Rgb8 c = d.palette[d.pixels[i]];
+            rgba[4 * i] = c.red, rgba[4 * i + 1] = c.green, rgba[4 * i + 2] = c.blue, rgba[4 * i + 3] = 255;
+        }
+        d.pixels = std::move(rgba);
+        d.palette.clear();
+        d.indexed = false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (hidden[i]) d.pixels[4 * i + 3] = 0;
+    }
+    return whole;
 }
 
-BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
+// The information header at infoAt, the rows at dataOffset (0: after the palette). An
+// icon's header gives the height of its colour rows and its mask together; the mask
+// follows the rows, and a 32-bit icon's fourth byte is alpha.
+BmpDecoded DecodeDib(std::span<const uint8_t> b, size_t infoAt, uint32_t dataOffset, bool icon) {
     BmpDecoded d;
-    LittleEndianBytes bmp(b);
-    if (bmp[BmpField::Magic0] != 'B' || bmp[BmpField::Magic1] != 'M') return d;
-    uint32_t headerSize = bmp[BmpField::InfoSize];
+    LittleEndianBytes bytes(b);
+    auto info = [&]<typename T>(LeField<T> field) { return bytes.at<T>(infoAt + field.offset - kFileHeader); };
+    uint32_t headerSize = info(BmpField::InfoSize);
     // A header cut short leaves nothing to show.
-    if (b.size() < kFileHeader + std::max<uint32_t>(headerSize, 12)) {
+    if (b.size() < infoAt + std::max<uint32_t>(headerSize, 12)) {
         d.outcome = BmpOutcome::Incomplete;
         return d;
     }
     Layout l;
     if (headerSize == 12) {
         l.os2 = true;
-        l.width = bmp[BmpField::CoreWidth];
-        l.height = bmp[BmpField::CoreHeight];
-        l.bits = bmp[BmpField::CoreBitsPerPixel];
+        l.width = info(BmpField::CoreWidth);
+        l.height = info(BmpField::CoreHeight);
+        l.bits = info(BmpField::CoreBitsPerPixel);
         l.paletteEntrySize = 3;
     } else if (headerSize >= 16 && headerSize <= 124) {
         l.os2 = headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124;
         if (l.os2 && headerSize > 64) return Refuse("Header of " + std::to_string(headerSize) + " bytes");
-        l.width = bmp[BmpField::Width];
-        l.height = bmp[BmpField::Height];
-        l.bits = bmp[BmpField::BitsPerPixel];
-        if (headerSize >= 20) l.compression = bmp[BmpField::Compression];
+        l.width = info(BmpField::Width);
+        l.height = info(BmpField::Height);
+        l.bits = info(BmpField::BitsPerPixel);
+        if (headerSize >= 20) l.compression = info(BmpField::Compression);
     } else {
         return Refuse("Header of " + std::to_string(headerSize) + " bytes");
     }
     if (l.height < 0) l.topDown = true, l.height = -l.height;
-    size_t headerEnd = kFileHeader + headerSize;
+    if (icon) l.height /= 2;
+    size_t headerEnd = infoAt + headerSize;
 
     if (l.os2 && l.compression == 3) return Refuse("Huffman 1D compression");
     if (l.os2 && l.compression == 4) return Refuse("24-bit run-length compression");
@@ -202,12 +247,13 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     size_t paletteAt = headerEnd;
     if (fields) {
         // The masks are in the longer headers, or follow the 40-byte one.
-        size_t at = headerSize >= 52 ? BmpField::Masks : headerEnd;
+        size_t at = headerSize >= 52 ? infoAt + BmpField::Masks - kFileHeader : headerEnd;
         size_t count = l.compression == kAlphaBitFields || headerSize >= 56 ? 4 : 3;
-        for (size_t i = 0; i < count; ++i) l.masks[i] = bmp.at<uint32_t>(at + 4 * i);
+        for (size_t i = 0; i < count; ++i) l.masks[i] = bytes.at<uint32_t>(at + 4 * i);
         if (headerSize < 52) paletteAt = headerEnd + 4 * count;
     }
-    l.hasAlpha = fields && l.masks[3] != 0;
+    if (icon && l.bits == 32 && !fields) l.masks[3] = 0xFF000000;
+    l.hasAlpha = (fields || icon) && l.masks[3] != 0;
 
     const std::optional<size_t> pictureBytes = CheckedPictureBytes(l.width, l.height, l.bits <= 8 ? 1 : 4, d.refusal);
     if (!pictureBytes) {
@@ -217,7 +263,7 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     d.width = static_cast<int>(l.width), d.height = static_cast<int>(l.height);
     d.indexed = l.bits <= 8;
     if (d.indexed) {
-        uint32_t used = headerSize >= 36 ? static_cast<uint32_t>(bmp[BmpField::ColoursUsed]) : 0;
+        uint32_t used = headerSize >= 36 ? static_cast<uint32_t>(info(BmpField::ColoursUsed)) : 0;
         size_t most = size_t(1) << l.bits;
         size_t count = used >= 1 && used <= most ? used : most;
         for (size_t i = 0; i < count; ++i) {
@@ -231,8 +277,7 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
         d.pixels.assign(*pictureBytes, 0);
         for (size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = 255;
     }
-    uint32_t offset = static_cast<uint32_t>(bmp[BmpField::DataOffset]);
-    l.dataAt = offset != 0 ? offset : paletteAt;
+    l.dataAt = dataOffset != 0 ? dataOffset : paletteAt;
     if (l.dataAt > b.size()) l.dataAt = b.size();
 
     bool whole;
@@ -242,9 +287,32 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
     } else {
         whole = DecodeRows(b, l, d);
     }
+    if (icon && whole && (l.compression == kRgb || fields)) whole = ApplyIconMask(b, l, d);
     d.outcome = whole ? BmpOutcome::Whole : BmpOutcome::Incomplete;
     return d;
 }
+
+}  // namespace
+
+bool IsPlainBmp(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> h(bytes);
+    if (h.size() < 54) h.resize(54, 0);
+    LittleEndianBytes bmp(h);
+    uint16_t bits = bmp[BmpField::BitsPerPixel];
+    uint32_t size = bmp[BmpField::InfoSize];
+    // The OS/2 1.x core header, the OS/2 2.x and Windows ones up to 64 bytes, V4 and V5.
+    bool otherHeader = size != 40 && (size == 12 || (size >= 16 && size <= 64) || size == 108 || size == 124);
+    return !otherHeader && (bits == 1 || bits == 4 || bits == 8) && bmp[BmpField::Compression] == kRgb &&
+           bmp[BmpField::Height] >= 0;
+}
+
+BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& b) {
+    LittleEndianBytes bmp(b);
+    if (bmp[BmpField::Magic0] != 'B' || bmp[BmpField::Magic1] != 'M') return {};
+    return DecodeDib(b, kFileHeader, static_cast<uint32_t>(bmp[BmpField::DataOffset]), false);
+}
+
+BmpDecoded DecodeIconDib(std::span<const uint8_t> dib) { return DecodeDib(dib, 0, 0, true); }
 
 ShowOutcome ReadBmpVariantPicture(const std::string& fileName) {
     std::vector<uint8_t> bytes;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct BmpDecoded {
 // Decodes the whole file in memory; every size and offset is checked before use. Rows the
 // file does not hold are colour 0 (black).
 BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& bytes);
+
+// The picture of an icon or a cursor: its information header at the start of dib (no
+// file header), its height counting the colour rows and the AND mask together. A pixel
+// the mask hides, and a 32-bit icon's alpha, are shown over black: a hidden pixel of an
+// indexed picture takes a black entry of the palette (one is added when there is room;
+// when there is not, the picture is given as RGBA with the hidden pixels transparent).
+BmpDecoded DecodeIconDib(std::span<const uint8_t> dib);
 
 // Shows such a file the way the modern readers show a picture, with what was wrong said.
 ShowOutcome ReadBmpVariantPicture(const std::string& fileName);
