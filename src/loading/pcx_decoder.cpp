@@ -83,12 +83,12 @@ bool CgaSetting(const Layout& l, const uint8_t* header) {
     return l.version < 5 || !colours;
 }
 
-bool HasVgaPalette(const std::vector<uint8_t>& bytes) {
+bool HasVgaPalette(std::span<const uint8_t> bytes) {
     return bytes.size() >= kPcxHeaderSize + kVgaPaletteBytes &&
            bytes[bytes.size() - kVgaPaletteBytes] == kVgaPaletteMarker;
 }
 
-std::vector<Rgb8> PaletteOf(const Layout& l, const std::vector<uint8_t>& bytes) {
+std::vector<Rgb8> PaletteOf(const Layout& l, std::span<const uint8_t> bytes) {
     int count = 1 << (l.bits * l.planes);
     const uint8_t* header = bytes.data();
     if (l.bits == 2 && l.planes == 1 && CgaSetting(l, header)) return CgaPalette(header);
@@ -105,6 +105,9 @@ std::vector<Rgb8> PaletteOf(const Layout& l, const std::vector<uint8_t>& bytes) 
     if (l.version == 3 || empty) return Greys(count);
     std::vector<Rgb8> palette(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) palette[static_cast<size_t>(i)] = {map[3 * i], map[3 * i + 1], map[3 * i + 2]};
+    // Two bits the same colour would show nothing: a writer that meant black and white.
+    const Rgb8 &a = palette.front(), &b = palette.back();
+    if (count == 2 && a.red == b.red && a.green == b.green && a.blue == b.blue) return Greys(count);
     return palette;
 }
 
@@ -211,8 +214,15 @@ bool IsPcxVariant(std::span<const uint8_t> bytes) {
     return false;
 }
 
-PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture) {
-    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes)) return PcxDecodeResult::BadHeader;
+bool IsPcxPage(std::span<const uint8_t> bytes) {
+    LittleEndianBytes header(bytes);
+    return IsPcxVariant(bytes) || (header[PcxField::Manufacturer] == kPcxManufacturer &&
+                                   header[PcxField::BitsPerPixel] == 1 && header[PcxField::Planes] == 1);
+}
+
+PcxDecodeResult DecodePcx(std::span<const uint8_t> bytes, PcxPicture& picture, bool onePlaneOfOneBit) {
+    if (bytes.size() < kPcxHeaderSize || !(onePlaneOfOneBit ? IsPcxPage(bytes) : IsPcxVariant(bytes)))
+        return PcxDecodeResult::BadHeader;
     Layout l = LayoutOf(bytes);
     const size_t pixelBytes = Indexed(l) ? 1 : 4;
     const std::optional<size_t> pictureBytes = CheckedPictureBytes(l.width, l.height, static_cast<int64_t>(pixelBytes));
@@ -240,17 +250,16 @@ PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture
     return PcxDecodeResult::Complete;
 }
 
-ShowOutcome ReadPcxVariant(const std::string& fileName) {
-    std::vector<uint8_t> bytes;
-    ShowOutcome outcome;
-    if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
-    if (bytes.size() < kPcxHeaderSize || !IsPcxVariant(bytes)) return UnreadablePicture("ERROR: Not a PCX file");
+ShowOutcome ShowPcx(std::span<const uint8_t> bytes, bool onePlaneOfOneBit) {
+    if (bytes.size() < kPcxHeaderSize || !(onePlaneOfOneBit ? IsPcxPage(bytes) : IsPcxVariant(bytes)))
+        return UnreadablePicture("ERROR: Not a PCX file");
     Layout l = LayoutOf(bytes);
     if (l.width <= 0 || l.height <= 0) return UnreadablePicture("PCX ERROR: Bad header - picture window is empty");
     // Refused here with its size on the screen; the decoder only says the header is bad.
+    ShowOutcome outcome;
     if (!CheckedPictureBytes(l.width, l.height, Indexed(l) ? 1 : 4, outcome)) return outcome;
     PcxPicture decoded;
-    PcxDecodeResult result = DecodePcx(bytes, decoded);
+    PcxDecodeResult result = DecodePcx(bytes, decoded, onePlaneOfOneBit);
     if (result == PcxDecodeResult::BadHeader) {
         return UnreadablePicture("PCX ERROR: Bad header - bytes per line too few for the width");
     }
@@ -264,4 +273,11 @@ ShowOutcome ReadPcxVariant(const std::string& fileName) {
     if (result == PcxDecodeResult::Incomplete)
         outcome = PictureWarning("WARNING: File ends early - picture incomplete");
     return outcome;
+}
+
+ShowOutcome ReadPcxVariant(const std::string& fileName) {
+    std::vector<uint8_t> bytes;
+    ShowOutcome outcome;
+    if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
+    return ShowPcx(bytes, false);
 }

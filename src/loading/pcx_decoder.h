@@ -44,10 +44,18 @@ struct PcxPicture {
     std::vector<uint8_t> pixels;
 };
 
-// Decodes a whole file whose header IsPcxVariant takes. Incomplete: the data ended before
-// the last row, the rows not reached are colour 0. Nothing is reported; a size beyond the
-// picture bounds is BadHeader.
-PcxDecodeResult DecodePcx(const std::vector<uint8_t>& bytes, PcxPicture& picture);
+// The header is of one of those, or of one plane of one bit: a picture a page of a DCX
+// file may hold.
+bool IsPcxPage(std::span<const uint8_t> header);
+
+// Decodes a whole file whose header IsPcxVariant takes (IsPcxPage, with
+// onePlaneOfOneBit). Incomplete: the data ended before the last row, the rows not
+// reached are colour 0. Nothing is reported; a size beyond the picture bounds is
+// BadHeader.
+PcxDecodeResult DecodePcx(std::span<const uint8_t> bytes, PcxPicture& picture, bool onePlaneOfOneBit = false);
+
+// Decodes and shows the picture of those bytes, reporting what was wrong with it.
+ShowOutcome ShowPcx(std::span<const uint8_t> bytes, bool onePlaneOfOneBit);
 
 // Reads, decodes and shows the file, reporting what was wrong with it.
 ShowOutcome ReadPcxVariant(const std::string& fileName);
