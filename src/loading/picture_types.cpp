@@ -10,6 +10,7 @@
 #include "loading/cut_reader.h"
 #include "loading/gem_reader.h"
 #include "loading/gif_reader.h"
+#include "loading/ico_reader.h"
 #include "loading/jpeg_reader.h"
 #include "loading/lbm_reader.h"
 #include "loading/macpaint_reader.h"
@@ -112,6 +113,8 @@ constexpr PictureType kPictureTypes[] = {
     // Targa has no mark at its start; MSP has one of two ("DanM", "LinS"), which its reader checks.
     {{".TGA"}, ReadTgaPicture, true, {}, {}, "image/x-tga", "TGA image", {}},
     {{".MSP"}, ReadMspPicture, true, {}, {}, "image/x-msp", "Microsoft Paint picture", {}},
+    {{".ICO"}, ReadIcoPicture, true, "\x00\x00\x01\x00"sv, {}, "image/vnd.microsoft.icon", "Windows icon", {}},
+    {{".CUR"}, ReadCurPicture, true, "\x00\x00\x02\x00"sv, {}, "image/x-win-bitmap", "Windows cursor", {}},
     // The modern types: the mask leaves them out, the desktop knows them.
     {{".PNG"}, ReadPngPicture, false, {}, "\x89PNG\r\n\x1a\n", "image/png", {}, {}},
     {{".GIF"}, ReadGifPicture, false, {}, "GIF8", "image/gif", {}, {}},

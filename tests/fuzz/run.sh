@@ -20,10 +20,15 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
   corpus=build-fuzz/corpus/$type
   mkdir -p "$corpus"
   # Seeds: the samples of the type (a decoder's own target: of its picture type), the
-  # kept seeds of types that have no sample, and the kept regression inputs.
+  # kept seeds of the type, and the kept regression inputs.
   extension=${type%%_*}
   [ "$type" = bmpvar ] && extension=bmp
   find "$samples" -maxdepth 1 -iname "*.${extension}" -exec cp -n {} "$corpus"/ \; 2>/dev/null || true
+  # The pictures of the type that broke gdk-pixbuf's loaders, where its tests are installed.
+  gdk=/usr/libexec/installed-tests/gdk-pixbuf/test-images
+  if [ -d "$gdk" ]; then
+    find "$gdk" -iname "*.${extension}" -exec sh -c 'cp -n "$1" "$2/gdk-$(basename "$(dirname "$1")")-$(basename "$1")"' _ {} "$corpus" \; || true
+  fi
   for kept in seeds regressions; do
     if [ -d "tests/fuzz/$kept/$type" ]; then cp -n "tests/fuzz/$kept/$type"/* "$corpus"/ 2>/dev/null || true; fi
   done
