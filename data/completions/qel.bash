@@ -15,7 +15,7 @@ _qel() {
         --frontend) COMPREPLY=($(compgen -W 'window terminal headless' -- "$cur")); return ;;
         --scale) COMPREPLY=($(compgen -W 'integer fit' -- "$cur")); return ;;
         --tmp|--out) _filedir -d; return ;;
-        --drive|--keys|--clock|--thumbnail|--type|-j|--jobs) return ;;
+        --drive|--keys|--clock|--thumbnail|--type|-j|--jobs|--page) return ;;
         --keys-file|--files-from|--report) _filedir; return ;;
         --screenshot) _filedir png; return ;;
         --palette) _filedir '@(pal|PAL)'; return ;;
@@ -23,15 +23,20 @@ _qel() {
     if [[ $cur == -* ]]; then
         if ((batch)); then
             COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --aspect --unique --tmp
-                --palette --type --quiet --verbose --help' -- "$cur"))
+                --palette --type --page --all-pages --quiet --verbose --help' -- "$cur"))
         else
             COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot
-                --drive --tmp --palette --type --save --thumbnail --print --help --version' -- "$cur"))
+                --drive --tmp --palette --type --page --save --thumbnail --print --help --version' -- "$cur"))
         fi
         return
     fi
-    # --thumbnail SIZE PICTURE OUTPUT.png
-    if [[ ${COMP_WORDS[1]} == --thumbnail ]] && ((COMP_CWORD == 4)); then
+    # --thumbnail SIZE [--palette FILE.PAL] [--type TYPE] [--page N] PICTURE OUTPUT.png
+    local last=4 at
+    for ((at = 3; at < COMP_CWORD; at += 2)); do
+        [[ ${COMP_WORDS[at]} == --palette || ${COMP_WORDS[at]} == --type || ${COMP_WORDS[at]} == --page ]] || break
+        ((last += 2))
+    done
+    if [[ ${COMP_WORDS[1]} == --thumbnail ]] && ((COMP_CWORD == last)); then
         _filedir png
         return
     fi

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/host_io.h"
+#include "batch/batch.h"
 
 namespace app {
 
@@ -55,6 +56,8 @@ Options:
                           and CLP without one), in place of their mode's
   --type TYPE             read every picture as TYPE (pcx, bmp, png, ...),
                           whatever its name says
+  --page N                show page N (from 1) of a picture of pages (DCX)
+                          instead of the first, in a view or a thumbnail
   --save TYPE FILE...     convert pictures without a screen (qel --save --help)
   --thumbnail SIZE PICTURE OUTPUT.png
                           write the picture as shown, 4:3, at most SIZE pixels
@@ -145,6 +148,10 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
             options.palette = *item.value;
         } else if (pc::names(item, "type")) {
             options.type = GivenType(*item.value);
+        } else if (pc::names(item, "page")) {
+            std::optional<int16_t> page = batch::pageNumber(*item.value);
+            if (!page) throw UsageError{batch::pageNumberError(*item.value)};
+            options.page = *page;
         }
         // The options of the other commands ask for them, and are never read here.
     }

@@ -2,6 +2,7 @@
 // The browser's command line: its options, its help, and what they ask for.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@ struct Options {
     std::optional<std::string> tmp;
     std::optional<std::string> palette;  // a host path, readable
     std::string type;                    // every picture read as this type (".PCX"); empty: by its name
+    int16_t page = 1;                    // of a file of pages (DCX)
     std::vector<std::string> arguments;
     bool help = false;
     bool version = false;
@@ -40,7 +42,7 @@ inline constexpr pc::KnownOption kBrowserOptions[] = {
     {"keys-file", 0, true, false}, {"clock", 0, true, false},    {"screenshot", 0, true, false},
     {"drive", 0, true, false},     {"tmp", 0, true, false},      {"save", 0, true, false},
     {"thumbnail", 0, true, false}, {"print", 0, false, false},   {"palette", 0, true, false},
-    {"type", 0, true, false},
+    {"type", 0, true, false},      {"page", 0, true, false},
 };
 
 // A command line that cannot be run: the message says why.

@@ -151,5 +151,6 @@ int main(int argc, char** argv) {
         return kUsageStatus;
     }
 
+    state.pageWanted = options.page;
     return pc::runProgram(pc::currentMachine(), *frontend, ProgramMain, options.screenshot);
 }

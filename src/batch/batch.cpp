@@ -25,7 +25,10 @@
 #include "batch/report.h"
 #include "batch/work_folder.h"
 #include "batch/workers.h"
+#include "loading/dcx_reader.h"
+#include "platform/host_io.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/names.h"
 #include "platform/dos/staging.h"
 #include "platform/host_io.h"
 #include "saving/save_picture.h"
@@ -65,6 +68,10 @@ Options:
   --palette FILE.PAL     the colours, from a Dr. Halo palette file, of the pictures
                          that hold none of their own (CUT, and PIC and CLP without
                          one), in place of their mode's
+  --page N               convert page N (from 1) of a picture of pages (DCX)
+                         instead of the first
+  --all-pages            convert every page of a picture of pages, each to the
+                         picture's name with its number (scan-1.png, scan-2.png)
   --tmp DIR              make the work folders in DIR (a folder of yours, mode 0700)
                          instead of $TMPDIR
   --type TYPE            read every picture as TYPE (pcx, bmp, png, ...) whatever its
@@ -104,6 +111,8 @@ struct Options {
     std::optional<std::string> report;
     bool aspect = false;
     bool unique = false;
+    int16_t page = 1;
+    bool allPages = false;
     std::optional<std::string> tmp;
     std::optional<std::string> palette;
     std::string type;  // every picture read as this type (".PCX"); empty: by its name
@@ -144,6 +153,7 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
             if (pc::names(item, "aspect")) options.aspect = true;
             if (pc::names(item, "unique")) options.unique = true;
             if (pc::names(item, "null")) options.nulSeparated = true;
+            if (pc::names(item, "all-pages")) options.allPages = true;
             Verbosity wanted = pc::names(item, "quiet")     ? Verbosity::Quiet
                                : pc::names(item, "verbose") ? Verbosity::Verbose
                                                             : options.verbosity;
@@ -168,6 +178,10 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
             options.tmp = value;
         } else if (pc::names(item, "files-from")) {
             options.listFiles.push_back(value);
+        } else if (pc::names(item, "page")) {
+            std::optional<int16_t> page = pageNumber(value);
+            if (!page) throw UsageError{pageNumberError(value)};
+            options.page = *page;
         } else if (pc::names(item, "report")) {
             options.report = value;
             if (options.report->empty()) throw UsageError{"--report needs a file name"};
@@ -183,6 +197,21 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
     }
     return options;
 }
+
+}  // namespace
+
+std::optional<int16_t> pageNumber(const std::string& text) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    int page = std::stoi(text);
+    if (page < 1 || page > static_cast<int>(kMostDcxPages)) return {};
+    return static_cast<int16_t>(page);
+}
+
+std::string pageNumberError(const std::string& text) {
+    return "--page takes a page number from 1 to " + std::to_string(kMostDcxPages) + ", not \"" + text + "\"";
+}
+
+namespace {
 
 int coreCount() {
     cpu_set_t set;
@@ -221,10 +250,37 @@ std::string absoluteDirectory(Plan& plan, const std::string& dir) {
     return at->second;
 }
 
+// A page's name: the number after the name, before its extension (scan-2.dcx).
+std::string pagedLeaf(const std::string& leaf, int page) {
+    if (page == 0) return leaf;
+    size_t dot = leaf.rfind('.');
+    if (dot == 0) dot = std::string::npos;
+    std::string base = dot == std::string::npos ? leaf : leaf.substr(0, dot);
+    std::string extension = dot == std::string::npos ? std::string() : leaf.substr(dot);
+    return base + "-" + std::to_string(page) + extension;
+}
+
+// The pages of a file of pages (a DCX file by the extension of its DOS name, with the
+// mark); 0 for any other file, or one that cannot be read (its conversion says why).
+int pagesOf(const std::string& source) {
+    std::string dosLeaf = pc::dos::dosNameAlone(leafOf(source, '/'));
+    size_t dot = dosLeaf.rfind('.');
+    if (dot == std::string::npos || dosLeaf.substr(dot) != ".DCX") return 0;
+    bool notAFile = false;
+    pc::UniqueFd file = pc::openRegularFile(source.c_str(), notAFile);
+    if (!file) return 0;
+    std::vector<uint8_t> table(kDcxTableBytes);
+    ssize_t got = pc::readAll(file.get(), table.data(), table.size());
+    if (got <= 0) return 0;
+    table.resize(static_cast<size_t>(got));
+    return static_cast<int>(DcxPageOffsets(table).size());
+}
+
 // Where a file's result goes, as the user sees it, and keys that name the result and the
 // source, for finding clashes. Every type names its result after the source's host name:
 // the program writes it under its DOS name, which it takes in place of that.
-void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey) {
+// A page's result takes the picture's name with the page's number (pageName; 0 for none).
+void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey, int pageName) {
     const Options& options = plan.options;
     // DOS reads a backslash as a folder's end: such a name would reach another file or none.
     if (job.source.find('\\') != std::string::npos) {
@@ -243,9 +299,10 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
     std::string shownDir = options.outGiven ? plan.outShown : directoryOf(job.source);
     std::string leaf = leafOf(job.source, '/');
     // Distinct names keep the source's extension: logo.gif and logo.png give two.
+    const std::string named = pagedLeaf(leaf, pageName);
     std::string outputLeaf = options.unique
-                                 ? leaf + OutputExtension(leaf, options.outputType, ExtensionCase::AsTheSource)
-                                 : OutputFileName(leaf, options.outputType, ExtensionCase::AsTheSource);
+                                 ? named + OutputExtension(named, options.outputType, ExtensionCase::AsTheSource)
+                                 : OutputFileName(named, options.outputType, ExtensionCase::AsTheSource);
     job.output = shownDir + outputLeaf;
     outputKey = absoluteDirectory(plan, shownDir) + "/" + outputLeaf;
     sourceKey = absoluteDirectory(plan, directoryOf(job.source)) + "/" + leaf;
@@ -408,6 +465,7 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
         if (options.help) return printHelp();
         if (options.outputType == 0) throw UsageError{"--save needs a type"};
         if (options.aspect && options.outputType != OutputType::Png) throw UsageError{"--aspect is for --save png"};
+        if (options.allPages && options.page != 1) throw UsageError{"--page and --all-pages do not go together"};
         if (options.outGiven) {
             struct stat st;
             if (options.outDir.empty() || (stat(options.outDir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))) {
@@ -438,11 +496,16 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
             std::string error = openReport(*options.report, reportFile, report);
             if (!error.empty()) throw UsageError{"cannot write the report " + *options.report + ": " + error};
         }
-        jobs.resize(names.size());
-        std::vector<std::string> outputKeys(names.size()), sourceKeys(names.size());
-        for (size_t i = 0; i < names.size(); ++i) {
-            jobs[i].source = std::move(names[i]);
-            planJob(plan, jobs[i], outputKeys[i], sourceKeys[i]);
+        std::vector<std::string> outputKeys, sourceKeys;
+        for (std::string& name : names) {
+            // Under --all-pages each page of a file of pages is a file of the run.
+            int pages = options.allPages ? pagesOf(name) : 0;
+            for (int page = 1; page <= std::max(pages, 1); ++page) {
+                Job& job = jobs.emplace_back();
+                job.source = name;
+                job.page = pages > 0 ? static_cast<int16_t>(page) : options.page;
+                planJob(plan, job, outputKeys.emplace_back(), sourceKeys.emplace_back(), pages > 0 ? page : 0);
+            }
         }
         if (options.unique) makeUnique(jobs, outputKeys, sourceKeys);
         refuseClashes(jobs, outputKeys, sourceKeys);

@@ -3,6 +3,9 @@
 // a headless PC of a worker process, as the browser's S would save them.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/command_line.h"
@@ -11,12 +14,18 @@ namespace batch {
 
 // The options of --save. Its help answers wherever it stands, even as the type.
 inline constexpr pc::KnownOption kOptions[] = {
-    {"help", 0, false, true},    {"aspect", 0, false, false},    {"null", '0', false, false},
-    {"unique", 0, false, false}, {"quiet", 'q', false, false},   {"verbose", 'v', false, false},
-    {"save", 0, true, false},    {"out", 0, true, false},        {"jobs", 'j', true, false},
-    {"tmp", 0, true, false},     {"files-from", 0, true, false}, {"report", 0, true, false},
-    {"palette", 0, true, false}, {"type", 0, true, false},
+    {"help", 0, false, true},       {"aspect", 0, false, false},    {"null", '0', false, false},
+    {"unique", 0, false, false},    {"quiet", 'q', false, false},   {"verbose", 'v', false, false},
+    {"save", 0, true, false},       {"out", 0, true, false},        {"jobs", 'j', true, false},
+    {"tmp", 0, true, false},        {"files-from", 0, true, false}, {"report", 0, true, false},
+    {"palette", 0, true, false},    {"type", 0, true, false},       {"page", 0, true, false},
+    {"all-pages", 0, false, false},
 };
+
+// The page number of --page: 1 to the most pages a file of pages holds; nothing for any
+// other text. The error text of one that is not.
+std::optional<int16_t> pageNumber(const std::string& text);
+std::string pageNumberError(const std::string& text);
 
 // Runs the batch its command line asks for; the exit status: 0 when every file was
 // saved, 1 when one was not, 2 for a bad command line.

@@ -182,6 +182,7 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     InitialiseState();
     state.paletteFile = settings.paletteDos;
     state.givenType = settings.type;
+    state.pageWanted = job.page;
     const time_t started = time(nullptr);
     // Host names become DOS names here, in the workers: finding a made-up short name
     // reads the file's directory.

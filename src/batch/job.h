@@ -16,6 +16,7 @@ struct Job {
     // Under --unique, the numbered name the result takes and why, for the report; empty
     // when it needs none.
     std::string renamed;
+    int16_t page = 1;  // the page converted of a file of pages (DCX)
 };
 
 enum class Status : uint8_t {

@@ -8,6 +8,7 @@
 #include "loading/bld_reader.h"
 #include "loading/bmp_reader.h"
 #include "loading/cut_reader.h"
+#include "loading/dcx_reader.h"
 #include "loading/gem_reader.h"
 #include "loading/gif_reader.h"
 #include "loading/ico_reader.h"
@@ -113,6 +114,7 @@ constexpr PictureType kPictureTypes[] = {
     // Targa has no mark at its start; MSP has one of two ("DanM", "LinS"), which its reader checks.
     {{".TGA"}, ReadTgaPicture, true, {}, {}, "image/x-tga", "TGA image", {}},
     {{".MSP"}, ReadMspPicture, true, {}, {}, "image/x-msp", "Microsoft Paint picture", {}},
+    {{".DCX"}, ReadDcxPicture, true, "\xb1\x68\xde\x3a"sv, {}, "image/x-qel-dcx", "PCX pages (DCX)", {}},
     {{".ICO"}, ReadIcoPicture, true, "\x00\x00\x01\x00"sv, {}, "image/vnd.microsoft.icon", "Windows icon", {}},
     {{".CUR"}, ReadCurPicture, true, "\x00\x00\x02\x00"sv, {}, "image/x-win-bitmap", "Windows cursor", {}},
     // The modern types: the mask leaves them out, the desktop knows them.

@@ -59,6 +59,8 @@ struct ProgramState {
     std::vector<std::string> fileMask;
     int16_t lastError = 0;
     int16_t drawScale = 0;
+    // The page the readers show of a file of pages (DCX), from 1; --page sets it.
+    int16_t pageWanted = 1;
     std::string titleLine = std::string(80, ' ');  // always exactly 80 characters
     std::array<std::string, 10> flagText;
     std::array<int16_t, 64> EgaToVgaMap{};

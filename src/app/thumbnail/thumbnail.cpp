@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "batch/batch.h"
 #include "batch/convert.h"
 #include "batch/work_folder.h"
 #include "loading/picture_types.h"
@@ -67,7 +68,7 @@ WorkFolder::~WorkFolder() {
 namespace {
 
 constexpr int kUsageStatus = 2;
-constexpr const char* kUsage = "Usage: qel --thumbnail SIZE [--palette FILE.PAL] INPUT OUTPUT.png\n";
+constexpr const char* kUsage = "Usage: qel --thumbnail SIZE [--palette FILE.PAL] [--page N] INPUT OUTPUT.png\n";
 
 // The readers take any bytes under their extensions, and a file manager would show a
 // letter named CAT.PCX as a black square: a type with a mark of its own needs it. The
@@ -136,14 +137,22 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     using Kind = pc::CommandLineItem::Kind;
     std::vector<std::string> sizes, files, palettes;
     std::string type;  // the picture read as this type (".PCX"); empty: by its name
+    int16_t page = 1;
     for (const pc::CommandLineItem& item : items) {
         if (item.kind == Kind::Unknown || item.kind == Kind::Ambiguous) {
-            return usage("--thumbnail takes no other options but --palette and --type");
+            return usage("--thumbnail takes no other options but --palette, --type and --page");
         }
         if (item.kind == Kind::NeedsValue) {
             return usage(pc::names(item, "palette") ? "--palette needs a file"
                          : pc::names(item, "type")  ? "--type needs a picture type"
+                         : pc::names(item, "page")  ? "--page needs a page number"
                                                     : "--thumbnail takes SIZE INPUT OUTPUT.png");
+        }
+        if (item.kind == Kind::Option && pc::names(item, "page")) {
+            std::optional<int16_t> number = batch::pageNumber(*item.value);
+            if (!number) return usage(batch::pageNumberError(*item.value));
+            page = *number;
+            continue;
         }
         if (item.kind == Kind::Option && pc::names(item, "type")) {
             type = PictureTypeNamed(item.value ? *item.value : std::string());
@@ -190,6 +199,7 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items) {
     batch::Job job;
     job.source = input;
     job.output = work.path + "/shown.png";
+    job.page = page;
     batch::ConvertSettings settings;
     settings.aspect = true;
     if (!palettes.empty()) settings.paletteDos = pc::dosCommandTail({palettes[0]});

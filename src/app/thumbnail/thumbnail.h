@@ -13,9 +13,10 @@
 namespace thumbnail {
 
 // Nothing of the screen applies to a thumbnail: no other option goes with it but the
-// palette of pictures without one.
+// palette of pictures without one, the type to read it as and the page of a picture of
+// pages.
 inline constexpr pc::KnownOption kOptions[] = {
-    {"thumbnail", 0, true, false}, {"palette", 0, true, false}, {"type", 0, true, false}};
+    {"thumbnail", 0, true, false}, {"palette", 0, true, false}, {"type", 0, true, false}, {"page", 0, true, false}};
 
 // Runs the thumbnail its command line asks for; the exit status: 0 with the PNG
 // written, 1 when the picture gives none (no file is left), 2 for a bad command line.
