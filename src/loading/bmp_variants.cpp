@@ -169,8 +169,12 @@ bool ApplyIconMask(std::span<const uint8_t> b, const Layout& l, BmpDecoded& d) {
         size_t index = static_cast<size_t>(black - d.palette.begin());
         if (black == d.palette.end() && d.palette.size() < 256) d.palette.push_back({});
         if (index < d.palette.size()) {
+            // Black becomes colour 0, the screen's around the picture: the icon over black.
+            std::swap(d.palette[0], d.palette[index]);
+            const auto blackIndex = static_cast<uint8_t>(index);
             for (size_t i = 0; i < count; ++i) {
-                if (hidden[i]) d.pixels[i] = static_cast<uint8_t>(index);
+                uint8_t& p = d.pixels[i];
+                p = hidden[i] || p == blackIndex ? 0 : p == 0 ? blackIndex : p;
             }
             return whole;
         }

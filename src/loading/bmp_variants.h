@@ -37,8 +37,9 @@ BmpDecoded DecodeBmpVariant(const std::vector<uint8_t>& bytes);
 // The picture of an icon or a cursor: its information header at the start of dib (no
 // file header), its height counting the colour rows and the AND mask together. A pixel
 // the mask hides, and a 32-bit icon's alpha, are shown over black: a hidden pixel of an
-// indexed picture takes a black entry of the palette (one is added when there is room;
-// when there is not, the picture is given as RGBA with the hidden pixels transparent).
+// indexed picture takes a black entry of the palette, which becomes colour 0 (the
+// screen's around the picture); one is added when there is room, and when there is not
+// the picture is given as RGBA with the hidden pixels transparent.
 BmpDecoded DecodeIconDib(std::span<const uint8_t> dib);
 
 // Shows such a file the way the modern readers show a picture, with what was wrong said.

@@ -69,6 +69,21 @@ TEST(IcoInterop, IconsOfTheStandardToolsShowAsWinicontopamDecodesThemOverBlack) 
     }
 }
 
+// A masked icon of a palette lies on black: the screen around it too, whatever its
+// palette's first colour.
+TEST(IcoReader, AMaskedIconLiesOnBlack) {
+    if (!HaveTools()) GTEST_SKIP() << "needs ImageMagick and netpbm";
+    TempDir dir;
+    WritePam(dir / "SRC.pam", "mask", 32, 32);
+    ASSERT_EQ(Sh("cd " + dir.path() + " && pamtowinicon SRC.pam > PIC.ICO"), 0);
+    auto run = RunQel({"--frontend", "headless", "--keys", "{Shot:" + (dir / "shot.png") + "}x", dir / "PIC.ICO"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Image shot = ReadPng(dir / "shot.png");
+    EXPECT_EQ(shot.at(0, 0), 0u);
+    EXPECT_EQ(shot.at(shot.width / 2 - 15, shot.height / 2 - 15), 0u);  // hidden by the mask
+    EXPECT_NE(shot.at(shot.width / 2, shot.height / 2), 0u);
+}
+
 // No tool writes 24 bits: an icon made from a BMP's own information header and rows,
 // with the height doubled and an AND mask after the rows; a cursor of it has the same
 // picture, and the pixels the mask hides are black.
