@@ -14,19 +14,21 @@ _qel() {
         --save) COMPREPLY=($(compgen -W 'bmp rgb v13 v11 v02 v01 png' -- "$cur")); return ;;
         --frontend) COMPREPLY=($(compgen -W 'window terminal headless' -- "$cur")); return ;;
         --scale) COMPREPLY=($(compgen -W 'integer fit' -- "$cur")); return ;;
-        --tmp|--out) _filedir -d; return ;;
-        --drive|--keys|--clock|--thumbnail|--type|-j|--jobs|--page) return ;;
-        --keys-file|--files-from|--report) _filedir; return ;;
+        --tmp|--out|--base) _filedir -d; return ;;
+        --report-format) COMPREPLY=($(compgen -W 'tsv jsonl' -- "$cur")); return ;;
+        --drive|--keys|--clock|--thumbnail|--type|-j|--jobs|--page|--shard) return ;;
+        --keys-file|--files-from|--report|--retry-from) _filedir; return ;;
         --screenshot) _filedir png; return ;;
         --palette) _filedir '@(pal|PAL)'; return ;;
     esac
     if [[ $cur == -* ]]; then
         if ((batch)); then
-            COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --aspect --unique --tmp
-                --palette --type --page --all-pages --quiet --verbose --help' -- "$cur"))
+            COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --report-format --shard
+                --skip-existing --retry-from --keep-folders --base --aspect --unique --tmp --palette --type --page
+                --all-pages --quiet --verbose --help' -- "$cur"))
         else
             COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot
-                --drive --tmp --palette --type --page --save --thumbnail --print --help --version' -- "$cur"))
+                --drive --tmp --palette --type --page --save --thumbnail --print --summary --help --version' -- "$cur"))
         fi
         return
     fi

@@ -67,6 +67,8 @@ Options:
                           its width, 4:3, with the best graphics it has
                           (sixel, kitty, half blocks), and end; standard output
                           must be a terminal
+  --summary REPORT...     merge the reports of batch runs: the counts by status
+                          and the failures (qel --summary --help)
   -h, --help              show this help and end
   --version               show the version, the licence and the libraries
                           built in, and end

@@ -9,18 +9,17 @@
 #include "app/print/print.h"
 #include "app/thumbnail/thumbnail.h"
 #include "batch/batch.h"
+#include "batch/summary.h"
 #include "platform/command_line.h"
 
 namespace app {
 
 // Their places in kCommands. Of two asked for, the earlier runs, and refuses the other.
-enum CommandPlace : size_t { kBatchCommand, kThumbnailCommand, kPrintCommand, kBrowserCommand };
+enum CommandPlace : size_t { kBatchCommand, kThumbnailCommand, kPrintCommand, kSummaryCommand, kBrowserCommand };
 
 inline constexpr pc::Command kCommands[] = {
-    {"save", batch::kOptions},
-    {"thumbnail", thumbnail::kOptions},
-    {"print", print::kOptions},
-    {nullptr, kBrowserOptions},
+    {"save", batch::kOptions},           {"thumbnail", thumbnail::kOptions}, {"print", print::kOptions},
+    {"summary", batch::kSummaryOptions}, {nullptr, kBrowserOptions},
 };
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include "app/thumbnail/thumbnail.h"
 #include "base/text.h"
 #include "batch/batch.h"
+#include "batch/summary.h"
 #include "platform/command_line.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
         case app::kBatchCommand: return batch::runBatch(line.items);
         case app::kThumbnailCommand: return thumbnail::runThumbnail(line.items);
         case app::kPrintCommand: return print::runPrint(line.items);
+        case app::kSummaryCommand: return batch::runSummary(line.items);
         default: break;
     }
 

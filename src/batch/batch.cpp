@@ -57,8 +57,24 @@ Options:
   -0, --null             the names in --files-from, and the saved names on
                          standard output, are separated by NUL bytes (the saved
                          names then unescaped, unless the output is a terminal)
-  --report FILE          write a line a file: status (saved, warning or failed),
-                         source, output and message, separated by tabs
+  --report FILE          write a line a file: status (saved, warning, skipped or
+                         failed), source, output and message, separated by tabs
+  --report-format FORMAT tsv (the default: the line above) or jsonl: a JSON object
+                         a line with status, source, result, message, host,
+                         seconds and bytes
+  --shard I/N            convert only the I-th of N parts of the list (I from 0 to
+                         N-1, or 1 to N): each name's part is a hash of it, the same
+                         on every machine and in every run
+  --skip-existing        leave a picture whose result is there and newer than it
+                         (its report line says skipped)
+  --retry-from REPORT    convert only what the report (of either format) does not
+                         say was saved or skipped: of the files given, those it
+                         failed or never names; without files, those it failed.
+                         May be given more than once
+  --keep-folders         with --out: put each result in the folders of its
+                         picture under DIR, relative to --base
+  --base DIR             the folder --keep-folders takes the folders from (default:
+                         the current folder); a picture outside it is not saved
   --aspect               png: stretch to the 4:3 of the screen instead of recording
                          the pixel aspect
   --unique               give results that would share a name distinct names: each
@@ -92,10 +108,15 @@ complete: a file it replaces stays as it was until then, and a run that fails or
 stopped leaves no partial file. Ctrl+C lets the files in hand finish and converts no
 more; a second Ctrl+C, TERM or HUP stops at once.
 
-Exit status: 0 when every file was saved, 1 when one was not or the names or the
-report could not be written, 2 for a bad command line, 128 + the signal that stopped
-the run (130 for Ctrl+C, 143 for TERM, 129 for HUP).
+Exit status: 0 when every file was saved or skipped; 1 when one was not (its line
+says why); 2 for a bad command line; 4 when the run itself could not complete, the
+fault of the machine rather than of a picture (the report or the names could not be
+written, no work folder could be made): run it again, elsewhere; 128 + the signal that
+stopped the run (130 for Ctrl+C, 143 for TERM, 129 for HUP).
 )";
+
+// The run itself could not complete: the machine's fault, not a picture's.
+constexpr int kRunFailed = 4;
 
 struct UsageError {
     std::string message;
@@ -116,6 +137,12 @@ struct Options {
     std::optional<std::string> tmp;
     std::optional<std::string> palette;
     std::string type;  // every picture read as this type (".PCX"); empty: by its name
+    ReportFormat reportFormat = ReportFormat::Tsv;
+    uint32_t shardIndex = 0, shardCount = 1;
+    bool skipExisting = false;
+    std::vector<std::string> retryFrom;
+    bool keepFolders = false;
+    std::optional<std::string> base;
     Verbosity verbosity = Verbosity::Normal;
     bool help = false;
     std::vector<std::string> files;
@@ -139,6 +166,25 @@ int processCount(const std::string& text) {
     return static_cast<int>(n);
 }
 
+// "I/N": the I-th of N parts, I from 0 to N-1 or from 1 to N (N is part 0), so that
+// arrays numbered either way take every part once.
+void readShard(const std::string& text, Options& options) {
+    size_t slash = text.find('/');
+    auto number = [](const std::string& digits, unsigned long& n) {
+        char* end = nullptr;
+        errno = 0;
+        n = std::strtoul(digits.c_str(), &end, 10);
+        return !digits.empty() && std::isdigit(static_cast<unsigned char>(digits[0])) && *end == '\0' && errno == 0;
+    };
+    unsigned long index = 0, count = 0;
+    if (slash == std::string::npos || !number(text.substr(0, slash), index) || !number(text.substr(slash + 1), count) ||
+        count < 1 || count > 1000000 || index > count) {
+        throw UsageError{"--shard takes I/N, a part I from 0 to N of N parts (N up to 1000000), not \"" + text + "\""};
+    }
+    options.shardIndex = static_cast<uint32_t>(index % count);
+    options.shardCount = static_cast<uint32_t>(count);
+}
+
 Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
     using Kind = pc::CommandLineItem::Kind;
     Options options;
@@ -154,6 +200,8 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
             if (pc::names(item, "unique")) options.unique = true;
             if (pc::names(item, "null")) options.nulSeparated = true;
             if (pc::names(item, "all-pages")) options.allPages = true;
+            if (pc::names(item, "skip-existing")) options.skipExisting = true;
+            if (pc::names(item, "keep-folders")) options.keepFolders = true;
             Verbosity wanted = pc::names(item, "quiet")     ? Verbosity::Quiet
                                : pc::names(item, "verbose") ? Verbosity::Verbose
                                                             : options.verbosity;
@@ -185,6 +233,22 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
         } else if (pc::names(item, "report")) {
             options.report = value;
             if (options.report->empty()) throw UsageError{"--report needs a file name"};
+        } else if (pc::names(item, "report-format")) {
+            if (value == "tsv") {
+                options.reportFormat = ReportFormat::Tsv;
+            } else if (value == "jsonl") {
+                options.reportFormat = ReportFormat::Jsonl;
+            } else {
+                throw UsageError{"--report-format takes tsv or jsonl, not \"" + value + "\""};
+            }
+        } else if (pc::names(item, "shard")) {
+            readShard(value, options);
+        } else if (pc::names(item, "retry-from")) {
+            if (value.empty()) throw UsageError{"--retry-from needs a report"};
+            options.retryFrom.push_back(value);
+        } else if (pc::names(item, "base")) {
+            if (value.empty()) throw UsageError{"--base needs a directory"};
+            options.base = value;
         } else if (pc::names(item, "palette")) {
             if (!pc::readableFile(value)) throw UsageError{"--palette: cannot read \"" + value + "\""};
             options.palette = value;
@@ -237,8 +301,39 @@ std::string leafOf(const std::string& path, char separator) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+std::string makeDirectories(const std::string& path, std::vector<std::string>& made);
+
+// Lexically absolute and without "." or "..": the same text for one folder however it
+// was named, without asking the disk (a folder of --keep-folders may not exist yet).
+std::string lexicalPath(const std::string& path) {
+    std::string whole = path;
+    if (whole.empty() || whole[0] != '/') {
+        char here[PATH_MAX];
+        whole = std::string(getcwd(here, sizeof here) != nullptr ? here : ".") + "/" + path;
+    }
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (from <= whole.size()) {
+        size_t slash = whole.find('/', from);
+        if (slash == std::string::npos) slash = whole.size();
+        std::string part = whole.substr(from, slash - from);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        from = slash + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
 struct Plan {
     Options options;
+    std::string base;                                 // --base, lexically absolute
+    std::map<std::string, std::string> keptDos;       // a kept folder's host name -> its DOS name
+    std::vector<std::string>* madeFolders = nullptr;  // the folders the run made
     std::string outDos;                               // the DOS form of --out, ending in "\\"
     std::string outShown;                             // --out as given, ending in "/"
     std::map<std::string, std::string> absoluteDirs;  // realpath of each directory seen
@@ -297,6 +392,31 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
         return;
     }
     std::string shownDir = options.outGiven ? plan.outShown : directoryOf(job.source);
+    if (options.keepFolders) {
+        std::string dir = lexicalPath(directoryOf(job.source).empty() ? "." : directoryOf(job.source));
+        if (dir != plan.base && !dir.starts_with(plan.base == "/" ? "/" : plan.base + "/")) {
+            job.problem = "it is not under --base " + plan.base;
+            return;
+        }
+        std::string relative = dir.substr(plan.base == "/" ? 1 : plan.base.size());
+        if (!relative.empty() && relative[0] == '/') relative.erase(0, 1);
+        if (!relative.empty()) shownDir += relative + "/";
+        auto [kept, added] = plan.keptDos.try_emplace(shownDir);
+        if (added) {
+            if (std::string error = makeDirectories(shownDir, *plan.madeFolders); !error.empty()) {
+                kept->second = "cannot make the directory " + shownDir + ": " + error;
+            } else {
+                std::string dos = pc::dosPathFromHere(shownDir);
+                kept->second =
+                    !dos.empty() && dos.back() == '\\' ? dos : "the directory " + shownDir + " has no DOS name";
+            }
+        }
+        if (kept->second.empty() || kept->second.back() != '\\') {
+            job.problem = kept->second;
+            return;
+        }
+        job.outDos = kept->second;
+    }
     std::string leaf = leafOf(job.source, '/');
     // Distinct names keep the source's extension: logo.gif and logo.png give two.
     const std::string named = pagedLeaf(leaf, pageName);
@@ -383,6 +503,63 @@ void makeUnique(std::vector<Job>& jobs, std::vector<std::string>& outputKeys,
         job.renamed = "named " + chosen + ", as " + leaf + " is that of " + holder(leaf);
         job.output = job.output.substr(0, job.output.size() - leaf.size()) + chosen;
     }
+}
+
+// A name's part of N: a hash of its bytes as given, the same on every machine.
+uint32_t shardOf(const std::string& name, uint32_t count) {
+    uint64_t hash = 14695981039346656037ULL;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    // FNV's low bits follow the last bytes closely: mixed, so that names that differ
+    // only in a number spread evenly.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    hash ^= hash >> 33;
+    return static_cast<uint32_t>(hash % count);
+}
+
+// What earlier reports leave to do: of the names given, those no report says were
+// saved or skipped; without names, those the reports failed and none saved. A report
+// not there (its run killed before it was written) leaves everything to do.
+std::vector<std::string> leftToDo(const Options& options, std::vector<std::string> names) {
+    std::set<std::string> done;
+    std::vector<std::string> failed;
+    for (const std::string& path : options.retryFrom) {
+        std::vector<ReportEntry> entries;
+        size_t bad = 0;
+        std::string error;
+        if (!readReport(path, entries, bad, error)) {
+            if (errno == ENOENT) continue;
+            throw UsageError{"--retry-from " + path + ": " + error};
+        }
+        if (bad > 0 && entries.empty()) throw UsageError{"--retry-from " + path + ": not a report of qel --save"};
+        for (const ReportEntry& entry : entries) {
+            if (entry.status == "failed") {
+                failed.push_back(entry.source);
+            } else {
+                done.insert(entry.source);
+            }
+        }
+    }
+    if (names.empty()) {
+        std::set<std::string> taken;
+        for (const std::string& name : failed) {
+            if (!done.contains(name) && taken.insert(name).second) names.push_back(name);
+        }
+        return names;
+    }
+    std::erase_if(names, [&](const std::string& name) { return done.contains(name); });
+    return names;
+}
+
+// True when the result is there and newer than its picture.
+bool resultIsNewer(const Job& job) {
+    struct stat source, result;
+    if (stat(job.source.c_str(), &source) != 0 || stat(job.output.c_str(), &result) != 0) return false;
+    if (!S_ISREG(result.st_mode)) return false;
+    return result.st_mtim.tv_sec != source.st_mtim.tv_sec ? result.st_mtim.tv_sec > source.st_mtim.tv_sec
+                                                          : result.st_mtim.tv_nsec > source.st_mtim.tv_nsec;
 }
 
 std::vector<std::string> allNames(const Options& options) {
@@ -477,8 +654,24 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
             if (!problem.empty()) throw UsageError{"--tmp " + *options.tmp + ": " + problem};
             setWorkFolderParent(*options.tmp);
         }
+        if (options.keepFolders && !options.outGiven) throw UsageError{"--keep-folders needs --out"};
+        if (options.base && !options.keepFolders) throw UsageError{"--base is for --keep-folders"};
+        if (options.base) {
+            struct stat st;
+            if (stat(options.base->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                throw UsageError{"--base needs a directory, not \"" + *options.base + "\""};
+            }
+        }
+        plan.base = lexicalPath(options.base.value_or("."));
+        plan.madeFolders = &madeFolders;
         std::vector<std::string> names = allNames(options);
-        if (names.empty()) throw UsageError{"--save needs the files to convert"};
+        if (names.empty() && options.retryFrom.empty()) throw UsageError{"--save needs the files to convert"};
+        if (!options.retryFrom.empty()) names = leftToDo(options, std::move(names));
+        if (options.shardCount > 1) {
+            std::erase_if(names, [&](const std::string& name) {
+                return shardOf(name, options.shardCount) != options.shardIndex;
+            });
+        }
         // Made only once nothing before it refuses the run, and taken away again when the
         // name or the report refuses it, so that a mistake leaves no folder; a report may
         // go into the folder made for the results.
@@ -509,6 +702,9 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
         }
         if (options.unique) makeUnique(jobs, outputKeys, sourceKeys);
         refuseClashes(jobs, outputKeys, sourceKeys);
+        if (options.skipExisting) {
+            for (Job& job : jobs) job.skip = job.problem.empty() && resultIsNewer(job);
+        }
         removeLeftovers(plan, jobs);
     } catch (const UsageError& error) {
         if (report != nullptr) pc::abandonStagedStream(reportFile, report);
@@ -522,10 +718,21 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
     ConvertSettings settings{options.outputType, options.aspect, plan.outDos,
                              options.palette ? pc::dosCommandTail({*options.palette}) : std::string(), options.type};
     Reporter reporter(jobs, report, isatty(STDERR_FILENO) != 0 && options.verbosity != Verbosity::Quiet,
-                      options.verbosity, options.nulSeparated);
-    bool complete =
-        signals.received() == 0 && runWorkers(jobs, settings, options.processes > 0 ? options.processes : coreCount(),
-                                              [&](size_t index, const Result& result) { reporter.add(index, result); });
+                      options.verbosity, options.nulSeparated, options.reportFormat);
+    // The files skipped are told in their places; the workers get the rest.
+    std::vector<Job> toDo;
+    std::vector<size_t> places;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].skip) {
+            reporter.add(i, Result{Status::Skipped, jobs[i].output, {}});
+        } else {
+            toDo.push_back(jobs[i]);
+            places.push_back(i);
+        }
+    }
+    bool complete = signals.received() == 0 &&
+                    runWorkers(toDo, settings, options.processes > 0 ? options.processes : coreCount(),
+                               [&](size_t index, const Result& result) { reporter.add(places[index], result); });
     bool allSaved = reporter.finish();
     if (!complete) {
         std::fprintf(stderr, "qel: interrupted; %zu of %zu files were not converted\n", jobs.size() - reporter.told(),
@@ -549,7 +756,7 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
         }
     }
     if (!complete && signals.received() != 0) return 128 + signals.received();
-    if (!written) return 1;
+    if (!written || reporter.runFailures() > 0) return kRunFailed;
     return allSaved && complete ? 0 : 1;
 }
 

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -86,7 +89,8 @@ void writePng(const Job& job, const ConvertSettings& settings, Result& result) {
 // apart. What the program says of the file names it so.
 void saveThroughProgram(const Job& job, const std::string& dosSource, const ConvertSettings& settings, time_t started,
                         Result& result) {
-    std::string name = settings.outDos.empty() ? dosSource : settings.outDos + leafOf(dosSource, '\\');
+    const std::string& outDos = job.outDos.empty() ? settings.outDos : job.outDos;
+    std::string name = outDos.empty() ? dosSource : outDos + leafOf(dosSource, '\\');
     const std::string dosResult = OutputFileName(name, settings.outputType);
     pc::writeUnderHostName(dosResult, job.output);
     SaveOutcome saved = SavePicture(name, settings.outputType);
@@ -164,7 +168,9 @@ void finishConverter() {
     folder.clear();
 }
 
-Result convertFile(const Job& job, const ConvertSettings& settings) {
+namespace {
+
+Result convertTimed(const Job& job, const ConvertSettings& settings) {
     Result result;
     if (!job.problem.empty()) {
         result.message = job.problem;
@@ -218,6 +224,16 @@ Result convertFile(const Job& job, const ConvertSettings& settings) {
     }
     // Whatever a failed conversion was writing is dropped, with the machine; the old
     // file stays.
+    return result;
+}
+
+}  // namespace
+
+Result convertFile(const Job& job, const ConvertSettings& settings) {
+    const auto began = std::chrono::steady_clock::now();
+    Result result = convertTimed(job, settings);
+    auto taken = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+    result.microseconds = static_cast<uint32_t>(std::min<int64_t>(taken.count(), UINT32_MAX));
     return result;
 }
 

@@ -17,18 +17,27 @@ struct Job {
     // when it needs none.
     std::string renamed;
     int16_t page = 1;  // the page converted of a file of pages (DCX)
+    // Under --keep-folders, the DOS directory of its result, with its "\\"; empty: that of
+    // the run.
+    std::string outDos;
+    bool skip = false;  // --skip-existing: its result is newer than it
 };
 
 enum class Status : uint8_t {
-    Saved,   // written, nothing to report
-    Warned,  // written; the reader left a warning or note
-    Failed,  // not written
+    Saved,    // written, nothing to report
+    Warned,   // written; the reader left a warning or note
+    Failed,   // not written
+    Skipped,  // not converted: its result is there already, newer than it
 };
 
 struct Result {
     Status status = Status::Failed;
     std::string output;   // the host name of the file written
     std::string message;  // the warning or the reason of the failure
+    // A failure of the run, not of the picture (no work folder could be made): a
+    // scheduler retries such a run elsewhere.
+    bool ofTheRun = false;
+    uint32_t microseconds = 0;  // what the conversion took
 };
 
 }  // namespace batch

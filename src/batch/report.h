@@ -26,6 +26,23 @@ std::string reportField(const std::string& text);
 // status, source, output and message, tab-separated, with a line end.
 std::string reportLine(const std::string& source, const Result& result);
 const char* statusWord(Status status);
+// The same as one JSON object a line: status, source, result, message, host, seconds and
+// bytes (the result's size), the names escaped as in the TSV form.
+std::string reportJsonLine(const std::string& source, const Result& result, const std::string& host, uint64_t bytes);
+
+enum class ReportFormat : uint8_t { Tsv, Jsonl };
+
+// A line of a report read back, of either form: its fields unescaped.
+struct ReportEntry {
+    std::string status, source, result, message, host;
+    double seconds = 0;
+    uint64_t bytes = 0;
+};
+// The lines of a report of either form (each line's own); false, with errno's text in
+// `error`, when it cannot be read. A line that is of neither form is counted in `bad`.
+bool readReport(const std::string& path, std::vector<ReportEntry>& entries, size_t& bad, std::string& error);
+// A report field back to the name it escapes.
+std::string unescapeField(const std::string& field);
 
 // Why a write of the names or the report failed, for standard error: a full disk says
 // so in the words of a result the disk could not take, the rest as the host says them.
@@ -40,13 +57,15 @@ public:
     // report: the open report file or nullptr; progress: draw the bar on standard error;
     // nulSeparated: the saved names end in NUL bytes, not line ends.
     Reporter(const std::vector<Job>& jobs, FILE* report, bool progress, Verbosity verbosity = Verbosity::Normal,
-             bool nulSeparated = false);
+             bool nulSeparated = false, ReportFormat format = ReportFormat::Tsv);
 
     void add(size_t index, const Result& result);
     // Tells the results still waiting for one before them, and clears the bar. True
     // when every file was saved.
     bool finish();
     size_t failures() const { return failed_; }
+    // Files that failed for the run's own sake, not their pictures'.
+    size_t runFailures() const { return runFailed_; }
     // The results in, all told once finished.
     size_t told() const { return done_; }
     // The errno of the first write to standard output or the report that failed, or 0:
@@ -71,6 +90,9 @@ private:
     size_t next_ = 0;  // the first result not yet told
     size_t done_ = 0;  // results in, told or not
     size_t failed_ = 0;
+    size_t runFailed_ = 0;
+    ReportFormat format_;
+    std::string host_;
     int namesError_ = 0;
     int reportError_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};

@@ -96,7 +96,8 @@ std::string encodeBegun(size_t index) {
 void encodeResult(std::string& out, size_t index, const Result& result) {
     out += 'R';
     putNumber(out, static_cast<uint32_t>(index));
-    out += static_cast<char>(result.status);
+    out += static_cast<char>(static_cast<uint8_t>(result.status) | (result.ofTheRun ? 0x80 : 0));
+    putNumber(out, result.microseconds);
     putNumber(out, static_cast<uint32_t>(result.output.size()));
     out += result.output;
     putNumber(out, static_cast<uint32_t>(result.message.size()));
@@ -114,8 +115,11 @@ bool decodeRecord(const std::string& buffer, size_t& at, size_t& index, bool& be
         at = p;
         return true;
     }
-    if (buffer.size() < p + 5) return false;
+    if (buffer.size() < p + 9) return false;
     uint8_t status = static_cast<uint8_t>(buffer[p++]);
+    result.ofTheRun = (status & 0x80) != 0;
+    status &= 0x7F;
+    result.microseconds = takeNumber(buffer, p);
     uint32_t outputLength = takeNumber(buffer, p);
     if (buffer.size() < p + outputLength + 4) return false;
     result.output = buffer.substr(p, outputLength);
@@ -123,9 +127,16 @@ bool decodeRecord(const std::string& buffer, size_t& at, size_t& index, bool& be
     uint32_t messageLength = takeNumber(buffer, p);
     if (buffer.size() < p + messageLength) return false;
     result.message = buffer.substr(p, messageLength);
-    result.status = status <= static_cast<uint8_t>(Status::Failed) ? static_cast<Status>(status) : Status::Failed;
+    result.status = status <= static_cast<uint8_t>(Status::Skipped) ? static_cast<Status>(status) : Status::Failed;
     at = p + messageLength;
     return true;
+}
+
+// A file not converted because this process could not ready itself: the node's fault.
+Result runFailure(const std::string& problem) {
+    Result result{Status::Failed, {}, problem};
+    result.ofTheRun = true;
+    return result;
 }
 
 // A Ctrl+C (from the terminal, or passed on by the parent): the file in hand is
@@ -194,7 +205,7 @@ bool reportHeld(int results, std::vector<Held>& held) {
         std::string begun = encodeBegun(index);
         if (!pc::writeAll(results, begun.data(), begun.size())) break;
         size_t before = pc::deferredCount();
-        Result result = problem.empty() ? convertFile(jobs[index], settings) : Result{Status::Failed, {}, problem};
+        Result result = problem.empty() ? convertFile(jobs[index], settings) : runFailure(problem);
         held.push_back({index, std::move(result), pc::deferredCount() - before});
         if (held.size() >= kGroup || finishing != 0 || !taskWaiting(tasks)) {
             if (!(reported = reportHeld(results, held))) break;
@@ -576,7 +587,7 @@ bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, i
     do {
         convertingSince = std::chrono::steady_clock::now();
         size_t job = rest[next];
-        done(job, problem.empty() ? convertFile(jobs[job], settings) : Result{Status::Failed, {}, problem});
+        done(job, problem.empty() ? convertFile(jobs[job], settings) : runFailure(problem));
     } while (++next < rest.size() && !stopping());
     convertingHere = 0;
     alarm(0);

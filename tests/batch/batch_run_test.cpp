@@ -395,7 +395,7 @@ TEST_F(Batch, CommandLineMistakesAreUsageErrors) {
         {{"--save", "png", "-x", pic}, "unknown option -x (with --save)"},
         {{"--save", "png", pic, "--outs", "out"}, "unknown option --outs (with --save)"},
         {{"--sa", "gif", pic}, "--save takes bmp, rgb, v13, v11, v02, v01 or png, not \"gif\""},
-        {{"--save", "png", pic, "--rep"}, "--report needs a value"},
+        {{"--save", "png", pic, "--report"}, "--report needs a value"},
         {{"--save", "png", pic, "--out"}, "--out needs a value"},
         {{"--save", "png", pic, "-j"}, "-j needs a value"},
         {{"--save", "png", "--aspect=yes", pic}, "--aspect takes no value"},

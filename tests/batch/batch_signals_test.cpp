@@ -292,7 +292,7 @@ TEST_F(BatchSignals, APictureOfTheModuleStopsLikeAnyOther) {
 }
 
 // The names on standard output and the report are results too: a write that fails
-// is status 1 with one line, and the old report stays whole.
+// is status 4 (the run's own failure) with one line, and the old report stays whole.
 TEST_F(BatchSignals, UnwrittenNamesOrReportFailTheRun) {
     // Small pictures, whose results fit under the limit set; their report does not.
     std::string tiny = {'\xFD', '\x00', '\xA0', 0, 0, 64, 0};
@@ -306,7 +306,7 @@ TEST_F(BatchSignals, UnwrittenNamesOrReportFailTheRun) {
     WriteHostFile(dir / "report.tsv", oldReport);
     int status = WaitFor(StartQel(args, dir / "tmp", dir / "io", 8192));
     std::string err = ReadHostFile(dir / "io/err");
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 4);
     EXPECT_NE(err.find("qel: cannot write the report " + dir / "report.tsv"), std::string::npos) << err;
     EXPECT_EQ(ReadHostFile(dir / "report.tsv"), oldReport);
     EXPECT_EQ(HostFolderEntries(dir.path()), (std::vector<std::string>{"io", "out", "pics", "report.tsv", "tmp"}));
@@ -322,7 +322,8 @@ TEST_F(BatchSignals, UnwrittenNamesOrReportFailTheRun) {
             dup2(null, 2);
             ExecQel(command);
         }
-        EXPECT_EQ(WaitFor({pid}), 1) << command[0] << " " << command.back();
+        // A help unwritten is 1; a run's names unwritten are the run's own failure.
+        EXPECT_EQ(WaitFor({pid}), command.back() == "--help" ? 1 : 4) << command[0] << " " << command.back();
     }
 }
 
@@ -404,7 +405,7 @@ TEST_F(BatchSignals, AFullDiskIsToldAsSuch) {
         dup2(open((dir / "io/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         ExecQel(args);
     }
-    EXPECT_EQ(WaitFor({pid}), 1);
+    EXPECT_EQ(WaitFor({pid}), 4);
     EXPECT_EQ(ReadHostFile(dir / "io/err"), "qel: cannot write to standard output: disk full\n");
 
     // The report on a disk too small for it: a tmpfs, where this user may mount one.
@@ -418,7 +419,7 @@ TEST_F(BatchSignals, AFullDiskIsToldAsSuch) {
     std::string err = ReadHostFile(dir / "io/err");
     std::vector<std::string> onSmall = HostFolderEntries(small);
     umount2(small.c_str(), MNT_DETACH);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 4);
     EXPECT_EQ(err, "qel: cannot write the report " + small + "/report.tsv: disk full\n");
     EXPECT_TRUE(onSmall.empty()) << onSmall[0];
 }
