@@ -39,6 +39,8 @@ files)
         "$prefix/share/icons/hicolor/scalable/apps/qel.svg" || fail "the SVG icon is not an SVG drawing"
     # Nothing but the program itself beside it.
     [[ $(ls "$prefix/bin") == qel ]] || fail "more than qel in bin: $(ls "$prefix/bin")"
+    # Pictures, not folders: the file manager keeps opening those itself.
+    ! grep -q 'inode/directory' "$prefix/share/applications/qel.desktop" || fail "the desktop entry claims folders"
     if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$prefix/share/applications/qel.desktop"; fi
     bash -n "$prefix/share/bash-completion/completions/qel"
     ;;
