@@ -28,10 +28,10 @@ png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); a
 
 case $check in
 files)
-    for f in bin/qel lib/qel/qel-window.so share/man/man1/qel.1 share/bash-completion/completions/qel \
+    for f in bin/qel lib/qel/qel-window.so share/man/man1/qel.1.gz share/bash-completion/completions/qel \
              share/zsh/site-functions/_qel share/applications/qel.desktop share/mime/packages/qel.xml \
              share/thumbnailers/qel.thumbnailer share/icons/hicolor/48x48/apps/qel.png \
-             share/icons/hicolor/scalable/apps/qel.svg; do
+             share/icons/hicolor/scalable/apps/qel.svg share/doc/qel/copyright share/doc/qel/changelog.gz; do
         [[ -f $prefix/$f ]] || fail "not installed: $f"
     done
     [[ $(png_size "$prefix/share/icons/hicolor/48x48/apps/qel.png") == "48 48" ]] || fail "the icon is not 48x48"
@@ -39,6 +39,9 @@ files)
         "$prefix/share/icons/hicolor/scalable/apps/qel.svg" || fail "the SVG icon is not an SVG drawing"
     # Nothing but the program itself beside it.
     [[ $(ls "$prefix/bin") == qel ]] || fail "more than qel in bin: $(ls "$prefix/bin")"
+    # Debian's shared libpng and zlib, which its security updates reach, not copies.
+    needed=$(readelf -d "$qel")
+    for lib in libpng16.so.16 libz.so.1; do grep -q "\[$lib\]" <<<"$needed" || fail "qel does not link $lib"; done
     # Pictures, not folders: the file manager keeps opening those itself.
     ! grep -q 'inode/directory' "$prefix/share/applications/qel.desktop" || fail "the desktop entry claims folders"
     if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$prefix/share/applications/qel.desktop"; fi
@@ -126,7 +129,8 @@ mime)
     ;;
 manual)
     need groff
-    page=$prefix/share/man/man1/qel.1
+    page=$work/qel.1
+    gzip -dc "$prefix/share/man/man1/qel.1.gz" >"$page"
     warnings=$(groff -man -ww -z "$page" 2>&1)
     [[ -z $warnings ]] || fail "groff: $warnings"
     text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
@@ -150,15 +154,19 @@ deb)
     deb=$(echo "$work"/pkg/qel_*_amd64.deb)
     [[ -f $deb ]] || fail "no qel_VERSION_amd64.deb: $(ls "$work/pkg")"
     info=$(dpkg-deb -I "$deb")
-    deps="libc6 libstdc++6 libsdl2-2.0-0 libjpeg62-turbo libgif7 libimagequant0"
-    # libpng and zlib are linked into the program where their archives were found.
-    needed=$(readelf -d "$build/bin/qel")
-    grep -q 'libpng16' <<<"$needed" && deps+=" libpng16-16"
-    grep -q 'libz\.so' <<<"$needed" && deps+=" zlib1g"
+    deps="libc6 libstdc++6 libsdl2-2.0-0 libjpeg62-turbo libgif7 libimagequant0 libpng16-16 zlib1g"
     for dep in $deps; do
         grep -q "^ Depends:.*\b$dep\b" <<<"$info" || fail "Depends lacks $dep: $(grep Depends <<<"$info")"
     done
     grep -q '^ Description: .' <<<"$info" || fail "no description"
+    # No maintainer script: the modules are the program's own, not libraries for ldconfig.
+    ! grep -qE '^ +[0-9]+ bytes, .* (postinst|postrm|preinst|prerm|triggers)' <<<"$info" || fail "maintainer scripts: $info"
+    if command -v lintian >/dev/null; then
+        tags=$(lintian --fail-on error,warning "$deb" 2>/dev/null) || fail "lintian: $tags"
+        [[ -z $tags ]] || fail "lintian: $tags"
+    else
+        skip "needs lintian"
+    fi
     # The same files as cmake --install, under /usr.
     listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)
     installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||; s|zsh/site-functions|zsh/vendor-completions|' | sort)
