@@ -125,8 +125,9 @@ std::string readLine();
 std::string timeOfDay();  // "hh:mm:ss"
 std::string dateText();   // "mm-dd-yyyy"
 double secondsSinceMidnight();
-void pause(int seconds);  // a key press ends it early; the key stays waiting
-double randomFraction();  // 0 <= r < 1, the same sequence on every run
+void pause(int seconds);        // a key press ends it early; the key stays waiting
+void pauseFor(double seconds);  // the same for a part of a second (a step of a moving picture)
+double randomFraction();        // 0 <= r < 1, the same sequence on every run
 
 // ---- DOS files --------------------------------------------------------------------------
 

@@ -66,6 +66,10 @@ void pause(int seconds) {
     if (seconds > 0) frontend().pause(seconds);
 }
 
+void pauseFor(double seconds) {
+    if (seconds > 0) frontend().pause(std::min(seconds, kDay));
+}
+
 void beep() { frontend().beep(); }
 
 }  // namespace pc

@@ -188,6 +188,31 @@ TEST_F(Headless, DumpsAreWrittenWhenTheScriptAdvancesToTheirKey) {
     png_image_free(&png);
 }
 
+// A wait holds the dumps and the key after it until the program's pauses have moved the
+// clock that far; a program that only waits lets the time pass at once, so that a still
+// picture's view never waits for ever.
+TEST_F(Headless, AWaitHoldsWhatFollowsUntilTheClockHasMovedOn) {
+    HeadlessFrontend& headless =
+        Make("{Shot:" + Path("first.png") + "}{Wait:1}{Shot:" + Path("later.png") + "}a{Wait:5}b");
+    const double start = headless.localSeconds();
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");
+    headless.pause(0.25);
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "");  // the wait starts here
+    EXPECT_TRUE(std::filesystem::exists(Path("first.png")));
+    for (int i = 0; i < 3; ++i) {
+        headless.pause(0.25);
+        EXPECT_EQ(Poll(headless, PollKind::Idle), "") << i;
+        EXPECT_FALSE(std::filesystem::exists(Path("later.png")));
+    }
+    headless.pause(0.25);
+    EXPECT_EQ(Poll(headless, PollKind::Idle), "a");
+    EXPECT_TRUE(std::filesystem::exists(Path("later.png")));
+    EXPECT_EQ(headless.localSeconds(), start + 1.25);
+    // No pause since the poll before: the five seconds pass at once.
+    EXPECT_EQ(Poll(headless, PollKind::Blocking), "b");
+    EXPECT_EQ(headless.localSeconds(), start + 6.25);
+}
+
 TEST_F(Headless, TextDumpIsUtf8OfTheCodePage) {
     HeadlessFrontend& headless = Make("{Text:" + Path("box.txt") + "}x");
     pc::print("\xC9\xCD\xBB \x01");

@@ -61,6 +61,17 @@ TEST(KeyScript, DumpsAndNowStandWhereWritten) {
     EXPECT_EQ(*items, expected);
 }
 
+TEST(KeyScript, WaitsTakeTheirSeconds) {
+    std::string error;
+    auto items = pc::parseKeyScript("{Wait:2}{wait:0.25}{Wait:.5}a", error);
+    ASSERT_TRUE(items) << error;
+    ASSERT_EQ(items->size(), 4u);
+    EXPECT_EQ((*items)[0].kind, ScriptItem::Kind::Wait);
+    EXPECT_EQ((*items)[0].seconds, 2.0);
+    EXPECT_EQ((*items)[1].seconds, 0.25);
+    EXPECT_EQ((*items)[2].seconds, 0.5);
+}
+
 TEST(KeyScript, EmptyScriptHasNoItems) {
     std::string error;
     auto items = pc::parseKeyScript("", error);
@@ -79,6 +90,11 @@ TEST(KeyScript, ErrorsNameTheProblemAndWhere) {
         {"a}b", "lone"},
         {"{Shot:}", "file name"},
         {"{Text:}", "file name"},
+        {"{Wait:}", "seconds"},
+        {"{Wait:-1}", "seconds"},
+        {"{Wait:1.2.3}", "seconds"},
+        {"{Wait:1e3}", "seconds"},
+        {"{Wait:86401}", "seconds"},
         {"{}", "unknown key"},
         {"{a}", "unknown key"},  // a plain character needs no braces
         {"{Ctrl+}", "unknown key"},

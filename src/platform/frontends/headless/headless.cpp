@@ -84,22 +84,46 @@ void HeadlessFrontend::poll(PollKind kind) {
         handed = advance(settled);
     }
     previousIdleEmpty_ = kind == PollKind::Idle && !waiting && !handed;
+    pausedSincePoll_ = false;
+}
+
+void HeadlessFrontend::pause(double seconds) {
+    QuietFrontend::pause(seconds);
+    pausedSincePoll_ = true;
 }
 
 // One step of the script: the dumps in front of the next key, then that key. A step
-// goes at a settled poll, or at any poll when a {Now} stands in it.
+// goes at a settled poll, or at any poll when a {Now} stands in it. A wait in front of
+// the key holds what follows it until the clock has moved on that far: a program that
+// pauses moves it; one that only waits for a key lets the time pass at once.
 bool HeadlessFrontend::advance(bool settled) {
-    size_t key = next_;
-    bool now = false;
-    for (; key < script_.size() && script_[key].kind != ScriptItem::Kind::Key; ++key) {
-        if (script_[key].kind == ScriptItem::Kind::Now) now = true;
+    for (;;) {
+        size_t stop = next_;
+        bool now = false;
+        for (; stop < script_.size() && script_[stop].kind != ScriptItem::Kind::Key &&
+               script_[stop].kind != ScriptItem::Kind::Wait;
+             ++stop) {
+            if (script_[stop].kind == ScriptItem::Kind::Now) now = true;
+        }
+        bool haveKey = stop < script_.size() && script_[stop].kind == ScriptItem::Kind::Key;
+        if (!settled && !(now && haveKey)) return false;
+        while (next_ < stop) runDump(script_[next_++]);
+        if (next_ == script_.size()) endProgram(3, "the key script ran out while the program waits for a key");
+        const ScriptItem& item = script_[next_];
+        if (item.kind == ScriptItem::Kind::Key) {
+            machine().pushKey(item.key);
+            ++next_;
+            return true;
+        }
+        if (!waitEnd_) waitEnd_ = localSeconds() + item.seconds;
+        double left = *waitEnd_ - localSeconds();
+        if (left > 0) {
+            if (pausedSincePoll_) return false;
+            clock_ += left;
+        }
+        waitEnd_.reset();
+        ++next_;
     }
-    bool haveKey = key < script_.size();
-    if (!settled && !(now && haveKey)) return false;
-    while (next_ < key) runDump(script_[next_++]);
-    if (!haveKey) endProgram(3, "the key script ran out while the program waits for a key");
-    machine().pushKey(script_[next_++].key);
-    return true;
 }
 
 void HeadlessFrontend::runDump(const ScriptItem& item) {

@@ -29,6 +29,7 @@ public:
     // and a reader checking for a key between rows is never interrupted ({Now} aside).
     void poll(PollKind kind) override;
     void beep() override { ++beeps_; }
+    void pause(double seconds) override;
     double localSeconds() override;
 
     int beeps() const { return beeps_; }
@@ -40,6 +41,8 @@ private:
     std::vector<ScriptItem> script_;
     size_t next_ = 0;
     bool previousIdleEmpty_ = false;  // the last poll was idle and handed over nothing
+    bool pausedSincePoll_ = false;
+    std::optional<double> waitEnd_;  // the clock's time at which the script's wait ends
     bool followHost_ = false;
     std::chrono::steady_clock::time_point started_;
     int beeps_ = 0;

@@ -103,6 +103,17 @@ std::optional<Key> parseKeyToken(std::string_view token, std::string& error) {
     return std::nullopt;
 }
 
+// Seconds as digits with at most one point: "2", "0.25", ".5".
+std::optional<double> waitSeconds(std::string_view text) {
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string_view::npos ||
+        text.find('.') != text.rfind('.') || text == ".") {
+        return std::nullopt;
+    }
+    double seconds = std::stod(std::string(text));
+    if (seconds > 86400) return std::nullopt;
+    return seconds;
+}
+
 }  // namespace
 
 std::optional<std::vector<ScriptItem>> parseKeyScript(std::string_view script, std::string& error) {
@@ -131,6 +142,12 @@ std::optional<std::vector<ScriptItem>> parseKeyScript(std::string_view script, s
                 if (path.empty()) return fail("{" + std::string(token) + "} needs a file name");
                 bool shot = startsWithNoCase(token, "shot:");
                 items.push_back({shot ? ScriptItem::Kind::Shot : ScriptItem::Kind::Text, {}, path});
+                continue;
+            }
+            if (startsWithNoCase(token, "wait:")) {
+                std::optional<double> seconds = waitSeconds(token.substr(5));
+                if (!seconds) return fail("{" + std::string(token) + "} needs seconds from 0 to 86400");
+                items.push_back({ScriptItem::Kind::Wait, {}, {}, *seconds});
                 continue;
             }
             if (lower(token) == "now") {

@@ -10,6 +10,9 @@
 //   {Shot:F.png}    the screen as a PNG at that point
 //   {Text:F.txt}    the text screen as UTF-8 lines at that point
 //   {Now}           the next key goes to the very next poll, even a busy one
+//   {Wait:0.5}      what follows goes once the clock has moved on so many seconds: by the
+//                   program's pauses (a view that plays a picture), or at once where the
+//                   program only waits for a key
 #pragma once
 
 #include <optional>
@@ -22,10 +25,11 @@
 namespace pc {
 
 struct ScriptItem {
-    enum class Kind { Key, Shot, Text, Now };
+    enum class Kind { Key, Shot, Text, Now, Wait };
     Kind kind = Kind::Key;
-    Key key;           // Key
-    std::string path;  // Shot, Text
+    Key key;             // Key
+    std::string path;    // Shot, Text
+    double seconds = 0;  // Wait
     bool operator==(const ScriptItem&) const = default;
 };
 
