@@ -24,7 +24,7 @@ _qel() {
     if [[ $cur == -* ]]; then
         if ((batch)); then
             COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --report-format --shard
-                --skip-existing --retry-from --keep-folders --base --aspect --unique --tmp --palette --type --page
+                --skip-existing --retry-from --keep-folders --base --aspect --unique --frames --tmp --palette --type --page
                 --all-pages --quiet --verbose --help' -- "$cur"))
         else
             COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot

@@ -26,6 +26,8 @@
 #include "batch/work_folder.h"
 #include "batch/workers.h"
 #include "loading/dcx_reader.h"
+#include "loading/fli_reader.h"
+#include "loading/indexed_picture.h"
 #include "platform/host_io.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
@@ -88,6 +90,9 @@ Options:
                          instead of the first
   --all-pages            convert every page of a picture of pages, each to the
                          picture's name with its number (scan-1.png, scan-2.png)
+  --frames               convert every frame of an animation (FLI, FLC), each to the
+                         picture's name with its number (walk-0001.png,
+                         walk-0002.png, ...) instead of the first frame alone
   --tmp DIR              make the work folders in DIR (a folder of yours, mode 0700)
                          instead of $TMPDIR
   --type TYPE            read every picture as TYPE (pcx, bmp, png, ...) whatever its
@@ -134,6 +139,7 @@ struct Options {
     bool unique = false;
     int16_t page = 1;
     bool allPages = false;
+    bool frames = false;
     std::optional<std::string> tmp;
     std::optional<std::string> palette;
     std::string type;  // every picture read as this type (".PCX"); empty: by its name
@@ -202,6 +208,7 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
             if (pc::names(item, "all-pages")) options.allPages = true;
             if (pc::names(item, "skip-existing")) options.skipExisting = true;
             if (pc::names(item, "keep-folders")) options.keepFolders = true;
+            if (pc::names(item, "frames")) options.frames = true;
             Verbosity wanted = pc::names(item, "quiet")     ? Verbosity::Quiet
                                : pc::names(item, "verbose") ? Verbosity::Verbose
                                                             : options.verbosity;
@@ -345,14 +352,15 @@ std::string absoluteDirectory(Plan& plan, const std::string& dir) {
     return at->second;
 }
 
-// A page's name: the number after the name, before its extension (scan-2.dcx).
-std::string pagedLeaf(const std::string& leaf, int page) {
-    if (page == 0) return leaf;
+// A page's or a frame's name: its number after the name, before its extension
+// (scan-2.dcx, walk-0002.fli).
+std::string partLeaf(const std::string& leaf, const std::string& number) {
+    if (number.empty()) return leaf;
     size_t dot = leaf.rfind('.');
     if (dot == 0) dot = std::string::npos;
     std::string base = dot == std::string::npos ? leaf : leaf.substr(0, dot);
     std::string extension = dot == std::string::npos ? std::string() : leaf.substr(dot);
-    return base + "-" + std::to_string(page) + extension;
+    return base + "-" + number + extension;
 }
 
 // The pages of a file of pages (a DCX file by the extension of its DOS name, with the
@@ -371,11 +379,29 @@ int pagesOf(const std::string& source) {
     return static_cast<int>(DcxPageOffsets(table).size());
 }
 
+// The frames an animation holds (an FLI or FLC file by the extension of its DOS name);
+// 0 for any other file, or one that cannot be read (its conversion says why).
+int framesOf(const std::string& source) {
+    std::string dosLeaf = pc::dos::dosNameAlone(leafOf(source, '/'));
+    size_t dot = dosLeaf.rfind('.');
+    if (dot == std::string::npos || (dosLeaf.substr(dot) != ".FLI" && dosLeaf.substr(dot) != ".FLC")) return 0;
+    bool notAFile = false;
+    pc::UniqueFd file = pc::openRegularFile(source.c_str(), notAFile);
+    struct stat st;
+    if (!file || fstat(file.get(), &st) != 0 || st.st_size <= 0 || st.st_size > kMaxPictureFileBytes) return 0;
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    ssize_t got = pc::readAll(file.get(), bytes.data(), bytes.size());
+    if (got <= 0) return 0;
+    bytes.resize(static_cast<size_t>(got));
+    FliFile fli = ScanFli(bytes);
+    return fli.outcome == FliOutcome::Whole || fli.outcome == FliOutcome::Cut ? fli.played() : 0;
+}
+
 // Where a file's result goes, as the user sees it, and keys that name the result and the
 // source, for finding clashes. Every type names its result after the source's host name:
-// the program writes it under its DOS name, which it takes in place of that.
-// A page's result takes the picture's name with the page's number (pageName; 0 for none).
-void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey, int pageName) {
+// the program writes it under its DOS name, which it takes in place of that. A page's or
+// a frame's result takes the picture's name with its number (part; empty for none).
+void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKey, const std::string& part) {
     const Options& options = plan.options;
     // DOS reads a backslash as a folder's end: such a name would reach another file or none.
     if (job.source.find('\\') != std::string::npos) {
@@ -418,8 +444,8 @@ void planJob(Plan& plan, Job& job, std::string& outputKey, std::string& sourceKe
         job.outDos = kept->second;
     }
     std::string leaf = leafOf(job.source, '/');
+    const std::string named = partLeaf(leaf, part);
     // Distinct names keep the source's extension: logo.gif and logo.png give two.
-    const std::string named = pagedLeaf(leaf, pageName);
     std::string outputLeaf = options.unique
                                  ? named + OutputExtension(named, options.outputType, ExtensionCase::AsTheSource)
                                  : OutputFileName(named, options.outputType, ExtensionCase::AsTheSource);
@@ -691,13 +717,19 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
         }
         std::vector<std::string> outputKeys, sourceKeys;
         for (std::string& name : names) {
-            // Under --all-pages each page of a file of pages is a file of the run.
+            // Under --all-pages each page of a file of pages is a file of the run, under
+            // --frames each frame of an animation.
             int pages = options.allPages ? pagesOf(name) : 0;
-            for (int page = 1; page <= std::max(pages, 1); ++page) {
+            int frames = options.frames ? framesOf(name) : 0;
+            for (int n = 1; n <= std::max({pages, frames, 1}); ++n) {
                 Job& job = jobs.emplace_back();
                 job.source = name;
-                job.page = pages > 0 ? static_cast<int16_t>(page) : options.page;
-                planJob(plan, job, outputKeys.emplace_back(), sourceKeys.emplace_back(), pages > 0 ? page : 0);
+                job.page = pages > 0 ? static_cast<int16_t>(n) : options.page;
+                job.frame = static_cast<uint16_t>(frames > 0 ? n : 1);
+                char frame[16];
+                std::snprintf(frame, sizeof frame, "%04d", n);
+                std::string part = pages > 0 ? std::to_string(n) : frames > 0 ? frame : "";
+                planJob(plan, job, outputKeys.emplace_back(), sourceKeys.emplace_back(), part);
             }
         }
         if (options.unique) makeUnique(jobs, outputKeys, sourceKeys);

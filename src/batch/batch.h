@@ -25,6 +25,7 @@ inline constexpr pc::KnownOption kOptions[] = {
     {"report-format", 0, true, false},  {"shard", 0, true, false},
     {"skip-existing", 0, false, false}, {"retry-from", 0, true, false},
     {"keep-folders", 0, false, false},  {"base", 0, true, false},
+    {"frames", 0, false, false},
 };
 
 // The page number of --page: 1 to the most pages a file of pages holds; nothing for any

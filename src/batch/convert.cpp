@@ -17,6 +17,7 @@
 #include "batch/batch_frontend.h"
 #include "batch/png_export.h"
 #include "batch/work_folder.h"
+#include "loading/animation.h"
 #include "loading/quantiser.h"
 #include "loading/show_picture.h"
 #include "platform/dos/dos.h"
@@ -200,6 +201,12 @@ Result convertTimed(const Job& job, const ConvertSettings& settings) {
     }
     try {
         ShowOutcome shown = ShowPicture(dosSource);
+        // A later frame of an animation: played there, as a view would, without the waits.
+        for (int frame = 1; frame < job.frame && !shown.failed(); ++frame) {
+            if (shown.animation && shown.animation->step()) continue;
+            ShowOutcome ended = shown.animation ? shown.animation->ended() : ShowOutcome{};
+            shown = {Shown::Refused, ended.message.value_or("frame" + pc::numberText(job.frame) + " is not there")};
+        }
         std::string note = shown.message.value_or(std::string());
         if (shown.failed()) {
             result.message = note;

@@ -20,7 +20,8 @@ struct Job {
     // Under --keep-folders, the DOS directory of its result, with its "\\"; empty: that of
     // the run.
     std::string outDos;
-    bool skip = false;  // --skip-existing: its result is newer than it
+    bool skip = false;   // --skip-existing: its result is newer than it
+    uint16_t frame = 1;  // the frame converted of an animation, from 1
 };
 
 enum class Status : uint8_t {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "effects/effects_menu.h"
+#include "loading/animation.h"
 #include "loading/show_picture.h"
 #include "platform/platform.h"
 #include "saving/save_picture.h"
@@ -114,10 +115,7 @@ void ViewPicture() {
     std::string fullName = SelectedFullName();
     // A picture that could not be read has nothing to look at: straight back to the
     // list, where the status line says why.
-    if (ShowPicture(fullName)) {
-        while (GetKey() == 0) {
-        }
-    }
+    if (ShowOutcome shown = ShowPicture(fullName)) PlayUntilKey(shown);
     pc::restorePalette();
     pc::setScreenMode(pc::ScreenMode::Text);
     pc::setWidth80();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "loading/animation.h"
 #include "loading/picture_types.h"
 #include "loading/show_picture.h"
 #include "platform/platform.h"
@@ -53,13 +54,6 @@ void ShowTitleInTextMode() {
     pc::newLine();
 }
 
-int16_t WaitForKey() {
-    int16_t key;
-    while ((key = GetKey()) == 0) {
-    }
-    return key;
-}
-
 // A picture the reader refused, or one an error ended, was not shown; a warning's
 // picture was, as far as its file allowed.
 bool Unshown(const ShowOutcome& shown) { return shown.failed() || shown.how == Shown::Refused; }
@@ -100,7 +94,7 @@ void ViewInTurn(const std::vector<std::string>& names) {
             pc::print(*shown.message);
             pc::newLine();
         }
-        int16_t key = WaitForKey();
+        int16_t key = PlayUntilKey(shown);
         if (key == KeyCode::Escape) break;
         if (key == KeyCode::Backspace || key == KeyCode::PgUp) {
             if (i > 0) --i;
@@ -153,7 +147,7 @@ void ProgramMain() {
         KeyTask();
     } else {
         ShowOutcome shown = ShowPicture(commandLine);
-        if (!shown.failed()) WaitForKey();
+        if (!shown.failed()) PlayUntilKey(shown);
         ShowTitleInTextMode();
         if (shown.failed()) {
             pc::print(*shown.message);

@@ -261,11 +261,55 @@ bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, In
     return true;
 }
 
-ShowOutcome ShowIndexedPicture(const IndexedPicture& original) { return ShowIndexedPicture(original, -1); }
+namespace {
 
-ShowOutcome ShowIndexedPicture(const IndexedPicture& original, int16_t namedMode) {
+// The picture at the size it takes on the screen of the mode the picture state is in;
+// points at the original when that is its own.
+const IndexedPicture& PictureOnScreen(const IndexedPicture& original, IndexedPicture& resampled, bool& larger) {
+    const pc::ModeInfo& screen = *pc::findMode(state.picture.screenMode);
+    auto [columns, rows, fitted] = SizeOnScreen(original, screen);
+    larger = fitted;
+    if (columns == original.width && rows == original.height) return original;
+    resampled = ResampledIndexed(original, columns, rows);
+    return resampled;
+}
+
+// The rows of a picture of the size PlacePictureOnScreen placed, drawn in its place
+// through the logical window, which it then drops. With stopAtKey, a key pressed while
+// drawing stops the drawing (and is consumed).
+void DrawPlacedRows(const IndexedPicture& picture, bool stopAtKey) {
+    const PictureState& pic = state.picture;
+    const int16_t w = Checked16(picture.width), h = Checked16(picture.height);
+    // Scaled to fit one way and stretched the other (a panorama), single points would
+    // leave gaps between the stretched rows or columns: each pixel then fills its cell up
+    // to the next one's, which draws over the shared edge.
+    bool stretched = pic.autoScale == 1 && (w < pic.screenWidth || h < pic.screenHeight);
+    // Unscaled, the window only turns the screen upside down: each row goes to the
+    // screen in one piece, to the same pixels as one point at a time.
+    pc::PixelBlock line;
+    line.width = w;
+    line.height = 1;
+    // The y axis points up: the top row of the picture goes to y = maxY.
+    for (int row = 0; row < h; ++row) {
+        if (stopAtKey && !pc::inkeyWhileWorking().empty()) break;
+        const uint8_t* pixels = picture.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
+        int y = pic.maxY - row;
+        if (pic.autoScale == 0) {
+            line.pixels.assign(pixels, pixels + w);
+            pc::putRect(pic.minX, y, line);
+        } else {
+            pc::drawLogicalRow(pic.minX, y, stretched ? y - 1 : y, pixels, w, stretched);
+        }
+    }
+    pc::clearWindow();
+}
+
+// The picture in the mode its colours pick, or the one named (-1: none) where they fit it;
+// the mode has at least leastColours colours.
+ShowOutcome ShowInMode(const IndexedPicture& original, int16_t namedMode, int leastColours) {
     PictureState& pic = state.picture;
-    const unsigned bits = base::bitsOf(original.pixels.data(), original.pixels.size());
+    unsigned bits = base::bitsOf(original.pixels.data(), original.pixels.size());
+    if (leastColours > 1) bits |= static_cast<unsigned>(std::min(leastColours, 256) - 1);
     const bool two = bits < 2, sixteen = bits < 16;
 
     // A picture of a mode's own size and colours is shown in that mode.
@@ -279,19 +323,13 @@ ShowOutcome ShowIndexedPicture(const IndexedPicture& original, int16_t namedMode
         mode = namedMode;
     }
 
-    const pc::ModeInfo& screen = *pc::findMode(mode);
+    StartPicture(mode);
     IndexedPicture resampled;
-    const IndexedPicture* shown = &original;
-    auto [columns, rows, larger] = SizeOnScreen(original, screen);
-    if (columns != original.width || rows != original.height) {
-        resampled = ResampledIndexed(original, columns, rows);
-        shown = &resampled;
-    }
-    const IndexedPicture& picture = *shown;
+    bool larger = false;
+    const IndexedPicture& picture = PictureOnScreen(original, resampled, larger);
     int16_t w = Checked16(picture.width);
     int16_t h = Checked16(picture.height);
 
-    StartPicture(mode);
     pic.newPalette = 1;
     pic.maxColour = static_cast<int16_t>(pic.screenColours - 1);
     pic.paletteScale = 0;
@@ -306,28 +344,37 @@ ShowOutcome ShowIndexedPicture(const IndexedPicture& original, int16_t namedMode
 
     ShowOutcome outcome = PlacePictureOnScreen(w, h);
     if (larger) outcome = Noted("INFO: Auto scale set to accommodate large picture");
-
-    // Scaled to fit one way and stretched the other (a panorama), single points would
-    // leave gaps between the stretched rows or columns: each pixel then fills its cell up
-    // to the next one's, which draws over the shared edge.
-    bool stretched = pic.autoScale == 1 && (w < pic.screenWidth || h < pic.screenHeight);
-    // Unscaled, the window only turns the screen upside down: each row goes to the
-    // screen in one piece, to the same pixels as one point at a time.
-    pc::PixelBlock line;
-    line.width = w;
-    line.height = 1;
-    // The y axis points up: the top row of the picture goes to y = maxY.
-    for (int row = 0; row < h; ++row) {
-        if (!pc::inkeyWhileWorking().empty()) break;
-        const uint8_t* pixels = picture.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
-        int y = pic.maxY - row;
-        if (pic.autoScale == 0) {
-            line.pixels.assign(pixels, pixels + w);
-            pc::putRect(pic.minX, y, line);
-        } else {
-            pc::drawLogicalRow(pic.minX, y, stretched ? y - 1 : y, pixels, w, stretched);
-        }
-    }
-    pc::clearWindow();
+    DrawPlacedRows(picture, true);
     return outcome;
+}
+
+}  // namespace
+
+ShowOutcome ShowIndexedPicture(const IndexedPicture& original) { return ShowInMode(original, -1, 0); }
+
+ShowOutcome ShowIndexedPicture(const IndexedPicture& original, int16_t namedMode) {
+    return ShowInMode(original, namedMode, 0);
+}
+
+ShowOutcome ShowIndexedPictureOfColours(const IndexedPicture& original, int leastColours) {
+    return ShowInMode(original, -1, leastColours);
+}
+
+void RedrawIndexedPicture(const IndexedPicture& original) {
+    const PictureState& pic = state.picture;
+    IndexedPicture resampled;
+    bool larger = false;
+    const IndexedPicture& picture = PictureOnScreen(original, resampled, larger);
+    for (int i = 0; i <= pic.maxColour; ++i) {
+        const auto at = static_cast<size_t>(i);
+        Rgb8 c = at < picture.palette.size() ? picture.palette[at] : Rgb8{};
+        pc::setPaletteEntry(i, (c.blue / 4) * 65536L + (c.green / 4) * 256L + c.red / 4);
+    }
+    if (pic.autoScale) {
+        pc::setWindow(pic.minX, pic.minY, pic.maxX == pic.minX ? pic.maxX + 1 : pic.maxX,
+                      pic.maxY == pic.minY ? pic.maxY + 1 : pic.maxY);
+    } else {
+        pc::setWindow(0, 0, pic.screenWidth - 1, pic.screenHeight - 1);
+    }
+    DrawPlacedRows(picture, false);
 }

@@ -58,3 +58,10 @@ ShowOutcome ShowIndexedPicture(const IndexedPicture& picture);
 // The same in the screen mode a picture's header names (pc::ScreenMode), where its
 // colours fit that mode's; -1 or a mode too small for them: as above.
 ShowOutcome ShowIndexedPicture(const IndexedPicture& picture, int16_t namedMode);
+// The same in a mode of at least leastColours colours, whatever the pixels use now (a
+// palette that cycles brings its other entries into view).
+ShowOutcome ShowIndexedPictureOfColours(const IndexedPicture& picture, int leastColours);
+// A picture of the size and palette length of the one ShowIndexedPicture showed last (a
+// later frame of it) drawn in its place, its palette into the hardware: the picture
+// state keeps the first one's.
+void RedrawIndexedPicture(const IndexedPicture& picture);

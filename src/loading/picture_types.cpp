@@ -9,6 +9,7 @@
 #include "loading/bmp_reader.h"
 #include "loading/cut_reader.h"
 #include "loading/dcx_reader.h"
+#include "loading/fli_reader.h"
 #include "loading/gem_reader.h"
 #include "loading/gif_reader.h"
 #include "loading/ico_reader.h"
@@ -117,6 +118,8 @@ constexpr PictureType kPictureTypes[] = {
     {{".DCX"}, ReadDcxPicture, true, "\xb1\x68\xde\x3a"sv, {}, "image/x-qel-dcx", "PCX pages (DCX)", {}},
     {{".ICO"}, ReadIcoPicture, true, "\x00\x00\x01\x00"sv, {}, "image/vnd.microsoft.icon", "Windows icon", {}},
     {{".CUR"}, ReadCurPicture, true, "\x00\x00\x02\x00"sv, {}, "image/x-win-bitmap", "Windows cursor", {}},
+    // Animator's animations, under the desktop's name; their mark stands after the size.
+    {{".FLI", ".FLC"}, ReadFliPicture, true, {}, {}, "video/x-flic", "Animator animation (FLI, FLC)", {}, false},
     // The modern types: the mask leaves them out, the desktop knows them.
     {{".PNG"}, ReadPngPicture, false, {}, "\x89PNG\r\n\x1a\n", "image/png", {}, {}},
     {{".GIF"}, ReadGifPicture, false, {}, "GIF8", "image/gif", {}, {}},

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+class Animation;
 
 enum class Shown : int16_t {
     Picture,
@@ -22,6 +25,9 @@ struct ShowOutcome {
     // keeps what it had.
     std::optional<std::string> message;
     int16_t errorCode = 0;  // what ended a failed read
+    // A picture that moves (loading/animation.h): what a view plays after the first state,
+    // which is what the reader drew; none for a still picture.
+    std::shared_ptr<Animation> animation = nullptr;
     bool failed() const { return how == Shown::Failed; }
     // True unless an error ended the read, as callers that only ask that test it.
     explicit operator bool() const { return !failed(); }
