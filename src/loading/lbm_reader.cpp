@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "loading/colour_cycling.h"
 #include "platform/platform.h"
 
 namespace {
@@ -358,6 +359,17 @@ LbmDecoded DecodeLbm(const std::vector<uint8_t>& bytes) {
     return d;
 }
 
+std::vector<CycledRange> LbmCycledRanges(const LbmDecoded& decoded) {
+    std::vector<CycledRange> ranges;
+    for (const LbmColourRange& r : decoded.ranges) {
+        if (!r.active || r.low >= r.high) continue;
+        // CRNG: 16384 is 60 steps a second; CCRT: the time of a step.
+        double seconds = r.timed ? r.seconds + r.microseconds / 1e6 : r.rate > 0 ? 16384.0 / (60.0 * r.rate) : 0;
+        if (seconds > 0) ranges.push_back({r.low, r.high, r.reverse, seconds});
+    }
+    return ranges;
+}
+
 double LbmPixelAspect(const LbmDecoded& decoded) {
     if (decoded.xAspect == 0 || decoded.yAspect == 0) return 1.0;
     double aspect = double(decoded.xAspect) / decoded.yAspect;
@@ -388,7 +400,12 @@ ShowOutcome ReadLbmPicture(const std::string& fileName) {
     } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture, outcome, aspect)) {
         return outcome;
     }
-    outcome = ShowIndexedPicture(picture);
+    // The colour ranges that cycle need their entries on the screen, whatever the pixels use.
+    std::vector<CycledRange> ranges = LbmCycledRanges(d);
+    int leastColours = 0;
+    for (const CycledRange& range : ranges) leastColours = std::max(leastColours, range.high + 1);
+    outcome = ShowIndexedPictureOfColours(picture, d.indexed ? leastColours : 0);
     if (d.outcome == LbmOutcome::Incomplete) outcome = PictureWarning("WARNING: File ends early - picture incomplete");
+    if (d.indexed) outcome.animation = CyclePalette(ranges);
     return outcome;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "loading/colour_cycling.h"
 #include "loading/indexed_picture.h"
 #include "loading/reader_outcome.h"
 
@@ -54,6 +55,9 @@ struct LbmDecoded {
 
 // Decodes the whole file in memory. Rows the file does not hold are colour 0 (black).
 LbmDecoded DecodeLbm(const std::vector<uint8_t>& bytes);
+
+// The ranges that cycle, at their rates: those marked active with two entries or more.
+std::vector<CycledRange> LbmCycledRanges(const LbmDecoded& decoded);
 
 // A pixel's width over its height from BMHD's aspect fields; square when they are unset
 // or past any screen's shape.
