@@ -28,7 +28,7 @@ png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); a
 
 case $check in
 files)
-    for f in bin/qel lib/qel/qel-window.so share/man/man1/qel.1.gz share/bash-completion/completions/qel \
+    for f in bin/qel lib/qel/qel-window.so lib/qel/qel-pictures.so lib/qel/qel-png.so share/man/man1/qel.1.gz share/bash-completion/completions/qel \
              share/zsh/site-functions/_qel share/applications/qel.desktop share/mime/packages/qel.xml \
              share/thumbnailers/qel.thumbnailer share/icons/hicolor/48x48/apps/qel.png \
              share/icons/hicolor/scalable/apps/qel.svg share/doc/qel/copyright share/doc/qel/changelog.gz; do
@@ -39,9 +39,12 @@ files)
         "$prefix/share/icons/hicolor/scalable/apps/qel.svg" || fail "the SVG icon is not an SVG drawing"
     # Nothing but the program itself beside it.
     [[ $(ls "$prefix/bin") == qel ]] || fail "more than qel in bin: $(ls "$prefix/bin")"
-    # Debian's shared libpng and zlib, which its security updates reach, not copies.
+    # Debian's shared libpng and zlib, which its security updates reach, not copies: needed
+    # by the PNG module, which the program opens for them, and not by the program.
+    needed=$(readelf -d "$prefix/lib/qel/qel-png.so")
+    for lib in libpng16.so.16 libz.so.1; do grep -q "\[$lib\]" <<<"$needed" || fail "the PNG module does not link $lib"; done
     needed=$(readelf -d "$qel")
-    for lib in libpng16.so.16 libz.so.1; do grep -q "\[$lib\]" <<<"$needed" || fail "qel does not link $lib"; done
+    ! grep -qE '\[(libpng16|libz)\.so' <<<"$needed" || fail "qel itself needs libpng or zlib"
     # Pictures, not folders: the file manager keeps opening those itself.
     ! grep -q 'inode/directory' "$prefix/share/applications/qel.desktop" || fail "the desktop entry claims folders"
     if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$prefix/share/applications/qel.desktop"; fi
@@ -56,6 +59,15 @@ run)
     out=$(DISPLAY= WAYLAND_DISPLAY= "$qel" --frontend window 2>&1 || true)
     [[ $out == *"no window module"* ]] || fail "window without the module: $out"
     mv "$work/qel-window.so" "$prefix/lib/qel/"
+    # libpng and zlib only for PNG: without the PNG module --help and a run that finds no
+    # file go on as before, and a PNG ends the run saying what is missing.
+    mv "$prefix/lib/qel/qel-png.so" "$work/"
+    "$qel" --help >/dev/null || fail "--help needs the PNG module"
+    status=0; out=$("$qel" --save bmp --out "$work" "$work/NOSUCH.PCX" 2>&1) || status=$?
+    [[ $status == 1 && $out == *NOSUCH* ]] || fail "a run that finds no file, without the PNG module: $status $out"
+    status=0; out=$("$qel" --thumbnail 64 "$samples/SUNSET.PNG" "$work/t.png" 2>&1) || status=$?
+    [[ $status == 127 && $out == *qel-png.so* && ! -e $work/t.png ]] || fail "a PNG without the PNG module: $status $out"
+    mv "$work/qel-png.so" "$prefix/lib/qel/"
     "$qel" --version | grep -q '^qel ' || fail "--version"
     while read -r picture; do
         "$qel" --frontend headless --keys ' ' --screenshot "$work/shot.png" "$picture" >/dev/null 2>&1 || fail "headless view of $picture"

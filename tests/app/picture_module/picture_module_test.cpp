@@ -57,6 +57,11 @@ TEST(PictureModule, WithoutTheModuleOnlyItsPicturesFailAndSayWhy) {
     TempDir prefix;
     std::filesystem::create_directories(prefix / "bin");
     std::filesystem::copy_file(std::getenv("QEL_BINARY"), prefix / "bin/qel");
+    // The PNG module stays: the pictures are written as PNG.
+    const std::string modules =
+        std::filesystem::canonical(std::getenv("QEL_BINARY")).parent_path().string() + "/../lib/qel";
+    std::filesystem::create_directories(prefix / "lib/qel");
+    std::filesystem::copy_file(modules + "/qel-png.so", prefix / "lib/qel/qel-png.so");
     const std::string binary = std::getenv("QEL_BINARY"), jpegFile = Sample("MOSAIC.JPG"),
                       bmpFile = Sample("CARD1.BMP");
     setenv("QEL_BINARY", (prefix / "bin/qel").c_str(), 1);
