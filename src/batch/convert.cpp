@@ -219,6 +219,11 @@ Result convertTimed(const Job& job, const ConvertSettings& settings) {
                 saveThroughProgram(job, dosSource, settings, started, result);
             }
             if (!result.output.empty()) {
+                const PictureState& pic = state.picture;
+                result.mode = pic.screenMode;
+                result.width = static_cast<int16_t>(pic.maxX - pic.minX + 1);
+                result.height = static_cast<int16_t>(pic.maxY - pic.minY + 1);
+                result.colours = static_cast<int16_t>(pic.maxColour + 1);
                 // A reader's note tells how the picture was shown, not a fault.
                 result.status = shown.how == Shown::WithWarning ? Status::Warned : Status::Saved;
                 result.message = note.empty() || job.renamed.empty() ? note + job.renamed : note + "; " + job.renamed;

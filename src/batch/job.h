@@ -39,6 +39,12 @@ struct Result {
     // scheduler retries such a run elsewhere.
     bool ofTheRun = false;
     uint32_t microseconds = 0;  // what the conversion took
+    // What was shown, for the sheets' labels and the gallery's list: the screen mode and
+    // the picture's size and colours (0 when nothing was shown).
+    int16_t mode = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    int16_t colours = 0;
 };
 
 }  // namespace batch

@@ -270,12 +270,12 @@ void Reporter::emit(size_t index, const Result& result) {
                 (result.status == Status::Warned && verbosity_ != Verbosity::Quiet) ||
                 (result.status == Status::Saved && !result.message.empty() && verbosity_ == Verbosity::Verbose);
     // A name for the terminal that shows the bar goes on a line of its own.
-    if (told || (result.status != Status::Failed && namesOnTerminal_)) clearBar();
+    if (told || (result.status != Status::Failed && namesOnTerminal_ && names_)) clearBar();
     if (told) {
         std::fprintf(stderr, "qel: %s: %s%s\n", EscapeControls(source).c_str(),
                      result.status == Status::Failed ? "not saved: " : "", EscapeControls(result.message).c_str());
     }
-    if (result.status == Status::Saved || result.status == Status::Warned) {
+    if ((result.status == Status::Saved || result.status == Status::Warned) && names_) {
         std::string name = rawNames_ ? result.output : EscapeControls(result.output, Backslashes::Doubled);
         bool whole = std::fwrite(name.data(), 1, name.size(), stdout) == name.size();
         keepError(whole && std::fputc(separator_, stdout) != EOF ? 0 : -1, namesError_);

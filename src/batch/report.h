@@ -66,6 +66,9 @@ public:
     size_t failures() const { return failed_; }
     // Files that failed for the run's own sake, not their pictures'.
     size_t runFailures() const { return runFailed_; }
+    // A run whose results are not files of their own (the tiles of a sheet) tells no
+    // names on standard output.
+    void withoutNames() { names_ = false; }
     // The results in, all told once finished.
     size_t told() const { return done_; }
     // The errno of the first write to standard output or the report that failed, or 0:
@@ -86,6 +89,7 @@ private:
     bool rawNames_;
     char separator_;
     bool barShown_ = false;
+    bool names_ = true;
     std::vector<std::optional<Result>> waiting_;
     size_t next_ = 0;  // the first result not yet told
     size_t done_ = 0;  // results in, told or not

@@ -76,8 +76,10 @@ constexpr size_t kGroup = 8;
 constexpr size_t kQueue = 2 * kGroup;
 
 // A task is the job's index (4 bytes). A worker sends a record as it begins a job ('B'
-// and the index) and one for each result ('R', the index, the status byte, then the
-// output and the message, each a 4-byte length and its bytes).
+// and the index) and one for each result ('R', the index, the status byte with the
+// run's-failure bit, the microseconds, then the output and the message, each a 4-byte
+// length and its bytes, then what was shown: mode, width, height and colours, 2 bytes
+// each).
 void putNumber(std::string& out, uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
 
 uint32_t takeNumber(const std::string& in, size_t& at) {
@@ -102,6 +104,9 @@ void encodeResult(std::string& out, size_t index, const Result& result) {
     out += result.output;
     putNumber(out, static_cast<uint32_t>(result.message.size()));
     out += result.message;
+    for (int16_t fact : {result.mode, result.width, result.height, result.colours}) {
+        out.append(reinterpret_cast<const char*>(&fact), 2);
+    }
 }
 
 // A complete record at `at` in the buffer is read and `at` moved past it; a begin
@@ -125,10 +130,15 @@ bool decodeRecord(const std::string& buffer, size_t& at, size_t& index, bool& be
     result.output = buffer.substr(p, outputLength);
     p += outputLength;
     uint32_t messageLength = takeNumber(buffer, p);
-    if (buffer.size() < p + messageLength) return false;
+    if (buffer.size() < p + messageLength + 8) return false;
     result.message = buffer.substr(p, messageLength);
+    p += messageLength;
+    for (int16_t* fact : {&result.mode, &result.width, &result.height, &result.colours}) {
+        std::memcpy(fact, buffer.data() + p, 2);
+        p += 2;
+    }
     result.status = status <= static_cast<uint8_t>(Status::Skipped) ? static_cast<Status>(status) : Status::Failed;
-    at = p + messageLength;
+    at = p;
     return true;
 }
 
