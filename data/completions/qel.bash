@@ -9,26 +9,33 @@ _qel() {
     local batch=0 word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         [[ $word == --save || $word == --save=* ]] && batch=1
+        [[ $word == --sheet || $word == --sheet=* || $word == --gallery || $word == --gallery=* ]] && batch=2
     done
     case $prev in
         --save) COMPREPLY=($(compgen -W 'bmp rgb v13 v11 v02 v01 png' -- "$cur")); return ;;
         --frontend) COMPREPLY=($(compgen -W 'window terminal headless' -- "$cur")); return ;;
         --scale) COMPREPLY=($(compgen -W 'integer fit' -- "$cur")); return ;;
-        --tmp|--out|--base) _filedir -d; return ;;
+        --tmp|--out|--base|--gallery) _filedir -d; return ;;
         --report-format) COMPREPLY=($(compgen -W 'tsv jsonl' -- "$cur")); return ;;
-        --drive|--keys|--clock|--thumbnail|--type|-j|--jobs|--page|--shard) return ;;
+        --label) COMPREPLY=($(compgen -W 'name mode name,mode none' -- "$cur")); return ;;
+        --background) COMPREPLY=($(compgen -W 'black white grey navy' -- "$cur")); return ;;
+        --drive|--keys|--clock|--thumbnail|--type|-j|--jobs|--page|--shard|--across|--tile|--max-size) return ;;
         --keys-file|--files-from|--report|--retry-from) _filedir; return ;;
-        --screenshot) _filedir png; return ;;
+        --screenshot|--sheet) _filedir png; return ;;
         --palette) _filedir '@(pal|PAL)'; return ;;
     esac
     if [[ $cur == -* ]]; then
-        if ((batch)); then
+        if ((batch == 2)); then
+            COMPREPLY=($(compgen -W '--sheet --gallery --label --across --tile --background --max-size --out
+                --jobs --files-from --null --report --tmp --quiet --help' -- "$cur"))
+        elif ((batch)); then
             COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --report-format --shard
                 --skip-existing --retry-from --keep-folders --base --aspect --unique --frames --tmp --palette --type --page
                 --all-pages --quiet --verbose --help' -- "$cur"))
         else
             COMPREPLY=($(compgen -W '--frontend --scale --fullscreen --keys --keys-file --clock --screenshot
-                --drive --tmp --palette --type --page --save --thumbnail --print --summary --help --version' -- "$cur"))
+                --drive --tmp --palette --type --page --save --thumbnail --print --summary --sheet --gallery --help
+                --version' -- "$cur"))
         fi
         return
     fi

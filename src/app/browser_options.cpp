@@ -69,6 +69,11 @@ Options:
                           must be a terminal
   --summary REPORT...     merge the reports of batch runs: the counts by status
                           and the failures (qel --summary --help)
+  --sheet OUT.png FILE... a contact sheet of the pictures (and of the pictures
+                          of each FOLDER among them), as shown, labelled
+                          (qel --sheet --help)
+  --gallery DIR FILE...   a page in DIR to browse them offline, in a web
+                          browser, with the keyboard
   -h, --help              show this help and end
   --version               show the version, the licence and the libraries
                           built in, and end

@@ -43,6 +43,7 @@ inline constexpr pc::KnownOption kBrowserOptions[] = {
     {"drive", 0, true, false},     {"tmp", 0, true, false},      {"save", 0, true, false},
     {"thumbnail", 0, true, false}, {"print", 0, false, false},   {"palette", 0, true, false},
     {"type", 0, true, false},      {"page", 0, true, false},     {"summary", 0, false, false},
+    {"sheet", 0, true, false},     {"gallery", 0, true, false},
 };
 
 // A command line that cannot be run: the message says why.

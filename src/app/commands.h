@@ -7,6 +7,7 @@
 
 #include "app/browser_options.h"
 #include "app/print/print.h"
+#include "app/sheet/sheet.h"
 #include "app/thumbnail/thumbnail.h"
 #include "batch/batch.h"
 #include "batch/summary.h"
@@ -15,11 +16,20 @@
 namespace app {
 
 // Their places in kCommands. Of two asked for, the earlier runs, and refuses the other.
-enum CommandPlace : size_t { kBatchCommand, kThumbnailCommand, kPrintCommand, kSummaryCommand, kBrowserCommand };
+enum CommandPlace : size_t {
+    kBatchCommand,
+    kThumbnailCommand,
+    kPrintCommand,
+    kSummaryCommand,
+    kSheetCommand,
+    kGalleryCommand,
+    kBrowserCommand
+};
 
 inline constexpr pc::Command kCommands[] = {
     {"save", batch::kOptions},           {"thumbnail", thumbnail::kOptions}, {"print", print::kOptions},
-    {"summary", batch::kSummaryOptions}, {nullptr, kBrowserOptions},
+    {"summary", batch::kSummaryOptions}, {"sheet", sheet::kOptions},         {"gallery", sheet::kOptions},
+    {nullptr, kBrowserOptions},
 };
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/browser_options.h"
 #include "app/commands.h"
 #include "app/print/print.h"
+#include "app/sheet/sheet.h"
 #include "app/thumbnail/thumbnail.h"
 #include "base/text.h"
 #include "batch/batch.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
         case app::kThumbnailCommand: return thumbnail::runThumbnail(line.items);
         case app::kPrintCommand: return print::runPrint(line.items);
         case app::kSummaryCommand: return batch::runSummary(line.items);
+        case app::kSheetCommand:
+        case app::kGalleryCommand: return sheet::runSheet(line.items);
         default: break;
     }
 

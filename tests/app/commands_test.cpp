@@ -72,7 +72,9 @@ TEST(Commands, TheHelpsNameTheirOptionsAndNoOthers) {
     const struct {
         std::vector<std::string> args;
         Names options;
-    } helps[] = {{{"--help"}, NamesOf(app::kBrowserOptions)}, {{"--save", "--help"}, NamesOf(batch::kOptions)}};
+    } helps[] = {{{"--help"}, NamesOf(app::kBrowserOptions)},
+                 {{"--save", "--help"}, NamesOf(batch::kOptions)},
+                 {{"--sheet", "--help"}, NamesOf(sheet::kOptions)}};
     for (const auto& help : helps) {
         auto run = RunQel(help.args);
         ASSERT_EQ(run.status, 0) << help.args.back();

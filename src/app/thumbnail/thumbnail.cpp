@@ -40,6 +40,27 @@ bool readRgbPng(const std::string& path, pc::RgbImage& image) {
     return true;
 }
 
+// The file is opened as every user's file is, so that a FIFO is refused, never waited on.
+bool lacksItsMark(const std::string& path, const std::string& given, bool& notAFile) {
+    notAFile = false;
+    size_t dot = path.rfind('.');
+    if (given.empty() && (dot == std::string::npos || path.find('/', dot) != std::string::npos)) return false;
+    std::string extension = given;
+    if (extension.empty()) {
+        for (char c : path.substr(dot)) extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const PictureType* type = FindPictureType(extension);
+    if (type == nullptr || type->mark.empty()) return false;
+    pc::UniqueFd file = pc::openRegularFile(path.c_str(), notAFile);
+    if (!file) return false;  // the conversion says why, when it is a file
+    std::string head(std::max<size_t>(type->mark.size(), 16), '\0');
+    ssize_t got = pc::readAll(file.get(), head.data(), head.size());
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    // A file that is plainly another type's is shown as that type, as a view shows it,
+    // unless a type was given for it.
+    return !head.starts_with(type->mark) && (!given.empty() || TypeByContent(*type, head) == nullptr);
+}
+
 WorkFolder::WorkFolder() {
     std::string pattern = batch::workFolderParent() + "/qel-thumbnail-XXXXXX";
     sigset_t ending, old;
@@ -70,29 +91,6 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr const char* kUsage = "Usage: qel --thumbnail SIZE [--palette FILE.PAL] [--page N] INPUT OUTPUT.png\n";
 
-// The readers take any bytes under their extensions, and a file manager would show a
-// letter named CAT.PCX as a black square: a type with a mark of its own needs it. The
-// file is opened as every user's file is, so that a FIFO is refused, never waited on.
-bool lacksItsMark(const std::string& path, const std::string& given, bool& notAFile) {
-    notAFile = false;
-    size_t dot = path.rfind('.');
-    if (given.empty() && (dot == std::string::npos || path.find('/', dot) != std::string::npos)) return false;
-    std::string extension = given;
-    if (extension.empty()) {
-        for (char c : path.substr(dot)) extension += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    const PictureType* type = FindPictureType(extension);
-    if (type == nullptr || type->mark.empty()) return false;
-    pc::UniqueFd file = pc::openRegularFile(path.c_str(), notAFile);
-    if (!file) return false;  // the conversion says why, when it is a file
-    std::string head(std::max<size_t>(type->mark.size(), 16), '\0');
-    ssize_t got = pc::readAll(file.get(), head.data(), head.size());
-    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    // A file that is plainly another type's is shown as that type, as a view shows it,
-    // unless a type was given for it.
-    return !head.starts_with(type->mark) && (!given.empty() || TypeByContent(*type, head) == nullptr);
-}
-
 int usage(const std::string& message) {
     std::fprintf(stderr, "qel: %s\n%sTry 'qel --help' for more information.\n", EscapeControls(message).c_str(),
                  kUsage);
@@ -101,13 +99,17 @@ int usage(const std::string& message) {
 
 }  // namespace
 
-pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) {
-    if (image.width <= 0 || image.height <= 0 || size <= 0) return {};
-    int longSide = std::max(image.width, image.height);
-    if (longSide <= size) return image;
+pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size) { return shrinkToBox(image, size, size); }
+
+pc::RgbImage shrinkToBox(const pc::RgbImage& image, int width, int height) {
+    if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) return {};
+    if (image.width <= width && image.height <= height) return image;
+    // The factor is size / side of the side that limits it.
+    const bool byWidth = int64_t{image.width} * height >= int64_t{image.height} * width;
+    const int64_t size = byWidth ? width : height, side = byWidth ? image.width : image.height;
     pc::RgbImage out;
-    out.width = std::max(1, static_cast<int>((int64_t{image.width} * size + longSide / 2) / longSide));
-    out.height = std::max(1, static_cast<int>((int64_t{image.height} * size + longSide / 2) / longSide));
+    out.width = std::max(1, static_cast<int>((image.width * size + side / 2) / side));
+    out.height = std::max(1, static_cast<int>((image.height * size + side / 2) / side));
     // Both sizes are at least 1 here.
     const auto inWidth = static_cast<size_t>(image.width), inHeight = static_cast<size_t>(image.height);
     const auto outWidth = static_cast<size_t>(out.width), outHeight = static_cast<size_t>(out.height);

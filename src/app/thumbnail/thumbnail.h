@@ -25,6 +25,16 @@ int runThumbnail(const std::vector<pc::CommandLineItem>& items);
 // The image shrunk, its proportions kept, so that neither side exceeds size (never
 // enlarged): each output pixel the mean of the pixels it covers.
 pc::RgbImage shrinkToFit(const pc::RgbImage& image, int size);
+// The same into a box of width x height: the side that meets its edge first sets the
+// factor (a square box is shrinkToFit's).
+pc::RgbImage shrinkToBox(const pc::RgbImage& image, int width, int height);
+
+// A file of a type with a mark of its own (the FDh of screen images, 0Ah of PCX, "BM")
+// that lacks it: the readers would show any bytes under their extensions, a letter named
+// CAT.PCX as a black square; one that is plainly another type's is that type's, unless
+// the type was given (--type: its extension, ".PCX"). notAFile is set for a name that
+// is no regular file.
+bool lacksItsMark(const std::string& path, const std::string& given, bool& notAFile);
 
 // An 8-bit RGB PNG read back; false when it cannot be.
 bool readRgbPng(const std::string& path, pc::RgbImage& image);
