@@ -626,6 +626,11 @@ int runSheet(const std::vector<pc::CommandLineItem>& items) {
                 throw UsageError{"cannot write the gallery " + run.galleryPath + ": " + problem};
             }
             std::string parent = parentOf(run.galleryPath);
+            // The folders above it are made as --out makes its own.
+            for (size_t at = 1; at < parent.size(); ++at) {
+                if (parent[at] == '/') mkdir(parent.substr(0, at).c_str(), 0777);
+            }
+            mkdir(parent.c_str(), 0777);
             run.staging = makeListedFolder(
                 (parent == "/" ? "" : parent) + "/." + leafOf(run.galleryPath) + ".qel-XXXXXX", stagingSlot);
             if (run.staging.empty()) {
