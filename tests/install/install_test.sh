@@ -146,8 +146,8 @@ manual)
     warnings=$(groff -man -ww -z "$page" 2>&1)
     [[ -z $warnings ]] || fail "groff: $warnings"
     text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
-    # Every option of the two helps is in the page, and every option of the page in a help.
-    helps=$("$qel" --help; "$qel" --save --help)
+    # Every option of the helps is in the page, and every option of the page in a help.
+    helps=$("$qel" --help; "$qel" --save --help; "$qel" --sheet --help)
     in_helps=$(grep -oE '(^|[ ,])--?[a-z0-9][a-z0-9-]*' <<<"$helps" | sed 's/^[ ,]*//' | grep -E '^(-[a-z0-9]$|--)' | sort -u)
     in_page=$(grep -oE '(^|[ ,(])--?[a-z0-9][a-z0-9-]*' <<<"$text" | sed 's/^[ ,(]*//' | grep -E '^(-[a-z0-9]$|--)' | sort -u)
     missing=$(comm -23 <(echo "$in_helps") <(echo "$in_page"))

@@ -81,7 +81,7 @@ TEST(QelCommandLine, BadCommandLinesEndWithStatus2AndSayWhy) {
         // A long name may be shortened to a start of it alone.
         {{"--fronten", "paper"}, "--frontend takes window, terminal or headless, not \"paper\""},
         {{"--f", "headless"}, "ambiguous option --f: --fullscreen or --frontend\n"},
-        {{"--s", "x"}, "ambiguous option --s: --scale, --screenshot, --save or --summary\n"},
+        {{"--s", "x"}, "ambiguous option --s: --scale, --screenshot, --save, --summary or --sheet\n"},
         {{"--frontends", "headless"}, "unknown option --frontends\n"},
         {{"-x", "A.PCX"}, "unknown option -x\n"},
     };
