@@ -82,6 +82,8 @@ Keys of the window and the terminal, which the program never sees:
   F12                     save what is shown as a 4:3 PNG in the current
                           folder, named by the date and time (Print Screen too,
                           in the window)
+  Shift+F12               save a contact sheet of the folder listed, beside
+                          the folder, named as F12 names its shots
   Alt+Enter               (window) full screen and back
 
 Examples:

@@ -23,6 +23,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
 #include "platform/frontend.h"
+#include "platform/frontends/common/folder_sheet.h"
 #include "platform/frontends/common/frontends.h"
 #include "platform/frontends/common/program_run.h"
 #include "platform/frontends/headless/headless.h"
@@ -39,6 +40,11 @@ using app::Options;
 using app::UsageError;
 
 constexpr int kUsageStatus = 2;
+
+// The sheet key's sheet: this program again, on the folder, labelled by name and mode.
+std::vector<std::string> folderSheetCommand(const std::string& folder, const std::string& sheet) {
+    return {"/proc/self/exe", "--sheet", sheet, "--label", "name,mode", "-q", "--", folder};
+}
 
 struct Headless {
     std::vector<pc::ScriptItem> script;
@@ -157,5 +163,6 @@ int main(int argc, char** argv) {
     }
 
     state.pageWanted = options.page;
+    pc::setSheetCommand(folderSheetCommand);
     return pc::runProgram(pc::currentMachine(), *frontend, ProgramMain, options.screenshot);
 }

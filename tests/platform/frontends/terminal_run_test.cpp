@@ -245,6 +245,31 @@ TEST_F(TerminalRun, ScreenshotKeyWritesTheScreenAndSaysItsName) {
     EXPECT_EQ(shot.height, 540);
 }
 
+// Shift+F12, another key the program never reads, makes a contact sheet of the folder
+// listed beside that folder, named as F12's shots, and says so when it is written.
+TEST_F(TerminalRun, SheetKeyWritesASheetOfTheFolderBesideIt) {
+    mkdir((dir_ / "PICS").c_str(), 0700);
+    testing_support::WriteHostFile(dir_ / "PICS/ONE.V13", testing_support::Mode13Image(9));
+    testing_support::WriteHostFile(dir_ / "PICS/TWO.V13", testing_support::Mode13Image(12));
+    PtyRun run({"--frontend", "terminal", "--tmp", dir_ / "tmp", "--drive", "D=" + dir_.path(), "D:\\PICS\\"}, 80, 25,
+               "xterm-256color", dir_.path());
+    ASSERT_TRUE(run.waitFor("TWO", 10)) << run.output();
+    run.type("\x1b[24;2~");
+    ASSERT_TRUE(run.waitFor("Making the sheet qel-", 10)) << run.output();
+    ASSERT_TRUE(run.waitFor("Sheet qel-", 30)) << run.output();
+    run.waitFor(".png", 5);
+    size_t at = run.output().find("Sheet qel-") + 6;
+    std::string name = run.output().substr(at, run.output().find(".png", at) + 4 - at);
+    run.type("\x1b");
+    EXPECT_EQ(run.wait(10), 0);
+    EXPECT_EQ(name.size(), std::string("qel-20261222-094000.png").size()) << name;
+    // Two tiles of 160 x 120 side by side, with their gaps.
+    auto sheet = testing_support::ReadPng(dir_ / name);
+    EXPECT_EQ(sheet.width, 8 + 2 * 168) << name;
+    EXPECT_EQ(sheet.at(8 + 80, 8 + 60), 0x5555FFu) << "the first picture, in colour 9";
+    EXPECT_FALSE(testing_support::HostFileExists(dir_ / ("PICS/" + name))) << "beside the folder, not in it";
+}
+
 // A display that does not open counts as none: the automatic choice takes the
 // terminal, rather than running unseen on SDL's offscreen driver.
 TEST_F(TerminalRun, DisplayThatDoesNotOpenFallsBackToTheTerminal) {

@@ -107,5 +107,16 @@ TEST(WindowKeys, AltEnterIsTheFullScreenSwitch) {
     EXPECT_FALSE(isFullScreenToggle(SDLK_x, KMOD_LALT));
 }
 
+// F12 alone is the screenshot, Shift+F12 the folder's sheet; neither is the other's.
+TEST(WindowKeys, F12TakesTheScreenAndShiftF12TheFoldersSheet) {
+    EXPECT_TRUE(isScreenshotKey(SDLK_F12, KMOD_NONE));
+    EXPECT_FALSE(isScreenshotKey(SDLK_F12, KMOD_LSHIFT));
+    EXPECT_TRUE(isSheetKey(SDLK_F12, KMOD_LSHIFT));
+    EXPECT_TRUE(isSheetKey(SDLK_F12, KMOD_RSHIFT));
+    EXPECT_FALSE(isSheetKey(SDLK_F12, KMOD_NONE));
+    EXPECT_FALSE(isSheetKey(SDLK_F12, KMOD_LSHIFT | KMOD_LCTRL));
+    EXPECT_FALSE(isSheetKey(SDLK_F11, KMOD_LSHIFT));
+}
+
 }  // namespace
 }  // namespace pc::window

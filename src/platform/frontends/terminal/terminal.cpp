@@ -26,6 +26,7 @@
 #include "base/errors.h"
 #include "platform/cp437.h"
 #include "platform/dos/staging.h"
+#include "platform/frontends/common/folder_sheet.h"
 #include "platform/frontends/common/frontends.h"
 #include "platform/frontends/common/host_clock.h"
 #include "platform/frontends/common/idle_wait.h"
@@ -270,6 +271,7 @@ private:
     static constexpr const char* kRestoreCursor = "\x1b"
                                                   "8";
     static constexpr Key kScreenshotKey{0, 134};  // F12, which the program never reads
+    static constexpr Key kSheetKey{0, 136};       // Shift+F12, which it does not read either
     // A key or a signal (a resize, a stop) ends the wait at once; the slice only
     // bounds how long the program goes without a look at the terminal.
     static constexpr int kBlockingSliceMs = 1000;
@@ -293,6 +295,7 @@ private:
         deliver(keys);
         noteSignals();
         clearNoticeWhenDue();
+        if (std::string told = finishedFolderSheet(); !told.empty()) showNotice(told);
     }
 
     void readAvailable(short revents) {
@@ -331,6 +334,8 @@ private:
         for (Key key : keys) {
             if (key == kScreenshotKey) {
                 takeScreenshot();
+            } else if (key == kSheetKey) {
+                showNotice(startFolderSheet(hostLocalSeconds()));
             } else {
                 machine().pushKey(key);
             }
@@ -342,7 +347,10 @@ private:
     // around it, so that the writer's idea of them stays true.
     void takeScreenshot() {
         std::string name = saveScreenshot(machine(), hostLocalSeconds());
-        std::string notice = name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name;
+        showNotice(name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name);
+    }
+
+    void showNotice(const std::string& notice) {
         int row = std::min(std::max(writer_.rowBelow(), 1), shape_.rows);
         std::string out =
             kSaveCursor + ("\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m " + notice + " \x1b[0m") + kRestoreCursor;

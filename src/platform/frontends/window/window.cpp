@@ -22,6 +22,7 @@
 #include "platform/frontends/common/host_clock.h"
 #include "platform/frontends/common/idle_wait.h"
 #include "platform/frontends/common/picture_scaler.h"
+#include "platform/frontends/common/folder_sheet.h"
 #include "platform/frontends/common/screenshot.h"
 #include "platform/frontends/window/window_keys.h"
 #include "platform/frontends/window/window_layout.h"
@@ -184,6 +185,11 @@ private:
             if (key.repeat == 0) takeScreenshot();
             return;
         }
+        if (window::isSheetKey(code, mod)) {
+            dropText_ = true;
+            if (key.repeat == 0) showNotice(startFolderSheet(hostLocalSeconds()));
+            return;
+        }
         if (window::isFullScreenToggle(code, mod)) {
             dropText_ = true;
             if (key.repeat == 0) toggleFullScreen();
@@ -230,6 +236,7 @@ private:
     // Takes the screen at most 60 times a second and shows what changed of it or of its
     // blink, or all of it when the window needs drawing again.
     void refresh() {
+        if (std::string told = finishedFolderSheet(); !told.empty()) showNotice(told);
         double now = monotonicSeconds();
         if (audioPlaying_ && now >= audioUntil_ && SDL_GetQueuedAudioSize(audio_) == 0) {
             SDL_PauseAudioDevice(audio_, 1);
@@ -336,7 +343,11 @@ private:
 
     void takeScreenshot() {
         std::string name = saveScreenshot(machine(), hostLocalSeconds());
-        notice_ = name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name;
+        showNotice(name.empty() ? "The screenshot cannot be written in this folder" : "Screenshot " + name);
+    }
+
+    void showNotice(const std::string& notice) {
+        notice_ = notice;
         noticeUntil_ = monotonicSeconds() + kNoticeSeconds;
         windowChanged_ = true;
     }

@@ -101,6 +101,11 @@ bool isScreenshotKey(SDL_Keycode key, Uint16 mod) {
     return key == SDLK_PRINTSCREEN || (key == SDLK_F12 && !m.alt && !m.ctrl && !m.shift);
 }
 
+bool isSheetKey(SDL_Keycode key, Uint16 mod) {
+    Modifiers m = modifiersOf(mod);
+    return key == SDLK_F12 && m.shift && !m.alt && !m.ctrl;
+}
+
 std::optional<Key> biosKeyOfText(char32_t c) {
     if (c < 0x20 || c == 0x7F) return std::nullopt;
     int code = unicodeToCp437(c);

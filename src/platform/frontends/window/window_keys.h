@@ -31,6 +31,10 @@ bool isFullScreenToggle(SDL_Keycode key, Uint16 mod);
 // F12 (alone) or Print Screen takes a screenshot: keys the program never reads.
 bool isScreenshotKey(SDL_Keycode key, Uint16 mod);
 
+// Shift+F12 makes a contact sheet of the folder listed (folder_sheet.h); the program
+// never reads it either.
+bool isSheetKey(SDL_Keycode key, Uint16 mod);
+
 // One character of text input as typed, turned into its code page 437 key; nothing
 // for characters the code page lacks and for control characters.
 std::optional<Key> biosKeyOfText(char32_t c);
