@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/sheet/gallery.h"
+#include "app/sheet/sheet_png.h"
 #include "app/sheet/tiles.h"
 #include "app/thumbnail/thumbnail.h"
 #include "batch/convert.h"
@@ -34,7 +35,6 @@
 #include "batch/workers.h"
 #include "loading/picture_types.h"
 #include "platform/dos/staging.h"
-#include "platform/frontends/common/png_bytes.h"
 #include "platform/frontends/common/screenshot.h"
 #include "saving/output_types.h"
 
@@ -485,10 +485,10 @@ void makeTile(Run& run, size_t index, batch::Result& result) {
 
 // The pages of the sheet, each staged and renamed only when all are written. The names
 // written, or an error text.
-std::string writePages(const Run& run) {
+std::string writePages(const Run& run, int threads) {
     std::vector<pc::StagedFile> files(run.pages.size());
     for (size_t i = 0; i < run.pages.size(); ++i) {
-        std::vector<uint8_t> bytes = pc::pngBytes(run.pages[i], false);
+        std::vector<uint8_t> bytes = sheetPngBytes(run.pages[i], threads);
         mode_t mode = 0;
         int err = bytes.empty() ? ENOMEM : pc::replaceable(run.pageNames[i], mode);
         if (err == 0) err = pc::createStaged(run.pageNames[i], mode, files[i]);
@@ -726,7 +726,7 @@ int runSheet(const std::vector<pc::CommandLineItem>& items) {
     bool written = true;
     if (complete) {
         if (!run.sheetPath.empty()) {
-            if (std::string error = writePages(run); !error.empty()) {
+            if (std::string error = writePages(run, processes); !error.empty()) {
                 std::fprintf(stderr, "qel: %s\n", error.c_str());
                 written = false;
             } else {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/sheet/sheet_png.h"
 #include "platform/pc/fonts.h"
+#include "support/qel_run.h"
 
 namespace {
 
@@ -61,6 +63,28 @@ TEST(SheetColours, NamesAndHexOnly) {
     EXPECT_TRUE(sheet::parseColour("white", c));
     EXPECT_EQ(c.green, 255);
     for (const char* bad : {"", "#12345", "12345g", "purple", "#1020304"}) EXPECT_FALSE(sheet::parseColour(bad, c));
+}
+
+// Bands made on several threads make one file that libpng reads back whole: noise,
+// flat runs and a last band shorter than the others.
+TEST(SheetPng, BandsJoinIntoOneStream) {
+    sheet::RgbImage image{301, 200, std::vector<uint8_t>(301 * 200 * 3)};
+    uint32_t seed = 1;
+    for (size_t i = 0; i < image.rgb.size(); ++i) {
+        seed = seed * 1103515245 + 12345;
+        image.rgb[i] = i < image.rgb.size() / 2 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>(i / 997);
+    }
+    testing_support::TempDir dir;
+    for (int threads : {1, 4}) {
+        std::vector<uint8_t> bytes = sheet::sheetPngBytes(image, threads);
+        ASSERT_FALSE(bytes.empty());
+        std::string path = dir / ("sheet" + std::to_string(threads) + ".png");
+        testing_support::WriteHostFile(path, bytes);
+        testing_support::Image read = testing_support::ReadPng(path);
+        ASSERT_EQ(read.width, 301);
+        ASSERT_EQ(read.height, 200);
+        EXPECT_EQ(read.rgb, image.rgb) << threads;
+    }
 }
 
 }  // namespace
