@@ -352,9 +352,14 @@ private:
 
     void showNotice(const std::string& notice) {
         int row = std::min(std::max(writer_.rowBelow(), 1), shape_.rows);
-        std::string out =
-            kSaveCursor + ("\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m " + notice + " \x1b[0m") + kRestoreCursor;
+        // A longer notice still up is covered to its end.
+        std::string text = " " + notice + " ";
+        std::string cover(noticeUntil_ != 0 && noticeWidth_ > text.size() ? noticeWidth_ - text.size() : 0, ' ');
+        std::string out = kSaveCursor +
+                          ("\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m" + text + "\x1b[0m" + cover) +
+                          kRestoreCursor;
         writeOut(out.data(), out.size());
+        noticeWidth_ = text.size();
         noticeUntil_ = monotonicSeconds() + kNoticeSeconds;
     }
 
@@ -416,7 +421,8 @@ private:
     double lastShow_ = -1;
     bool showPending_ = false;
     bool finished_ = false;
-    double noticeUntil_ = 0;  // the screenshot notice is up until then
+    double noticeUntil_ = 0;  // the notice is up until then
+    size_t noticeWidth_ = 0;  // its columns
 };
 
 }  // namespace
