@@ -27,7 +27,7 @@ _qel() {
     if [[ $cur == -* ]]; then
         if ((batch == 2)); then
             COMPREPLY=($(compgen -W '--sheet --gallery --label --across --tile --background --max-size --out
-                --jobs --files-from --null --report --tmp --quiet --help' -- "$cur"))
+                --jobs --files-from --null --report --palette --type --tmp --quiet --help' -- "$cur"))
         elif ((batch)); then
             COMPREPLY=($(compgen -W '--save --out --jobs --files-from --null --report --report-format --shard
                 --skip-existing --retry-from --keep-folders --base --aspect --unique --frames --tmp --palette --type --page

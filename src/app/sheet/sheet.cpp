@@ -34,8 +34,10 @@
 #include "batch/work_folder.h"
 #include "batch/workers.h"
 #include "loading/picture_types.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/staging.h"
 #include "platform/frontends/common/screenshot.h"
+#include "platform/host_io.h"
 #include "saving/output_types.h"
 
 namespace sheet {
@@ -77,6 +79,10 @@ Options:
                          source, where its tile is ("OUT.png at X,Y WxH") or
                          its picture in the gallery, and message, separated by
                          tabs
+  --palette FILE.PAL     the colours of the pictures that hold none of their own
+                         (CUT, and PIC and CLP without one), as the batch's
+  --type TYPE            read every picture as TYPE (pcx, bmp, png, ...) whatever
+                         its name; a folder then stands for all its files
   --tmp DIR              make the work folders in DIR (a folder of yours, mode
                          0700) instead of $TMPDIR
   -q, --quiet            standard error tells failures only
@@ -111,6 +117,8 @@ struct Options {
     bool nulSeparated = false;
     std::optional<std::string> report;
     std::optional<std::string> tmp;
+    std::optional<std::string> palette;
+    std::string type;  // ".PCX"; empty: by the names
     bool quiet = false;
     bool help = false;
     std::vector<std::string> files;
@@ -200,6 +208,14 @@ Options parseOptions(const std::vector<pc::CommandLineItem>& items) {
             o.report = value;
         } else if (named("tmp")) {
             o.tmp = value;
+        } else if (named("palette")) {
+            if (!pc::readableFile(value)) throw UsageError{"--palette: cannot read \"" + value + "\""};
+            o.palette = value;
+        } else if (named("type")) {
+            o.type = PictureTypeNamed(value);
+            if (o.type.empty()) {
+                throw UsageError{"--type takes a picture type (" + PictureTypeNames() + "), not \"" + value + "\""};
+            }
         }
     }
     return o;
@@ -235,15 +251,17 @@ std::string upperExtension(const std::string& name) {
     return extension;
 }
 
-// The pictures of a folder, by the types qel reads, in the order of their names (as a
-// listing sorts them, case aside); hidden files left out.
-std::vector<std::string> picturesIn(const std::string& dir) {
+// The pictures of a folder, by the types qel reads (every file when all are read as one
+// type), in the order of their names (as a listing sorts them, case aside); hidden files
+// left out.
+std::vector<std::string> picturesIn(const std::string& dir, bool everyFile) {
     std::vector<std::string> leaves;
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) return leaves;
     while (dirent* e = readdir(d)) {
         std::string leaf = e->d_name;
-        if (leaf.empty() || leaf[0] == '.' || FindPictureType(upperExtension(leaf)) == nullptr) continue;
+        if (leaf.empty() || leaf[0] == '.') continue;
+        if (everyFile ? e->d_type == DT_DIR : FindPictureType(upperExtension(leaf)) == nullptr) continue;
         leaves.push_back(std::move(leaf));
     }
     closedir(d);
@@ -275,7 +293,7 @@ std::vector<std::string> allNames(const Options& options) {
     for (std::string& name : given) {
         struct stat st;
         if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::vector<std::string> inside = picturesIn(name);
+            std::vector<std::string> inside = picturesIn(name, !options.type.empty());
             names.insert(names.end(), inside.begin(), inside.end());
         } else {
             names.push_back(std::move(name));
@@ -569,7 +587,7 @@ void planJobs(Run& run, std::vector<std::string> names, const std::string& folde
             job.problem = errno == ENOENT ? "file not found" : std::strerror(errno);
         } else if (S_ISDIR(st.st_mode)) {
             job.problem = "is a directory";
-        } else if (bool notAFile = false; thumbnail::lacksItsMark(job.source, {}, notAFile)) {
+        } else if (bool notAFile = false; thumbnail::lacksItsMark(job.source, run.options.type, notAFile)) {
             // A tile is the picture's thumbnail: what the thumbnailer refuses has none.
             job.problem = "not a picture of its type";
         } else if (notAFile) {
@@ -716,6 +734,8 @@ int runSheet(const std::vector<pc::CommandLineItem>& items) {
         });
     }
     batch::ConvertSettings settings;  // the batch's PNG: own pixels, their shape recorded
+    settings.paletteDos = o.palette ? pc::dosCommandTail({*o.palette}) : std::string();
+    settings.type = o.type;
     bool complete = signals.received() == 0 &&
                     batch::runWorkers(run.jobs, settings, processes,
                                       [&](size_t index, const batch::Result& result) { queue.push(index, result); });

@@ -17,6 +17,7 @@ inline constexpr pc::KnownOption kOptions[] = {
     {"background", 0, true, false}, {"max-size", 0, true, false},   {"out", 0, true, false},
     {"jobs", 'j', true, false},     {"files-from", 0, true, false}, {"null", '0', false, false},
     {"report", 0, true, false},     {"quiet", 'q', false, false},   {"tmp", 0, true, false},
+    {"palette", 0, true, false},    {"type", 0, true, false},
 };
 
 // Runs what the command line asks for; the exit status: 0 when every picture was shown,

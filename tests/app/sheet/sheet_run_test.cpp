@@ -153,6 +153,7 @@ TEST(SheetRun, RefusedOutputsLeaveNothing) {
         {{"--sheet", "s.png", "--background", "#12345", picture}, "--background"},
         {{"--sheet", "s.png", "--save", "bmp", picture}, "unknown option --sheet"},
         {{"--gallery", "g", dir / "empty"}, "no pictures"},
+        {{"--sheet", "s.png", "--type", "nope", picture}, "--type takes a picture type"},
     };
     ASSERT_EQ(mkdir((dir / "empty").c_str(), 0700), 0);
     for (const auto& c : cases) {
