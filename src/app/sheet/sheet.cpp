@@ -9,15 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -76,9 +74,9 @@ Options:
                          standard input)
   -0, --null             the names in --files-from are separated by NUL bytes
   --report FILE          a line a picture: status (saved, warning or failed),
-                         source, where its tile is ("OUT.png at X,Y WxH") or
-                         its picture in the gallery, and message, separated by
-                         tabs
+                         source, where its tile is ("OUT.png at X,Y WxH", the
+                         picture centred in it) or its picture in the gallery,
+                         and message, separated by tabs
   --palette FILE.PAL     the colours of the pictures that hold none of their own
                          (CUT, and PIC and CLP without one), as the batch's
   --type TYPE            read every picture as TYPE (pcx, bmp, png, ...) whatever
@@ -382,41 +380,6 @@ std::string modeLabel(const batch::Result& result) {
     return "mode " + std::to_string(result.mode) + ", " + std::to_string(result.colours) + " colours";
 }
 
-// The tiles are made in threads of this process as the workers' results come: reading a
-// picture back and shrinking it is a good part of the work.
-class TileQueue {
-public:
-    void push(size_t index, batch::Result result) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            items_.emplace_back(index, std::move(result));
-        }
-        ready_.notify_one();
-    }
-    void close() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            closed_ = true;
-        }
-        ready_.notify_all();
-    }
-    bool pop(size_t& index, batch::Result& result) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] { return closed_ || !items_.empty(); });
-        if (items_.empty()) return false;
-        index = items_.front().first;
-        result = std::move(items_.front().second);
-        items_.pop_front();
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::pair<size_t, batch::Result>> items_;
-    bool closed_ = false;
-};
-
 struct Run {
     Options options;
     std::vector<batch::Job> jobs;
@@ -431,8 +394,21 @@ struct Run {
     std::vector<GalleryEntry> entries;
 };
 
-// One picture's tile on its page, its thumbnail in the gallery, and its entry.
-void makeTile(Run& run, size_t index, batch::Result& result) {
+// Where a picture's result is, for the report: its tile's box on its page, or its
+// picture in the gallery.
+std::string placeText(const Run& run, size_t index) {
+    if (run.sheetPath.empty()) return run.galleryPath + "/" + numbered("p", index);
+    const Layout& layout = run.layout;
+    TilePlace place = placeOf(layout, run.rowsPerPage, index);
+    return run.pageNames[place.page] + " at " + std::to_string(place.x) + "," + std::to_string(place.y) + " " +
+           std::to_string(layout.tileWidth) + "x" + std::to_string(layout.tileHeight);
+}
+
+// One picture's tile on its page, its thumbnail in the gallery, and its entry. False,
+// with the result failed, when a picture converted cannot be read back or its thumbnail
+// written.
+bool makeTile(Run& run, size_t index, batch::Result& result) {
+    const bool converted = result.status != batch::Status::Failed;
     const batch::Job& job = run.jobs[index];
     RgbImage shown;
     uint32_t aspectWidth = 1, aspectHeight = 1;
@@ -447,7 +423,6 @@ void makeTile(Run& run, size_t index, batch::Result& result) {
     entry.shown = !failed;
     entry.warned = result.status == batch::Status::Warned;
     entry.message = result.message;
-    std::string where;
     if (!failed) {
         entry.mode = result.mode;
         entry.width = result.width;
@@ -468,7 +443,6 @@ void makeTile(Run& run, size_t index, batch::Result& result) {
             entry.shown = false;
             entry.message = result.message;
         }
-        where = run.galleryPath + "/" + entry.picture;
     }
     if (!run.sheetPath.empty()) {
         const Layout& layout = run.layout;
@@ -476,15 +450,8 @@ void makeTile(Run& run, size_t index, batch::Result& result) {
         RgbImage& page = run.pages[place.page];
         if (failed) {
             placeFailedTile(page, place.x, place.y, layout, result.message);
-            where = run.pageNames[place.page] + " at " + std::to_string(place.x) + "," + std::to_string(place.y) + " " +
-                    std::to_string(layout.tileWidth) + "x" + std::to_string(layout.tileHeight);
         } else {
             placeTile(page, place.x, place.y, layout, small);
-            int dx = 0, dy = 0;
-            pictureOffset(layout, small.width, small.height, dx, dy);
-            where = run.pageNames[place.page] + " at " + std::to_string(place.x + dx) + "," +
-                    std::to_string(place.y + dy) + " " + std::to_string(small.width) + "x" +
-                    std::to_string(small.height);
         }
         const int columns = layout.tileWidth / 8;
         int y = place.y + layout.tileHeight + 4;
@@ -498,7 +465,7 @@ void makeTile(Run& run, size_t index, batch::Result& result) {
         }
     }
     if (run.galleryPath.empty()) unlink(job.output.c_str());
-    result.output = where;
+    return !converted || result.status != batch::Status::Failed;
 }
 
 // The pages of the sheet, each staged and renamed only when all are written. The names
@@ -718,30 +685,36 @@ int runSheet(const std::vector<pc::CommandLineItem>& items) {
     batch::Reporter reporter(run.jobs, report, isatty(STDERR_FILENO) != 0 && !o.quiet,
                              o.quiet ? batch::Verbosity::Quiet : batch::Verbosity::Normal);
     reporter.withoutNames();
-    std::mutex reporting;
-    TileQueue queue;
+    // The workers' results are told as they come; the tiles are made once the last has
+    // come, in threads of this process: no worker is started while a thread runs.
+    std::vector<batch::Result> results(run.jobs.size());
     const int processes = o.processes > 0 ? o.processes : coreCount();
-    std::vector<std::thread> makers;
-    for (int t = 0; t < std::max(1, processes); ++t) {
-        makers.emplace_back([&] {
-            size_t index = 0;
-            batch::Result result;
-            while (queue.pop(index, result)) {
-                makeTile(run, index, result);
-                std::lock_guard<std::mutex> lock(reporting);
-                reporter.add(index, result);
-            }
-        });
-    }
     batch::ConvertSettings settings;  // the batch's PNG: own pixels, their shape recorded
     settings.paletteDos = o.palette ? pc::dosCommandTail({*o.palette}) : std::string();
     settings.type = o.type;
     bool complete = signals.received() == 0 &&
-                    batch::runWorkers(run.jobs, settings, processes,
-                                      [&](size_t index, const batch::Result& result) { queue.push(index, result); });
-    queue.close();
-    for (std::thread& maker : makers) maker.join();
+                    batch::runWorkers(run.jobs, settings, processes, [&](size_t index, const batch::Result& result) {
+                        results[index] = result;
+                        results[index].output = placeText(run, index);
+                        reporter.add(index, results[index]);
+                    });
     bool allShown = reporter.finish();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> tilesWhole{true};
+    auto makeTiles = [&] {
+        for (size_t i = next++; i < run.jobs.size(); i = next++) {
+            if (makeTile(run, i, results[i])) continue;
+            tilesWhole = false;
+            std::fprintf(stderr, "qel: %s: %s\n", run.jobs[i].source.c_str(), results[i].message.c_str());
+        }
+    };
+    if (complete) {
+        std::vector<std::thread> makers;
+        for (int t = 1; t < processes && static_cast<size_t>(t) < run.jobs.size(); ++t) makers.emplace_back(makeTiles);
+        makeTiles();
+        for (std::thread& maker : makers) maker.join();
+    }
+    allShown = allShown && tilesWhole;
 
     bool written = true;
     if (complete) {

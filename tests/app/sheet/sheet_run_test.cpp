@@ -61,9 +61,9 @@ Place PlaceIn(const std::string& output) {
     return p;
 }
 
-// The sheet of the samples and two files that show nothing: every tile the report
-// places is the picture's thumbnail, pixel for pixel, and each failure a tile of its own
-// saying so.
+// The sheet of the samples and two files that show nothing: in every tile the report
+// places is the picture's thumbnail, pixel for pixel, and each failure has a tile of its
+// own saying so.
 TEST(SheetRun, EachTileIsThePicturesThumbnailWhereTheReportSays) {
     TempDir dir;
     WriteHostFile(dir / "JUNK.BMP", std::string("a letter, not a picture\n"));
@@ -91,16 +91,26 @@ TEST(SheetRun, EachTileIsThePicturesThumbnailWhereTheReportSays) {
             EXPECT_EQ(sheet.at(place.x + 1, place.y + 1), 0x400000u) << line.source;
             continue;
         }
-        // A shape other than the tile's meets its edge on the other side.
-        const std::string size = std::to_string(std::max(place.width, place.height));
-        auto thumb = RunQel({"--thumbnail", size, line.source, dir / "thumb.png"});
-        ASSERT_EQ(thumb.status, 0) << line.source;
-        Image want = ReadPng(dir / "thumb.png");
-        ASSERT_EQ(want.width, place.width) << line.source;
-        ASSERT_EQ(want.height, place.height) << line.source;
+        // The thumbnail that fits the box (a shape other than the box's meets its edge on
+        // the other side), centred in it.
+        Image want;
+        for (int size = std::max(place.width, place.height); size > 0; --size) {
+            ASSERT_EQ(RunQel({"--thumbnail", std::to_string(size), line.source, dir / "thumb.png"}).status, 0);
+            want = ReadPng(dir / "thumb.png");
+            if (want.width <= place.width && want.height <= place.height) break;
+        }
+        ASSERT_TRUE(want.width == place.width || want.height == place.height) << line.source;
+        const int left = place.x + (place.width - want.width) / 2, top = place.y + (place.height - want.height) / 2;
         int differing = 0;
         for (int y = 0; y < want.height; ++y) {
-            for (int x = 0; x < want.width; ++x) differing += want.at(x, y) != sheet.at(place.x + x, place.y + y);
+            for (int x = 0; x < want.width; ++x) differing += want.at(x, y) != sheet.at(left + x, top + y);
+        }
+        // The box around a picture of another shape is black, as the monitor was.
+        if (left > place.x) {
+            EXPECT_EQ(sheet.at(place.x, top), 0u) << line.source;
+        }
+        if (top > place.y) {
+            EXPECT_EQ(sheet.at(left, place.y), 0u) << line.source;
         }
         EXPECT_EQ(differing, 0) << line.source;
     }
@@ -127,8 +137,7 @@ TEST(SheetRun, PagesPastTheLargestSize) {
     EXPECT_EQ(second.height, 8 + 72);
     std::vector<ReportLine> report = ReadReport(dir / "r.txt");
     ASSERT_EQ(report.size(), 6u);
-    // The 320 x 200 GIF in square pixels is 80 x 50, centred in its box.
-    EXPECT_EQ(report[5].output, "contact-2.png at 96,13 80x50");
+    EXPECT_EQ(report[5].output, "contact-2.png at 96,8 80x60");
 }
 
 // What cannot be written, or replaced, leaves everything as it was.
