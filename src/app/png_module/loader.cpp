@@ -71,6 +71,15 @@ extern "C" {
 QEL_FORWARD(int, compress2, (Bytef * dest, uLongf *destLen, const Bytef *source, uLong sourceLen, int level),
             (dest, destLen, source, sourceLen, level))
 QEL_FORWARD(uLong, compressBound, (uLong sourceLen), (sourceLen))
+QEL_FORWARD(uLong, adler32, (uLong adler, const Bytef *buf, uInt len), (adler, buf, len))
+QEL_FORWARD(uLong, adler32_combine, (uLong adler1, uLong adler2, z_off_t len2), (adler1, adler2, len2))
+QEL_FORWARD(int, deflate, (z_streamp strm, int flush), (strm, flush))
+QEL_FORWARD(uLong, deflateBound, (z_streamp strm, uLong sourceLen), (strm, sourceLen))
+QEL_FORWARD(int, deflateEnd, (z_streamp strm), (strm))
+QEL_FORWARD(int, deflateInit2_,
+            (z_streamp strm, int level, int method, int windowBits, int memLevel, int strategy, const char *version,
+             int stream_size),
+            (strm, level, method, windowBits, memLevel, strategy, version, stream_size))
 QEL_FORWARD(uLong, crc32, (uLong crc, const Bytef *buf, uInt len), (crc, buf, len))
 QEL_FORWARD(png_infop, png_create_info_struct, (png_const_structrp png_ptr), (png_ptr))
 QEL_FORWARD(png_structp, png_create_read_struct,
@@ -98,6 +107,10 @@ QEL_FORWARD(png_uint_32, png_get_image_height, (png_const_structrp png_ptr, png_
 QEL_FORWARD(png_uint_32, png_get_image_width, (png_const_structrp png_ptr, png_const_inforp info_ptr),
             (png_ptr, info_ptr))
 QEL_FORWARD(png_voidp, png_get_io_ptr, (png_const_structrp png_ptr), (png_ptr))
+QEL_FORWARD(png_uint_32, png_get_pHYs,
+            (png_const_structrp png_ptr, png_const_inforp info_ptr, png_uint_32 *res_x, png_uint_32 *res_y,
+             int *unit_type),
+            (png_ptr, info_ptr, res_x, res_y, unit_type))
 QEL_FORWARD(png_const_charp, png_get_libpng_ver, (png_const_structrp png_ptr), (png_ptr))
 QEL_FORWARD(size_t, png_get_rowbytes, (png_const_structrp png_ptr, png_const_inforp info_ptr), (png_ptr, info_ptr))
 QEL_FORWARD(png_uint_32, png_get_tRNS,

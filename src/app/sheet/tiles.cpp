@@ -100,24 +100,22 @@ bool readShownPng(const std::string& path, RgbImage& image, uint32_t* aspectWidt
     r.info = png_create_info_struct(r.png);
     if (r.info == nullptr) return false;
     RgbImage read;
-    std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_init_io(r.png, r.file);
-    png_set_user_limits(r.png, 16384, 16384);
     png_read_info(r.png, r.info);
-    png_set_palette_to_rgb(r.png);
-    png_set_expand_gray_1_2_4_to_8(r.png);
+    // Our own files, but read as any: bounded before anything is allocated for them.
+    if (png_get_image_width(r.png, r.info) > 16384 || png_get_image_height(r.png, r.info) > 16384) return false;
+    png_set_expand(r.png);  // palettes and grey to RGB
     png_set_gray_to_rgb(r.png);
-    png_set_strip_16(r.png);
-    png_set_strip_alpha(r.png);
+    png_set_scale_16(r.png);
     png_read_update_info(r.png, r.info);
     if (png_get_rowbytes(r.png, r.info) != png_get_image_width(r.png, r.info) * 3) return false;
     read.width = static_cast<int>(png_get_image_width(r.png, r.info));
     read.height = static_cast<int>(png_get_image_height(r.png, r.info));
     read.rgb.resize(static_cast<size_t>(read.width) * static_cast<size_t>(read.height) * 3);
-    rows.resize(static_cast<size_t>(read.height));
-    for (size_t y = 0; y < rows.size(); ++y) rows[y] = read.rgb.data() + y * static_cast<size_t>(read.width) * 3;
-    png_read_image(r.png, rows.data());
+    for (int y = 0; y < read.height; ++y) {
+        png_read_row(r.png, read.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(read.width) * 3, nullptr);
+    }
     png_uint_32 perUnitX = 1, perUnitY = 1;
     int unit = 0;
     if (png_get_pHYs(r.png, r.info, &perUnitX, &perUnitY, &unit) == 0) perUnitX = perUnitY = 1;
