@@ -113,9 +113,19 @@ ShowOutcome ReadGifPicture(const std::string& fileName) {
         width = frame.Width;
         height = frame.Height;
     }
-    // The frame's rows are read into a line of its width, wherever they land on the canvas.
-    const std::optional<size_t> canvasBytes = CheckedPictureBytes(width, height, 1, outcome);
-    if (!canvasBytes || !CheckedPictureBytes(frame.Width, frame.Height, 1, outcome)) return outcome;
+    // The frame's rows are read into a line of its width, wherever they land on the canvas;
+    // a large canvas is shrunk as they come, never held.
+    const bool shrunk = ShrunkOnLoad(width, height);
+    std::optional<size_t> canvasBytes;
+    if (shrunk) {
+        if (!CheckedShrunkPicture(width, height, outcome) ||
+            !CheckedShrunkPicture(frame.Width, frame.Height, outcome)) {
+            return outcome;
+        }
+    } else {
+        canvasBytes = CheckedPictureBytes(width, height, 1, outcome);
+        if (!canvasBytes || !CheckedPictureBytes(frame.Width, frame.Height, 1, outcome)) return outcome;
+    }
 
     IndexedPicture picture{width, height, {}, {}};
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
@@ -136,7 +146,13 @@ ShowOutcome ReadGifPicture(const std::string& fileName) {
     }
     uint8_t uncovered = UncoveredIndex(picture.palette, transparent, gif->SBackGroundColor);
     const auto canvasWidth = static_cast<size_t>(width);
-    picture.pixels.assign(*canvasBytes, uncovered);
+    ShrinkingPicture shrink;
+    if (shrunk) {
+        StartShrinking(width, height, true, shrink, uncovered);
+        shrink.palette = picture.palette;
+    } else {
+        picture.pixels.assign(*canvasBytes, uncovered);
+    }
 
     // Rows in file order; an interlaced frame sends every 8th row from 0, every 8th from 4,
     // every 4th from 2, then every 2nd from 1.
@@ -152,6 +168,10 @@ ShowOutcome ReadGifPicture(const std::string& fileName) {
             if (!complete) break;
             int y = frame.Top + row;
             if (y < 0 || y >= height) continue;
+            if (shrunk) {
+                ShrinkRow(shrink, y, frame.Left, 1, line.data(), frame.Width);
+                continue;
+            }
             uint8_t* canvasRow = picture.pixels.data() + static_cast<size_t>(y) * canvasWidth;
             // giflib reads the frame's offsets as unsigned 16-bit words.
             for (size_t x = 0, canvasX = static_cast<size_t>(frame.Left); x < line.size(); ++x, ++canvasX) {
@@ -162,7 +182,12 @@ ShowOutcome ReadGifPicture(const std::string& fileName) {
     }
     int lineError = gif->Error;
 
-    outcome = ShowIndexedPicture(picture);
+    if (shrunk) {
+        bytes = {};
+        outcome = ShowShrunkPicture(shrink);
+    } else {
+        outcome = ShowIndexedPicture(picture);
+    }
     if (!complete) {
         outcome =
             PictureWarning(source.endReached ? "WARNING: File ends early - picture incomplete"

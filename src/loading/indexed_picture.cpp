@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -304,10 +305,11 @@ void DrawPlacedRows(const IndexedPicture& picture, bool stopAtKey) {
     pc::clearWindow();
 }
 
+ShowOutcome ShowPlaced(const IndexedPicture& picture, bool larger);
+
 // The picture in the mode its colours pick, or the one named (-1: none) where they fit it;
 // the mode has at least leastColours colours.
 ShowOutcome ShowInMode(const IndexedPicture& original, int16_t namedMode, int leastColours) {
-    PictureState& pic = state.picture;
     unsigned bits = base::bitsOf(original.pixels.data(), original.pixels.size());
     if (leastColours > 1) bits |= static_cast<unsigned>(std::min(leastColours, 256) - 1);
     const bool two = bits < 2, sixteen = bits < 16;
@@ -327,6 +329,13 @@ ShowOutcome ShowInMode(const IndexedPicture& original, int16_t namedMode, int le
     IndexedPicture resampled;
     bool larger = false;
     const IndexedPicture& picture = PictureOnScreen(original, resampled, larger);
+    return ShowPlaced(picture, larger);
+}
+
+// The picture at its size on the screen of the mode StartPicture set; larger: it was
+// shrunk to fit.
+ShowOutcome ShowPlaced(const IndexedPicture& picture, bool larger) {
+    PictureState& pic = state.picture;
     int16_t w = Checked16(picture.width);
     int16_t h = Checked16(picture.height);
 
@@ -377,4 +386,177 @@ void RedrawIndexedPicture(const IndexedPicture& original) {
         pc::setWindow(0, 0, pic.screenWidth - 1, pic.screenHeight - 1);
     }
     DrawPlacedRows(picture, false);
+}
+
+namespace {
+
+// The mode ShowIndexedPicture takes for a picture of these bits or'ed, larger than the
+// modes it could name by their size.
+int16_t ModeOfBits(unsigned bits) {
+    return bits < 2    ? pc::ScreenMode::Vga640x480x2
+           : bits < 16 ? pc::ScreenMode::Vga640x480x16
+                       : pc::ScreenMode::Vga320x200x256;
+}
+
+void StartGrid(ShrinkingPicture::Grid& g, int width, int height, const pc::ModeInfo& screen) {
+    std::tie(g.columns, g.rows) = FittedSize(width, height, screen.width, screen.height, 1.0);
+    g.columnOf.assign(static_cast<size_t>(width), -1);
+    g.rowOf.assign(static_cast<size_t>(height), -1);
+    // The source pixel at each cell's centre, as ResampledIndexed takes it.
+    for (int x = 0; x < g.columns; ++x) {
+        g.columnOf[static_cast<size_t>((int64_t(2 * x + 1) * width) / (2 * g.columns))] = x;
+    }
+    for (int y = 0; y < g.rows; ++y) g.rowOf[static_cast<size_t>((int64_t(2 * y + 1) * height) / (2 * g.rows))] = y;
+    g.samples.assign(static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows), 0);
+}
+
+// The sampled pixels of a grid as a picture of indices.
+IndexedPicture GridPicture(const ShrinkingPicture::Grid& g, const std::vector<Rgb8>& palette,
+                           const std::vector<uint32_t>& colours) {
+    IndexedPicture out{g.columns, g.rows, palette, std::vector<uint8_t>(g.samples.size())};
+    std::unordered_map<uint32_t, uint8_t> index;
+    for (size_t i = 0; i < colours.size(); ++i) index.emplace(colours[i], static_cast<uint8_t>(i));
+    for (size_t i = 0; i < g.samples.size(); ++i) {
+        out.pixels[i] = static_cast<uint8_t>(colours.empty() ? g.samples[i] : index[g.samples[i]]);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool CheckedShrunkPicture(int64_t width, int64_t height, ShowOutcome& outcome) {
+    if (width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height <= kMaxShrunkPixels) {
+        return true;
+    }
+    outcome = UnreadablePicture("ERROR: Picture size" + pc::numberText(static_cast<long>(width)) + " X" +
+                                pc::numberText(static_cast<long>(height)) + " is beyond" +
+                                pc::numberText(static_cast<long>(kMaxShrunkPixels)) + " pixels");
+    return false;
+}
+
+bool ShrunkOnLoad(int64_t width, int64_t height) { return width * height > kShrunkOnLoadFrom; }
+
+void StartShrinking(int width, int height, bool indexed, ShrinkingPicture& s, uint8_t background) {
+    s = ShrinkingPicture{};
+    s.width = width, s.height = height, s.indexed = indexed;
+    s.background = indexed ? background : 0;
+    std::tie(s.columns, s.rows) = FittedSize(width, height, kReducedMode.width, kReducedMode.height, 1.0);
+    s.cellX.resize(static_cast<size_t>(width));
+    s.cellY.resize(static_cast<size_t>(height));
+    std::vector<int> xs = CellEdges(width, s.columns), ys = CellEdges(height, s.rows);
+    for (int c = 0; c < s.columns; ++c) {
+        for (int x = xs[static_cast<size_t>(c)]; x < xs[static_cast<size_t>(c) + 1]; ++x)
+            s.cellX[static_cast<size_t>(x)] = c;
+    }
+    for (int r = 0; r < s.rows; ++r) {
+        for (int y = ys[static_cast<size_t>(r)]; y < ys[static_cast<size_t>(r) + 1]; ++y)
+            s.cellY[static_cast<size_t>(y)] = r;
+    }
+    if (!indexed) s.sums.assign(static_cast<size_t>(s.columns) * static_cast<size_t>(s.rows) * 4, 0);
+    StartGrid(s.grids[0], width, height, *pc::findMode(pc::ScreenMode::Vga640x480x16));
+    StartGrid(s.grids[1], width, height, kReducedMode);
+    for (ShrinkingPicture::Grid& g : s.grids) std::fill(g.samples.begin(), g.samples.end(), s.background);
+    s.colours.reserve(257);
+}
+
+void ShrinkRow(ShrinkingPicture& s, int y, int x0, int step, const uint8_t* pixels, int count) {
+    if (y < 0 || y >= s.height || count <= 0) return;
+    const auto row = static_cast<size_t>(y);
+    const int32_t sampled[2] = {s.grids[0].rowOf[row], s.grids[1].rowOf[row]};
+    uint32_t* samples[2] = {nullptr, nullptr};
+    for (size_t g = 0; g < 2; ++g) {
+        if (sampled[g] >= 0) {
+            samples[g] =
+                s.grids[g].samples.data() + static_cast<size_t>(sampled[g]) * static_cast<size_t>(s.grids[g].columns);
+        }
+    }
+    int x = x0;
+    if (s.indexed) {
+        for (int i = 0; i < count && x < s.width; ++i, x += step) {
+            const uint8_t p = pixels[i];
+            s.bits |= p;
+            for (size_t g = 0; g < 2; ++g) {
+                if (samples[g] == nullptr) continue;
+                const int32_t c = s.grids[g].columnOf[static_cast<size_t>(x)];
+                if (c >= 0) samples[g][c] = p;
+            }
+            ++s.given;
+        }
+        return;
+    }
+    uint32_t* cells = s.sums.data() + static_cast<size_t>(s.cellY[row]) * static_cast<size_t>(s.columns) * 4;
+    for (int i = 0; i < count && x < s.width; ++i, x += step) {
+        const uint8_t* q = pixels + 4 * static_cast<size_t>(i);
+        const uint8_t alpha = q[3];
+        const uint8_t r = alpha == 255 ? q[0] : OverBlack(q[0], alpha);
+        const uint8_t gr = alpha == 255 ? q[1] : OverBlack(q[1], alpha);
+        const uint8_t b = alpha == 255 ? q[2] : OverBlack(q[2], alpha);
+        const uint32_t colour = (uint32_t(r) << 16) | (uint32_t(gr) << 8) | b;
+        if (colour != s.lastColour && !s.manyColours) {
+            if (std::find(s.colours.begin(), s.colours.end(), colour) == s.colours.end()) {
+                s.colours.push_back(colour);
+                s.manyColours = s.colours.size() > 256;
+            }
+            s.lastColour = colour;
+        }
+        uint32_t* sum = cells + static_cast<size_t>(s.cellX[static_cast<size_t>(x)]) * 4;
+        sum[0] += r, sum[1] += gr, sum[2] += b, sum[3] += 255;
+        for (size_t g = 0; g < 2; ++g) {
+            if (samples[g] == nullptr) continue;
+            const int32_t c = s.grids[g].columnOf[static_cast<size_t>(x)];
+            if (c >= 0) samples[g][c] = colour;
+        }
+        ++s.given;
+    }
+}
+
+ShowOutcome ShowShrunkPicture(ShrinkingPicture& s) {
+    // Pixels never given are zeros: black, index 0.
+    if (s.given < int64_t(s.width) * s.height && !s.manyColours && !s.indexed &&
+        std::find(s.colours.begin(), s.colours.end(), 0u) == s.colours.end()) {
+        s.colours.push_back(0);
+        s.manyColours = s.colours.size() > 256;
+    }
+    if (s.indexed && s.given < int64_t(s.width) * s.height) s.bits |= s.background;
+    if (s.indexed || !s.manyColours) {
+        std::vector<uint32_t> order;
+        std::vector<Rgb8> palette = s.palette;
+        unsigned bits = s.bits;
+        if (!s.indexed) {
+            // The exact palette, darkest first as SortDarkestFirst leaves it.
+            order = s.colours;
+            auto key = [](uint32_t c) {
+                return std::make_pair(30 * int(c >> 16) + 59 * int((c >> 8) & 0xFF) + 11 * int(c & 0xFF), c);
+            };
+            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+            palette.clear();
+            for (uint32_t c : order) palette.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+            bits = 0;
+            for (size_t i = 0; i < order.size(); ++i) bits |= static_cast<unsigned>(i);
+        }
+        const int16_t mode = ModeOfBits(bits);
+        const ShrinkingPicture::Grid& grid = s.grids[mode == pc::ScreenMode::Vga320x200x256 ? 1 : 0];
+        StartPicture(mode);
+        return ShowPlaced(GridPicture(grid, palette, order), true);
+    }
+    // More than 256 colours: the mean of each cell, reduced.
+    std::vector<int> xs = CellEdges(s.width, s.columns), ys = CellEdges(s.height, s.rows);
+    std::vector<uint8_t> shrunk(s.sums.size());
+    for (size_t y = 0; y < static_cast<size_t>(s.rows); ++y) {
+        for (size_t x = 0; x < static_cast<size_t>(s.columns); ++x) {
+            uint32_t n = uint32_t(xs[x + 1] - xs[x]) * uint32_t(ys[y + 1] - ys[y]);
+            const size_t at = (y * static_cast<size_t>(s.columns) + x) * 4;
+            for (size_t k = 0; k < 4; ++k) shrunk[at + k] = uint8_t((s.sums[at + k] + n / 2) / n);
+        }
+    }
+    s.sums = {};
+    const double pixelAspect = double(s.width) * s.rows / (double(s.height) * s.columns);
+    IndexedPicture picture{s.columns, s.rows, {}, {}};
+    if (!QuantisedRgba(s.columns, s.rows, shrunk, picture)) {
+        return UnreadablePicture("ERROR: Colours could not be reduced to 256");
+    }
+    SortDarkestFirst(picture);
+    picture.pixelAspect = pixelAspect;
+    return ShowIndexedPicture(picture);
 }

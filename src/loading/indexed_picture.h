@@ -5,6 +5,7 @@
 // working tables and the hardware, centred, scaled to fit when larger than the screen).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,12 @@
 // colours are reduced), whatever a header claims.
 constexpr int32_t kMaxPictureSide = 32767;
 constexpr int64_t kMaxPicturePixels = 4096 * 4096;
+// The PNG and JPEG readers shrink a picture of more pixels than kShrunkOnLoadFrom as its
+// rows are decoded, never holding it whole, and so read pictures of up to
+// kMaxShrunkPixels; a JPEG beyond kMaxPicturePixels is decoded at the scale the screen
+// needs.
+constexpr int64_t kShrunkOnLoadFrom = 2048 * 2048;
+constexpr int64_t kMaxShrunkPixels = 256LL * 1024 * 1024;
 // Files are read whole; nothing this size is a picture of the sizes above.
 constexpr int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
 
@@ -41,6 +48,48 @@ std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t
 // The same; a size refused is then the reader's refusal, in outcome (a beep and the
 // message on the screen).
 std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t bytesPerPixel, ShowOutcome& outcome);
+
+// Bounds of a picture shrunk on load, as CheckedPictureBytes bounds one decoded whole:
+// false, with the refusal in outcome, when a side is not positive or too long or the
+// pixels are more than kMaxShrunkPixels.
+bool CheckedShrunkPicture(int64_t width, int64_t height, ShowOutcome& outcome);
+
+// A picture taken row by row into what showing it needs: the mean of each cell of its
+// size in the 256-colour mode, each colour it holds while there are at most 256, and the
+// pixels at the centres of the cells of its size in the 2- and 16-colour modes and in the
+// 256-colour mode. What is shown is then what IndexedFromRgba (for RGBA) and
+// ShowIndexedPicture give for the whole picture. RGBA pixels never given are zeros.
+struct ShrinkingPicture {
+    struct Grid {
+        int columns = 0, rows = 0;
+        std::vector<int32_t> columnOf, rowOf;  // the cell a source column or row is sampled for, or -1
+        std::vector<uint32_t> samples;         // packed RGB, or indices
+    };
+    int width = 0, height = 0;
+    bool indexed = false;       // rows of palette indices, else RGBA
+    std::vector<Rgb8> palette;  // indexed: the colours of the indices
+    int columns = 0, rows = 0;  // the 256-colour mode's size
+    std::vector<int32_t> cellX, cellY;
+    std::vector<uint32_t> sums;     // RGBA sums over each cell
+    std::array<Grid, 2> grids;      // the 640 x 480 modes, the 256-colour mode
+    std::vector<uint32_t> colours;  // the colours met while at most 256
+    bool manyColours = false;
+    uint32_t lastColour = 0xFFFFFFFF;
+    unsigned bits = 0;       // indexed: every index in use or'ed
+    int64_t given = 0;       // pixels given
+    uint8_t background = 0;  // indexed: what the pixels never given are
+};
+// True when the readers shrink a picture of that size on load.
+bool ShrunkOnLoad(int64_t width, int64_t height);
+// Ready for rows of a picture of that size (within the bounds above); indexed, the
+// pixels never given are background.
+void StartShrinking(int width, int height, bool indexed, ShrinkingPicture& s, uint8_t background = 0);
+// count pixels of source row y, at columns x0, x0 + step, ...: 4 bytes each (RGBA) or one
+// index each.
+void ShrinkRow(ShrinkingPicture& s, int y, int x0, int step, const uint8_t* pixels, int count);
+// Shows the picture as ShowIndexedPicture shows it; the refusal when the colours could not
+// be reduced.
+ShowOutcome ShowShrunkPicture(ShrinkingPicture& s);
 
 // An RGBA picture (8 bits a component, top row first) composed over black. At most 256
 // different colours give an exact palette, darkest first; more are reduced to 256 by a

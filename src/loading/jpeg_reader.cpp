@@ -8,6 +8,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "loading/indexed_picture.h"
@@ -65,7 +67,44 @@ struct JpegDecode {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
+    bool shrunk = false;  // the rows went to shrink, not rgba
+    ShrinkingPicture shrink;
 };
+
+// The largest of the 1/2 to 1/8 scales libjpeg decodes at whose picture is at least the
+// size the picture takes in the 2- and 16-colour modes (the largest it is shrunk to), so
+// that the exact shrink still has whole pixels to take each cell from.
+void ChooseScale(jpeg_decompress_struct& cinfo) {
+    const int64_t width = cinfo.image_width, height = cinfo.image_height;
+    // FittedSize for a 640 x 480 screen of square pixels, rounded up.
+    const double k = std::min(640.0 / double(width), 480.0 / double(height));
+    const auto columns = static_cast<int64_t>(std::ceil(double(width) * k)),
+               rows = static_cast<int64_t>(std::ceil(double(height) * k));
+    for (unsigned denominator = 8; denominator > 1; denominator /= 2) {
+        if ((width + denominator - 1) / denominator >= columns && (height + denominator - 1) / denominator >= rows) {
+            cinfo.scale_num = 1;
+            cinfo.scale_denom = denominator;
+            return;
+        }
+    }
+}
+
+// CMYK as the decoder gives it (inverted when an Adobe marker says so) to opaque RGB.
+void CmykToRgba(uint8_t* pixels, size_t bytes, bool inverted) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
+        int c = pixels[i], m = pixels[i + 1], y = pixels[i + 2], k = pixels[i + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pixels[i] = static_cast<uint8_t>((c * k + 127) / 255);
+        pixels[i + 1] = static_cast<uint8_t>((m * k + 127) / 255);
+        pixels[i + 2] = static_cast<uint8_t>((y * k + 127) / 255);
+        pixels[i + 3] = 255;
+    }
+}
 
 // False when libjpeg gave up; the rows decoded until then stay in d.
 bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std::vector<uint8_t>& bytes, JpegDecode& d) {
@@ -74,7 +113,10 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std::ve
     jpeg_read_header(&cinfo, TRUE);
     d.width = static_cast<int>(cinfo.image_width);
     d.height = static_cast<int>(cinfo.image_height);
-    const std::optional<size_t> pictureBytes = CheckedPictureBytes(cinfo.image_width, cinfo.image_height, 4, d.refusal);
+    d.shrunk = ShrunkOnLoad(d.width, d.height);
+    const std::optional<size_t> pictureBytes =
+        d.shrunk ? (CheckedShrunkPicture(d.width, d.height, d.refusal) ? std::optional<size_t>(0) : std::nullopt)
+                 : CheckedPictureBytes(cinfo.image_width, cinfo.image_height, 4, d.refusal);
     if (!pictureBytes) {
         d.refused = true;
         return true;
@@ -82,8 +124,24 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std::ve
     d.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     d.invertedCmyk = cinfo.saw_Adobe_marker;
     cinfo.out_color_space = d.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    // Pictures the whole decoding took before keep its pixels.
+    if (d.shrunk && int64_t(d.width) * d.height > kMaxPicturePixels) ChooseScale(cinfo);
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 4) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+    if (d.shrunk) {
+        const auto width = static_cast<int>(cinfo.output_width);
+        StartShrinking(width, static_cast<int>(cinfo.output_height), false, d.shrink);
+        d.rgba.assign(static_cast<size_t>(width) * 4, 0);
+        d.started = true;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const auto y = static_cast<int>(cinfo.output_scanline);
+            JSAMPROW row = d.rgba.data();
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
+            if (d.cmyk) CmykToRgba(d.rgba.data(), d.rgba.size(), d.invertedCmyk);
+            ShrinkRow(d.shrink, y, 0, 1, d.rgba.data(), width);
+        }
+        return true;
+    }
 
     size_t rowBytes = static_cast<size_t>(d.width) * 4;
     d.rgba.assign(*pictureBytes, 0);
@@ -93,23 +151,6 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std::ve
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
     }
     return true;
-}
-
-// CMYK as the decoder gives it (inverted when an Adobe marker says so) to opaque RGB.
-void CmykToRgba(JpegDecode& d) {
-    for (size_t i = 0; i + 3 < d.rgba.size(); i += 4) {
-        int c = d.rgba[i], m = d.rgba[i + 1], y = d.rgba[i + 2], k = d.rgba[i + 3];
-        if (!d.invertedCmyk) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        d.rgba[i] = static_cast<uint8_t>((c * k + 127) / 255);
-        d.rgba[i + 1] = static_cast<uint8_t>((m * k + 127) / 255);
-        d.rgba[i + 2] = static_cast<uint8_t>((y * k + 127) / 255);
-        d.rgba[i + 3] = 255;
-    }
 }
 
 }  // namespace
@@ -146,10 +187,17 @@ ShowOutcome ReadJpegPicture(const std::string& fileName) {
                                                    : std::string("ERROR: Bad JPEG file - ") + errors.message);
     }
 
-    if (d.cmyk) CmykToRgba(d);
-    IndexedPicture picture;
-    if (!IndexedFromRgba(d.width, d.height, d.rgba, picture, outcome)) return outcome;
-    outcome = ShowIndexedPicture(picture);
+    if (d.shrunk) {
+        bytes = {};
+        d.rgba = {};
+        outcome = ShowShrunkPicture(d.shrink);
+        if (outcome.how == Shown::Refused) return outcome;
+    } else {
+        if (d.cmyk) CmykToRgba(d.rgba.data(), d.rgba.size(), d.invertedCmyk);
+        IndexedPicture picture;
+        if (!IndexedFromRgba(d.width, d.height, d.rgba, picture, outcome)) return outcome;
+        outcome = ShowIndexedPicture(picture);
+    }
     if (errors.endReached) {
         outcome = PictureWarning("WARNING: File ends early - picture incomplete");
     } else if (!complete || errors.warned) {

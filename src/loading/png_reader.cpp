@@ -22,6 +22,9 @@ struct PngDecode {
     bool refused = false;  // a size beyond the bounds: refusal says so
     bool started = false;  // the rows are being decoded into pixels
     PngDecoded& out;
+    ShrinkingPicture* shrink = nullptr;
+    std::vector<uint8_t> line;      // one row on its way to shrink
+    std::vector<uint8_t> gathered;  // an interlaced pass's pixels of that row
 };
 
 // A read that meets the end gets what is left and zeros, so that the rows in a cut
@@ -62,6 +65,46 @@ void TakePalette(png_structp png, png_infop info, PngDecoded& d) {
     }
 }
 
+// Row by row into the shrinking picture. An interlaced file's pass leaves its pixels in
+// a full row and no others; those are gathered for the shrink, so that no row is kept.
+bool ShrinkPng(png_structp png, png_infop info, PngDecode& in) {
+    PngDecoded& d = in.out;
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t pixelBytes = d.indexed ? 1 : 4;
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(d.width) * pixelBytes) {
+        png_error(png, "unexpected row layout");
+    }
+    StartShrinking(d.width, d.height, d.indexed, *in.shrink);
+    in.shrink->palette = d.palette;
+    in.line.assign(static_cast<size_t>(d.width) * pixelBytes, 0);
+    in.gathered.assign(in.line.size(), 0);
+    in.started = true;
+    // Adam7: each pass's first column and row and the steps between them.
+    static constexpr int kStartX[] = {0, 4, 0, 2, 0, 1, 0}, kStartY[] = {0, 0, 4, 0, 2, 0, 1};
+    static constexpr int kStepX[] = {8, 8, 4, 4, 2, 2, 1}, kStepY[] = {8, 8, 8, 4, 4, 2, 2};
+    for (size_t pass = 0; pass < static_cast<size_t>(passes); ++pass) {
+        const bool interlaced = passes > 1;
+        const int x0 = interlaced ? kStartX[pass] : 0, y0 = interlaced ? kStartY[pass] : 0;
+        const int stepX = interlaced ? kStepX[pass] : 1, stepY = interlaced ? kStepY[pass] : 1;
+        const int columns = x0 < d.width ? (d.width - x0 + stepX - 1) / stepX : 0;
+        for (int y = 0; y < d.height; ++y) {
+            png_read_row(png, in.line.data(), nullptr);
+            if (y < y0 || (y - y0) % stepY != 0 || columns == 0) continue;  // not a row of the pass
+            const uint8_t* pixels = in.line.data();
+            if (interlaced) {
+                for (size_t i = 0; i < static_cast<size_t>(columns); ++i) {
+                    const size_t from = (static_cast<size_t>(x0) + i * static_cast<size_t>(stepX)) * pixelBytes;
+                    std::memcpy(in.gathered.data() + i * pixelBytes, in.line.data() + from, pixelBytes);
+                }
+                pixels = in.gathered.data();
+            }
+            ShrinkRow(*in.shrink, y, x0, stepX, pixels, columns);
+        }
+    }
+    return true;
+}
+
 // False when libpng gave up; the rows decoded until then stay in d.
 bool DecodePng(png_structp png, png_infop info, PngDecode& in) {
     if (setjmp(png_jmpbuf(png))) return false;
@@ -71,8 +114,11 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& in) {
     d.width = static_cast<int>(png_get_image_width(png, info));
     d.height = static_cast<int>(png_get_image_height(png, info));
     d.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
-    const std::optional<size_t> pictureBytes = CheckedPictureBytes(
-        png_get_image_width(png, info), png_get_image_height(png, info), d.indexed ? 1 : 4, d.refusal);
+    const int64_t across = png_get_image_width(png, info), down = png_get_image_height(png, info);
+    d.shrunk = in.shrink != nullptr && ShrunkOnLoad(across, down);
+    const std::optional<size_t> pictureBytes =
+        d.shrunk ? (CheckedShrunkPicture(across, down, d.refusal) ? std::optional<size_t>(0) : std::nullopt)
+                 : CheckedPictureBytes(across, down, d.indexed ? 1 : 4, d.refusal);
     if (!pictureBytes) {
         in.refused = true;
         return true;
@@ -86,6 +132,7 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& in) {
         png_set_gray_to_rgb(png);
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // RGBA for every type
     }
+    if (d.shrunk) return ShrinkPng(png, info, in);
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     size_t rowBytes = static_cast<size_t>(d.width) * (d.indexed ? 1 : 4);
@@ -102,10 +149,10 @@ bool DecodePng(png_structp png, png_infop info, PngDecode& in) {
 
 }  // namespace
 
-PngDecoded DecodePngBytes(std::span<const uint8_t> bytes) {
+PngDecoded DecodePngBytes(std::span<const uint8_t> bytes, ShrinkingPicture* shrink) {
     PngDecoded d;
     if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) return d;
-    PngDecode in{bytes, 0, false, false, d};
+    PngDecode in{bytes, 0, false, false, d, shrink, {}, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, OnPngError, OnPngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -130,7 +177,8 @@ ShowOutcome ReadPngPicture(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     ShowOutcome outcome;
     if (!ReadPictureFile(fileName, bytes, outcome)) return outcome;
-    PngDecoded d = DecodePngBytes(bytes);
+    ShrinkingPicture shrink;
+    PngDecoded d = DecodePngBytes(bytes, &shrink);
     switch (d.outcome) {
         case PngOutcome::NotPng: return UnreadablePicture("ERROR: Not a PNG file");
         case PngOutcome::BadSize: return d.refusal;
@@ -142,12 +190,16 @@ ShowOutcome ReadPngPicture(const std::string& fileName) {
     }
 
     IndexedPicture picture;
-    if (d.indexed) {
+    if (d.shrunk) {
+        bytes = {};
+        outcome = ShowShrunkPicture(shrink);
+        if (outcome.how == Shown::Refused) return outcome;
+    } else if (d.indexed) {
         picture = {d.width, d.height, std::move(d.palette), std::move(d.pixels)};
     } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture, outcome)) {
         return outcome;
     }
-    outcome = ShowIndexedPicture(picture);
+    if (!d.shrunk) outcome = ShowIndexedPicture(picture);
     if (d.outcome == PngOutcome::Incomplete) {
         outcome = PictureWarning(d.endReached ? "WARNING: File ends early - picture incomplete"
                                               : "WARNING: Bad PNG data - picture incomplete: " + d.message);

@@ -26,8 +26,11 @@ struct PngDecoded {
     bool indexed = false;  // pixels are palette indices (the palette's alpha over black), else RGBA
     std::vector<Rgb8> palette;
     std::vector<uint8_t> pixels;  // top row first
+    bool shrunk = false;          // the rows went to the shrinking picture instead of pixels
 };
 
 // Decodes PNG bytes in memory (a file's, or a picture inside another file's); rows not
-// reached are zeros. Bad: nothing could be decoded.
-PngDecoded DecodePngBytes(std::span<const uint8_t> bytes);
+// reached are zeros. Bad: nothing could be decoded. Given shrink, a picture that
+// ShrunkOnLoad names has its rows taken into shrink instead, within its bounds.
+struct ShrinkingPicture;
+PngDecoded DecodePngBytes(std::span<const uint8_t> bytes, ShrinkingPicture* shrink = nullptr);

@@ -57,7 +57,7 @@ TEST_F(ViewOutcomes, EachPictureNotShownIsNamedAndFailsTheRun) {
     } cases[] = {
         {{"JUNK.BMP"}, 1, "qel: JUNK.BMP: not a BMP file\n"},
         {{"NOSUCH.PCX"}, 1, "qel: NOSUCH.PCX: cannot be read (file not found)\n"},
-        {{"HUGE.PNG"}, 1, "qel: HUGE.PNG: picture size 60000 X 60000 is beyond 16777216 pixels\n"},
+        {{"HUGE.PNG"}, 1, "qel: HUGE.PNG: picture size 60000 X 60000 is beyond 268435456 pixels\n"},
         {{"NONE.RGB"}, 1, "qel: NONE.RGB: picture size 0 X 0 holds no pixels\n"},
         {{"CUT.BMP"}, 0, ""},  // a WARNING: shown as far as the file allowed
         {{"GOOD.V13"}, 0, ""},

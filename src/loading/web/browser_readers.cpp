@@ -110,8 +110,9 @@ ShowOutcome ReadPngPicture(const std::string& fileName) { return ReadBrowserPict
 ShowOutcome ReadGifPicture(const std::string& fileName) { return ReadBrowserPicture(fileName, Kind::Gif); }
 ShowOutcome ReadJpegPicture(const std::string& fileName) { return ReadBrowserPicture(fileName, Kind::Jpeg); }
 
-// A PNG inside another file (an icon's): the browser's decoder, into RGBA.
-PngDecoded DecodePngBytes(std::span<const uint8_t> bytes) {
+// A PNG inside another file (an icon's): the browser's decoder, into RGBA, which gives
+// the picture whole (nothing to shrink on load).
+PngDecoded DecodePngBytes(std::span<const uint8_t> bytes, ShrinkingPicture*) {
     PngDecoded d;
     const KindInfo& info = InfoOf(Kind::Png);
     if (bytes.size() < info.markBytes || std::memcmp(bytes.data(), info.mark, info.markBytes) != 0) return d;
