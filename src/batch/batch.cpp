@@ -632,27 +632,6 @@ void removeLeftovers(Plan& plan, const std::vector<Job>& jobs) {
     for (const std::string& folder : folders) pc::removeLeftStaged(folder);
 }
 
-int printHelp() {
-    std::fputs(kHelp, stdout);
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-    std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
-    return 1;
-}
-
-// The report goes to a temporary name beside it until the run ends; what may not be
-// replaced there (a folder, a link, a read-only file) is refused before the run begins.
-// An error text, empty when open.
-std::string openReport(const std::string& path, pc::StagedFile& file, FILE*& stream) {
-    mode_t mode = 0;
-    if (int err = pc::replaceable(path, mode)) return err == ELOOP ? "it is a link" : std::strerror(err);
-    if (int err = pc::createStaged(path, mode, file)) return std::strerror(err);
-    stream = fdopen(file.fd, "w");
-    if (stream != nullptr) return {};
-    std::string error = std::strerror(errno);
-    pc::abandonStaged(file);
-    return error;
-}
-
 }  // namespace
 
 int runBatch(const std::vector<pc::CommandLineItem>& items) {
@@ -665,7 +644,7 @@ int runBatch(const std::vector<pc::CommandLineItem>& items) {
     try {
         plan.options = parseOptions(items);
         const Options& options = plan.options;
-        if (options.help) return printHelp();
+        if (options.help) return printHelp(kHelp);
         if (options.outputType == 0) throw UsageError{"--save needs a type"};
         if (options.aspect && options.outputType != OutputType::Png) throw UsageError{"--aspect is for --save png"};
         if (options.allPages && options.page != 1) throw UsageError{"--page and --all-pages do not go together"};

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "platform/dos/staging.h"
 
 namespace batch {
 namespace {
@@ -330,6 +331,24 @@ bool Reporter::finish() {
     keepError(std::fflush(stdout), namesError_);
     if (report_ != nullptr) keepError(std::fflush(report_), reportError_);
     return failed_ == 0 && done_ == jobs_.size();
+}
+
+int printHelp(const char* help) {
+    std::fputs(help, stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+std::string openReport(const std::string& path, pc::StagedFile& file, FILE*& stream) {
+    mode_t mode = 0;
+    if (int err = pc::replaceable(path, mode)) return err == ELOOP ? "it is a link" : std::strerror(err);
+    if (int err = pc::createStaged(path, mode, file)) return std::strerror(err);
+    stream = fdopen(file.fd, "w");
+    if (stream != nullptr) return {};
+    std::string error = std::strerror(errno);
+    pc::abandonStaged(file);
+    return error;
 }
 
 }  // namespace batch

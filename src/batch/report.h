@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/job.h"
+#include "platform/dos/staging.h"
 
 namespace batch {
 
@@ -51,6 +52,15 @@ std::string writeErrorText(int err);
 // What standard error tells besides failures: warnings (Normal), also notes (Verbose),
 // or nothing more (Quiet).
 enum class Verbosity : uint8_t { Quiet, Normal, Verbose };
+
+// Writes a command's help on standard output: 0, or 1 with a line on standard error when
+// it could not be written.
+int printHelp(const char* help);
+
+// The report goes to a temporary name beside it until the run ends; what may not be
+// replaced there (a folder, a link, a read-only file) is refused before the run begins.
+// An error text, empty when open.
+std::string openReport(const std::string& path, pc::StagedFile& file, FILE*& stream);
 
 class Reporter {
 public:

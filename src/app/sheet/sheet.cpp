@@ -517,24 +517,6 @@ std::string writeGallery(Run& run) {
     return {};
 }
 
-int printHelp() {
-    std::fputs(kHelp, stdout);
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-    std::fprintf(stderr, "qel: cannot write to standard output: %s\n", std::strerror(errno));
-    return 1;
-}
-
-std::string openReport(const std::string& path, pc::StagedFile& file, FILE*& stream) {
-    mode_t mode = 0;
-    if (int err = pc::replaceable(path, mode)) return err == ELOOP ? "it is a link" : std::strerror(err);
-    if (int err = pc::createStaged(path, mode, file)) return std::strerror(err);
-    stream = fdopen(file.fd, "w");
-    if (stream != nullptr) return {};
-    std::string error = std::strerror(errno);
-    pc::abandonStaged(file);
-    return error;
-}
-
 std::string within(const std::optional<std::string>& out, const std::string& name) {
     if (!out || name.starts_with('/')) return name;
     return (out->back() == '/' ? *out : *out + "/") + name;
@@ -586,7 +568,7 @@ int runSheet(const std::vector<pc::CommandLineItem>& items) {
     try {
         run.options = parseOptions(items);
         const Options& o = run.options;
-        if (o.help) return printHelp();
+        if (o.help) return batch::printHelp(kHelp);
         if (!o.sheet && !o.gallery) throw UsageError{"--sheet or --gallery needs its name"};
         if (o.tmp) {
             std::string problem = batch::workFolderProblem(*o.tmp);
@@ -649,7 +631,7 @@ int runSheet(const std::vector<pc::CommandLineItem>& items) {
             }
         }
         if (o.report) {
-            std::string error = openReport(*o.report, reportFile, report);
+            std::string error = batch::openReport(*o.report, reportFile, report);
             if (!error.empty()) throw UsageError{"cannot write the report " + *o.report + ": " + error};
         }
         std::string folder = run.staging;
