@@ -21,7 +21,7 @@ using testing_support::RunQel;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
-int Sh(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
+using testing_support::Sh;
 
 // Rings and a diagonal: edges in every direction, runs of every length.
 void WritePbm(const std::string& path, int width, int height) {

@@ -20,7 +20,7 @@ using testing_support::RunQel;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
-inline int Sh(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
+using testing_support::Sh;
 
 inline bool HaveTools() {
     return Sh("convert -version") == 0 && Sh("command -v pamtowinicon && command -v winicontopam") == 0 &&

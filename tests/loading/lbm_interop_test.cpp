@@ -19,7 +19,7 @@ using testing_support::RunQel;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
-int Sh(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
+using testing_support::Sh;
 
 // A P6 picture of an odd size (rows padded to a word): "mono" of black and white, "few"
 // of 12 colours, "many" of 200, "photo" of smooth gradients (more than 256 colours).

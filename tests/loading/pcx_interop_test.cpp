@@ -20,7 +20,7 @@ using testing_support::RunQel;
 using testing_support::TempDir;
 using testing_support::WriteHostFile;
 
-int Sh(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
+using testing_support::Sh;
 
 bool Have(const std::string& check) { return Sh(check) == 0; }
 

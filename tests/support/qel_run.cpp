@@ -50,6 +50,8 @@ std::string ReadHostFile(const std::string& path) {
     return buffer.str();
 }
 
+int Sh(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
+
 bool HostFileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::vector<std::string> HostFolderEntries(const std::string& folder) {

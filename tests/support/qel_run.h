@@ -28,6 +28,9 @@ private:
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteHostFile(const std::string& path, const std::string& text);
 std::string ReadHostFile(const std::string& path);
+// A shell command run with its output thrown away: its status as std::system gives it
+// (0 when it succeeded), for the standard tools a test compares with.
+int Sh(const std::string& command);
 bool HostFileExists(const std::string& path);
 // The names in a host folder, sorted, those starting with a point left out.
 std::vector<std::string> HostFolderNames(const std::string& folder);
