@@ -18,7 +18,9 @@ while [ $# -gt 0 ]; do case $1 in -*) shift ;; *) break ;; esac; done
 host=$1; shift
 [ "$1" = "--" ] && shift
 echo "$host" >> "$SSH_LOG"
-exec sh -c "$*"
+# sshd names the login shell in SHELL, and parallel's remote wrapper runs the command
+# through it: without it (a CI runner's bare environment) every block runs nothing.
+SHELL=/bin/sh exec sh -c "$*"
 STANDIN
 chmod +x ssh
 export SSH_LOG=$work/hosts.log
