@@ -116,7 +116,8 @@ more; a second Ctrl+C, TERM or HUP stops at once.
 Exit status: 0 when every file was saved or skipped; 1 when one was not (its line
 says why); 2 for a bad command line; 4 when the run itself could not complete, the
 fault of the machine rather than of a picture (the report or the names could not be
-written, no work folder could be made): run it again, elsewhere; 128 + the signal that
+written, no work folder could be made, ten conversions in a row crashed): run it
+again, elsewhere; 128 + the signal that
 stopped the run (130 for Ctrl+C, 143 for TERM, 129 for HUP).
 )";
 

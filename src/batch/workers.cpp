@@ -33,6 +33,10 @@ constexpr std::chrono::seconds kLongest{60};
 
 // A worker asked to stop has this long to clean up after itself before it is killed.
 constexpr std::chrono::seconds kGrace{3};
+// Workers that crash one after another, with no picture converted between them, are the
+// node's fault (memory taken away, a library broken), not the pictures': the run stops
+// there, and what it did not convert fails as the run's.
+constexpr size_t kCrashLoop = 10;
 
 // The signals seen by this process: the first Ctrl+C lets the workers finish the files
 // they are on, a second one, TERM or HUP stop them at once. Each also wakes the loop
@@ -323,7 +327,8 @@ public:
         size_t share = std::clamp<size_t>(left / std::max<size_t>(workers_.size(), 1), 1, kQueue);
         std::string tasks;
         std::vector<size_t> sent;
-        while (w.tasks >= 0 && !stopping() && w.inHand.size() + sent.size() < share && left > sent.size()) {
+        while (w.tasks >= 0 && !stopping() && crashLoop_.empty() && w.inHand.size() + sent.size() < share &&
+               left > sent.size()) {
             size_t index = next_;
             if (retry_.empty()) {
                 ++next_;
@@ -393,6 +398,7 @@ public:
             }
             w.inHand.erase(held);
             if (w.current == static_cast<long>(index)) w.current = -1;
+            crashesInARow_ = 0;
             done_(index, result);
             answered = true;
         }
@@ -450,6 +456,9 @@ public:
         }
     }
 
+    // Why the run stopped converting, when its workers kept crashing; else empty.
+    const std::string& crashLoop() const { return crashLoop_; }
+
     // The jobs no worker converted: none were sent, or their worker was lost before it
     // began or finished them.
     std::vector<size_t> left() const {
@@ -468,13 +477,20 @@ private:
         long current = w.current;
         bool worked = w.begunAny;
         stop(w);
-        if (current >= 0) done_(static_cast<size_t>(current), Result{Status::Failed, {}, endText(w)});
+        if (current >= 0) {
+            std::string why = endText(w);
+            done_(static_cast<size_t>(current), Result{Status::Failed, {}, why});
+            if (!stopping() && !w.killed && ++crashesInARow_ >= kCrashLoop && crashLoop_.empty()) {
+                crashLoop_ = "not converted: " + std::to_string(kCrashLoop) +
+                             " conversions in a row ended early, the last: " + why;
+            }
+        }
         for (auto job = inHand.rbegin(); job != inHand.rend(); ++job) {
             if (static_cast<long>(*job) != current) retry_.push_back(*job);
         }
         // The rest goes on in a fresh worker; after one that ended before it began
         // anything, in this process (left()), as when none can start.
-        if (worked && !stopping() && (!retry_.empty() || next_ < jobs_.size()) && start(w)) {
+        if (worked && !stopping() && crashLoop_.empty() && (!retry_.empty() || next_ < jobs_.size()) && start(w)) {
             feed(w);
         } else {
             w.inHand.clear();
@@ -521,6 +537,8 @@ private:
     std::vector<size_t> retry_;  // jobs of lost workers, the next one last
     int lastStatus_ = 0;
     bool toldToFinish_ = false;
+    size_t crashesInARow_ = 0;
+    std::string crashLoop_;
 };
 
 const char* stopReasonHere() {
@@ -574,6 +592,11 @@ bool runWorkers(const std::vector<Job>& jobs, const ConvertSettings& settings, i
     if (jobs.size() > 1) {
         Pool pool(jobs, settings, done);
         if ((pooled = pool.run(processes))) rest = pool.left();
+        // Not here either: what crashes the workers would crash this process too.
+        if (pooled && !pool.crashLoop().empty()) {
+            for (size_t job : rest) done(job, runFailure(pool.crashLoop()));
+            return !stopping();
+        }
     }
     if (!pooled) {
         rest.resize(jobs.size());

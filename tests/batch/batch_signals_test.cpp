@@ -239,6 +239,60 @@ TEST_F(BatchSignals, ALostWorkerCostsOnlyItsPicture) {
     EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty());
 }
 
+// Workers that are killed on picture after picture (a node whose memory is taken away)
+// are the node's fault: after ten in a row the run stops, the pictures it did not reach
+// fail as the run's, and the status is the one a scheduler retries elsewhere. Nine are
+// still the pictures' fault: the run goes on.
+TEST_F(BatchSignals, WorkersCrashingOneAfterAnotherEndTheRunAsTheNodes) {
+    std::string drawing = "0,0,0,0,0\r\n";
+    for (int i = 0; i < 400000; ++i) drawing += "-320,-240,319,239,-8\r\n";
+    WriteHostFile(dir / "BIG.ALB", drawing);
+    WriteHostFile(dir / "P.V13", Sample("RINGS.V13"));
+    for (int crashes : {9, 10}) {
+        SCOPED_TRACE(crashes);
+        std::filesystem::remove_all(dir / "pics");
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directories(dir / "pics");
+        std::vector<std::string> args = {"--save", "bmp", "-j", "1", "--out", dir / "out", "--report", dir / "r.tsv"};
+        for (int i = 0; i < crashes; ++i) {
+            std::string name = dir / ("pics/B" + std::to_string(i) + ".ALB");
+            ASSERT_EQ(link((dir / "BIG.ALB").c_str(), name.c_str()), 0);
+            args.push_back(name);
+        }
+        for (int i = 0; i < 3; ++i) {
+            std::string name = dir / ("pics/P" + std::to_string(i) + ".V13");
+            ASSERT_EQ(link((dir / "P.V13").c_str(), name.c_str()), 0);
+            args.push_back(name);
+        }
+        Started qel = StartQel(args, dir / "tmp", dir / "io");
+        for (int i = 0; i < crashes; ++i) {
+            int reader = WaitUntilReading(qel.pid, dir / ("pics/B" + std::to_string(i) + ".ALB"));
+            ASSERT_GT(reader, 0) << i;
+            ASSERT_NE(reader, qel.pid);
+            kill(reader, SIGKILL);
+        }
+        int status = WaitFor(qel);
+        std::string err = ReadHostFile(dir / "io/err");
+        std::string last = "B" + std::to_string(crashes - 1) + ".ALB: not saved: the conversion crashed (signal 9";
+        EXPECT_NE(err.find(last), std::string::npos) << err;
+        std::string report = ReadHostFile(dir / "r.tsv");
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), crashes + 3);
+        EXPECT_TRUE(HostFolderEntries(dir / "tmp").empty());
+        if (crashes == 9) {
+            EXPECT_EQ(status, 1) << err;
+            EXPECT_EQ(HostFolderEntries(dir / "out"), (std::vector<std::string>{"P0.BMP", "P1.BMP", "P2.BMP"}));
+            continue;
+        }
+        EXPECT_EQ(status, 4) << err;
+        EXPECT_NE(err.find("P0.V13: not saved: not converted: 10 conversions in a row ended early, the last: the "
+                           "conversion crashed (signal 9"),
+                  std::string::npos)
+            << err;
+        EXPECT_TRUE(HostFolderEntries(dir / "out").empty());
+        EXPECT_EQ(ReadHostFile(dir / "io/out"), "");
+    }
+}
+
 // A single file is converted by the run's own process, not by a worker it starts: the
 // run itself reads the picture. The signal still stops it as above.
 TEST_F(BatchSignals, OneFileIsConvertedWithoutAWorker) {
