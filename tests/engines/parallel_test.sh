@@ -8,29 +8,18 @@ set -euo pipefail
 qel=$(realpath "$1")
 samples=$(realpath "$2")
 readme=$(realpath "${3:-$(dirname "$0")/../../README.md}")
+standin=$(realpath "$(dirname "$0")/ssh_standin.sh")
 command -v parallel >/dev/null || { echo "GNU parallel is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 
-cat > ssh <<'STANDIN'
-#!/bin/sh
-# ssh [OPTION]... HOST [--] COMMAND...: the command run here, as the host's shell would.
-while [ $# -gt 0 ]; do case $1 in -*) shift ;; *) break ;; esac; done
-host=$1; shift
-[ "$1" = "--" ] && shift
-echo "$host" >> "$SSH_LOG"
-# sshd names the login shell in SHELL, and parallel's remote wrapper runs the command
-# through it: without it (a CI runner's bare environment) every block runs nothing.
-SHELL=/bin/sh exec sh -c "$*"
-STANDIN
-chmod +x ssh
 export SSH_LOG=$work/hosts.log
 # The recipe as the README writes it: qel on the PATH, parallel's ssh the stand-in.
 mkdir bin
 ln -s "$qel" bin/qel
-export PATH=$work/bin:$PATH PARALLEL_SSH=$work/ssh PARALLEL=--will-cite
+export PATH=$work/bin:$PATH PARALLEL_SSH=$standin PARALLEL=--will-cite
 recipe=(
   'find pics -type f -print0 |'
   "    parallel --pipe --recend '\\0' -N 1000 -j1 -S host1,host2,: --wd \"\$PWD\" \\"
