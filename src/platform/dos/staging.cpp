@@ -8,9 +8,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -315,13 +317,88 @@ void deferCommits(bool on) { deferring = on; }
 
 size_t deferredCount() { return deferred.size(); }
 
+namespace {
+
+int syncFileSystem(int fd) {
+#ifdef __EMSCRIPTEN__  // the page's files are in memory
+    (void)fd;
+    errno = ENOSYS;
+    return -1;
+#else
+    return ::syncfs(fd);
+#endif
+}
+
+// The folder of a temporary file, as open takes it.
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+const CommitCalls kHostCommitCalls{syncFileSystem, ::fdatasync, std::rename, ::fsync};
+CommitCalls commitCalls = kHostCommitCalls;
+
 std::vector<DeferredOutcome> commitDeferred() {
-    std::vector<DeferredOutcome> outcomes;
-    outcomes.reserve(deferred.size());
-    for (StagedFile& file : deferred) {
-        std::string target = file.target;
-        outcomes.push_back({std::move(target), renameOverTarget(file, syncAndClose(file))});
+    const size_t count = deferred.size();
+    std::vector<int> errs(count, 0);
+    // On the disk: one flush of each file system covers all its files, however many.
+    // Where it fails (an error of any file on it, or no such call) each file is
+    // flushed on its own, which tells whose bytes are not there.
+    std::vector<dev_t> devices(count);
+    std::vector<bool> flushed(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        struct stat st {};
+        if (::fstat(deferred[i].fd, &st) != 0) {
+            errs[i] = errno;
+            flushed[i] = true;
+        }
+        devices[i] = st.st_dev;
     }
+    for (size_t i = 0; i < count; ++i) {
+        if (flushed[i]) continue;
+        bool whole = commitCalls.syncFileSystem(deferred[i].fd) == 0;
+        for (size_t j = i; j < count; ++j) {
+            if (flushed[j] || devices[j] != devices[i]) continue;
+            flushed[j] = true;
+            if (!whole && commitCalls.syncData(deferred[j].fd) != 0) errs[j] = errno;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (::close(deferred[i].fd) != 0 && errs[i] == 0) errs[i] = errno;
+        deferred[i].fd = -1;
+    }
+    // The names, in the order the files were committed; a file not on the disk gets none.
+    std::vector<std::string> folders;
+    std::vector<size_t> folderOfFile(count, SIZE_MAX);
+    for (size_t i = 0; i < count; ++i) {
+        StagedFile& file = deferred[i];
+        if (errs[i] == 0 && commitCalls.rename(file.temporary.c_str(), file.target.c_str()) != 0) errs[i] = errno;
+        if (errs[i] != 0) {
+            ::unlink(file.temporary.c_str());
+        } else {
+            std::string folder = folderOf(file.temporary);
+            auto known = std::find(folders.begin(), folders.end(), folder);
+            folderOfFile[i] = static_cast<size_t>(known - folders.begin());
+            if (known == folders.end()) folders.push_back(std::move(folder));
+        }
+        forgetRemoval(file.slot);
+    }
+    // The new names on the disk: a folder that cannot be flushed fails the files named
+    // in it, which are there whole but may lose their names to a power cut.
+    for (size_t f = 0; f < folders.size(); ++f) {
+        UniqueFd folder(::open(folders[f].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        int err = !folder ? errno : commitCalls.syncFolder(folder.get()) != 0 ? errno : 0;
+        if (err == 0) continue;
+        for (size_t i = 0; i < count; ++i) {
+            if (folderOfFile[i] == f) errs[i] = err;
+        }
+    }
+    std::vector<DeferredOutcome> outcomes;
+    outcomes.reserve(count);
+    for (size_t i = 0; i < count; ++i) outcomes.push_back({std::move(deferred[i].target), errs[i]});
     deferred.clear();
     return outcomes;
 }

@@ -102,11 +102,27 @@ size_t deferredCount();
 
 struct DeferredOutcome {
     std::string target;
-    int err = 0;  // 0, or the errno of the failed commit (the target is then as it was)
+    // 0, or the errno of the failed commit: the target is then as it was, unless the
+    // failure was the flush of its folder (the file is there whole, its name may not
+    // outlast a power cut).
+    int err = 0;
 };
-// Every deferred file on the disk, then each renamed over its target, in the order
-// they were committed; the list is left empty.
+// Every deferred file on the disk with one flush of each file system they are on (each
+// file flushed on its own where that fails), then each renamed over its target in the
+// order they were committed, then each folder that got a new name flushed, so that the
+// names are on the disk too; the list is left empty.
 std::vector<DeferredOutcome> commitDeferred();
+
+// The host calls commitDeferred makes, each 0 or -1 with errno: a test puts its own in
+// to fail one.
+struct CommitCalls {
+    int (*syncFileSystem)(int fd);
+    int (*syncData)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*syncFolder)(int fd);
+};
+extern CommitCalls commitCalls;
+extern const CommitCalls kHostCommitCalls;
 
 // The file at `target` as this process wrote it: the temporary file of a commit put
 // off, else the target itself. 0, or -1 with errno, as stat.

@@ -145,6 +145,98 @@ TEST_F(DosStaged, CommitsPutOffNameTheirFilesTogether) {
     EXPECT_EQ(namesIn("d"), (std::vector<std::string>{"DIR.TXT", "NEW.TXT", "PIC.BMP"}));
 }
 
+// A group's commit: one flush of the file system before any name, the names in order,
+// then one flush of each folder named in. A failure of a step fails just the files it
+// covers, and leaves each file whole or as it was: a file system that cannot be flushed
+// has each file flushed on its own, a file not on the disk gets no name, and a folder
+// not flushed fails the files named in it, which are there whole.
+struct InjectedCommit {
+    static inline std::vector<std::string> steps;
+    static inline std::vector<std::string> failing;  // "syncfs", "fdatasync 2" (the second), "rename B.TXT", ...
+    static inline int syncs = 0;
+
+    static std::string nameOf(int fd) {
+        char path[4096];
+        ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+        std::string name(path, n > 0 ? static_cast<size_t>(n) : 0);
+        return name.substr(name.rfind('/') + 1);
+    }
+    static int step(const std::string& what) {
+        steps.push_back(what);
+        if (std::find(failing.begin(), failing.end(), what) == failing.end()) return 0;
+        errno = what.starts_with("rename") ? EXDEV : EIO;
+        return -1;
+    }
+    static constexpr pc::CommitCalls kCalls{
+        [](int) { return step("syncfs"); },
+        [](int fd) { return step("fdatasync " + std::to_string(++syncs)) != 0 || fdatasync(fd) != 0 ? -1 : 0; },
+        [](const char* from, const char* to) {
+            std::string name = to;
+            return step("rename " + name.substr(name.rfind('/') + 1)) != 0 ? -1 : std::rename(from, to);
+        },
+        [](int fd) { return step("folder " + nameOf(fd)) != 0 ? -1 : fsync(fd); },
+    };
+};
+
+TEST_F(DosStaged, AGroupIsFlushedOnceThenNamedThenItsFoldersFlushed) {
+    const std::vector<std::string> named = {"rename A.TXT", "rename B.TXT", "rename C.TXT", "folder d", "folder sub"};
+    auto plus = [&](std::vector<std::string> before) {
+        before.insert(before.end(), named.begin(), named.end());
+        return before;
+    };
+    const std::vector<std::string> fallback = {"syncfs", "fdatasync 1", "fdatasync 2", "fdatasync 3"};
+    struct Case {
+        std::vector<std::string> failing;
+        std::vector<std::string> steps;
+        std::vector<int> errs;  // A, B, C
+    } cases[] = {
+        {{}, plus({"syncfs"}), {0, 0, 0}},
+        {{"syncfs"}, plus(fallback), {0, 0, 0}},
+        {{"syncfs", "fdatasync 2"},
+         {"syncfs", "fdatasync 1", "fdatasync 2", "fdatasync 3", "rename A.TXT", "rename C.TXT", "folder d",
+          "folder sub"},
+         {0, EIO, 0}},
+        {{"rename B.TXT"}, plus({"syncfs"}), {0, EXDEV, 0}},
+        {{"folder sub"}, plus({"syncfs"}), {0, 0, EIO}},
+        {{"folder d"}, plus({"syncfs"}), {EIO, EIO, 0}},
+    };
+    makeDir("d/sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing.empty() ? "" : c.failing.back());
+        makeFile("d/A.TXT", "old a");
+        makeFile("d/B.TXT", "old b");
+        unlink(host("d/sub/C.TXT").c_str());
+        InjectedCommit::steps.clear();
+        InjectedCommit::syncs = 0;
+        InjectedCommit::failing = c.failing;
+        pc::deferCommits(true);
+        for (const char* name : {"d/A.TXT", "d/B.TXT", "d/sub/C.TXT"}) {
+            pc::StagedFile file;
+            ASSERT_EQ(pc::createStaged(host(name), 0644, file), 0);
+            ASSERT_EQ(pc::writeStaged(file, "new", 3), 0);
+            ASSERT_EQ(pc::commitStaged(file), 0);
+        }
+        pc::deferCommits(false);
+        pc::commitCalls = InjectedCommit::kCalls;
+        std::vector<pc::DeferredOutcome> outcomes = pc::commitDeferred();
+        pc::commitCalls = pc::kHostCommitCalls;
+        EXPECT_EQ(InjectedCommit::steps, c.steps);
+        ASSERT_EQ(outcomes.size(), 3u);
+        std::vector<int> errs;
+        for (const pc::DeferredOutcome& o : outcomes) errs.push_back(o.err);
+        EXPECT_EQ(errs, c.errs);
+        EXPECT_EQ(outcomes[2].target, host("d/sub/C.TXT"));
+        // Whole or as it was: a file not on the disk, or not named, leaves the old one;
+        // one whose folder was not flushed is there whole.
+        bool renamedB = c.errs[1] == 0 || c.failing == std::vector<std::string>{"folder d"};
+        EXPECT_EQ(readHost("d/A.TXT"), "new");
+        EXPECT_EQ(readHost("d/B.TXT"), renamedB ? "new" : "old b");
+        EXPECT_EQ(readHost("d/sub/C.TXT"), "new");
+        EXPECT_EQ(namesIn("d"), (std::vector<std::string>{"A.TXT", "B.TXT", "sub"}));
+        EXPECT_EQ(namesIn("d/sub"), std::vector<std::string>{"C.TXT"});
+    }
+}
+
 // A disk that fills up (a file-size limit stands in for it) raises 61 and leaves the old
 // file byte for byte, whether the program then closes the file or ends.
 TEST_F(DosStaged, AFullDiskLeavesTheOldFile) {
