@@ -75,8 +75,10 @@ void onSignal(int signal) {
 
 // A worker holds up to this many converted files before it puts them on the disk with
 // one wait and reports them; the pool keeps twice as many jobs in its hands, so that the
-// next group is there when one is reported.
-constexpr size_t kGroup = 8;
+// next group is there when one is reported. Each wait flushes the whole file system, for
+// the other workers' files too: 16 costs a tenth less than 8 at -j 1 and at one worker
+// a core, and more gains little (a wait then covers more bytes).
+constexpr size_t kGroup = 16;
 constexpr size_t kQueue = 2 * kGroup;
 
 // A task is the job's index (4 bytes). A worker sends a record as it begins a job ('B'
