@@ -74,6 +74,10 @@ bool QuantisedRgba(int width, int height, const std::vector<uint8_t>& rgba, Inde
     // Speed 8 of 10: a fifth of the default's time on a full screen, for a little more error
     // that the dithering and the scaling onto the screen hide.
     liq_set_speed(attr.get(), 8);
+    // The palette is shown through the VGA's DAC of 6 bits a component: told so, the
+    // library dithers against the colours shown rather than against 8 bits the screen
+    // drops (which darkens every colour by up to 3 levels), and has fewer colours to sort.
+    liq_set_min_posterization(attr.get(), 2);
     std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
     if (!image) return false;
     liq_result* raw = nullptr;

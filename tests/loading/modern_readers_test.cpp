@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <set>
@@ -137,6 +138,34 @@ TEST_F(ModernReader, ManyColoursAreReducedTo256InMode13) {
     EXPECT_LE(topLeft.red + topLeft.green + topLeft.blue, 6);
     EXPECT_GE(topRight.red, 56);
     EXPECT_LE(topRight.green, 6);
+}
+
+// The DAC shows 6 bits of each component: colours reduced as if the screen kept 8 would
+// each lose up to 3 levels there, all the same way, and a dark gradient would come out
+// darker by about one and a half levels. Dithered against what is shown, the picture
+// keeps its brightness.
+TEST_F(ModernReader, ColoursReducedForTheDacKeepThePicturesBrightness) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            rgba.insert(rgba.end(), {uint8_t(x / 4), uint8_t(y / 3), uint8_t((x + y) / 8), 255});
+        }
+    }
+    Put("DUSK.PNG", modern_test::RgbaPng(320, 200, rgba));
+    View("DUSK.PNG");
+    ASSERT_EQ(state.picture.screenMode, 13);
+    auto widened = [](uint8_t v) { return (v << 2) | (v >> 4); };
+    std::array<long, 3> difference{};
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const pc::Rgb6 c = AtPicture(x, y);
+            const uint8_t* s = rgba.data() + (y * 320 + x) * 4;
+            difference[0] += widened(c.red) - s[0];
+            difference[1] += widened(c.green) - s[1];
+            difference[2] += widened(c.blue) - s[2];
+        }
+    }
+    for (long d : difference) EXPECT_LT(std::abs(double(d) / (320 * 200)), 0.5);
 }
 
 TEST_F(ModernReader, LargerThanTheScreenKeepsItsShapeCentredOnBlack) {
