@@ -183,7 +183,7 @@ ShowOutcome ReadGifPicture(const std::string& fileName) {
     int lineError = gif->Error;
 
     if (shrunk) {
-        bytes = {};
+        std::vector<uint8_t>().swap(bytes);  // assigning {} would keep its memory
         outcome = ShowShrunkPicture(shrink);
     } else {
         outcome = ShowIndexedPicture(picture);

@@ -550,7 +550,7 @@ ShowOutcome ShowShrunkPicture(ShrinkingPicture& s) {
             for (size_t k = 0; k < 4; ++k) shrunk[at + k] = uint8_t((s.sums[at + k] + n / 2) / n);
         }
     }
-    s.sums = {};
+    std::vector<uint32_t>().swap(s.sums);  // assigning {} would keep its memory
     const double pixelAspect = double(s.width) * s.rows / (double(s.height) * s.columns);
     IndexedPicture picture{s.columns, s.rows, {}, {}};
     if (!QuantisedRgba(s.columns, s.rows, shrunk, picture)) {

@@ -187,9 +187,10 @@ ShowOutcome ReadJpegPicture(const std::string& fileName) {
                                                    : std::string("ERROR: Bad JPEG file - ") + errors.message);
     }
 
+    // Decoded: the file is not held beside the pixels (assigning {} would keep its memory).
+    std::vector<uint8_t>().swap(bytes);
     if (d.shrunk) {
-        bytes = {};
-        d.rgba = {};
+        std::vector<uint8_t>().swap(d.rgba);
         outcome = ShowShrunkPicture(d.shrink);
         if (outcome.how == Shown::Refused) return outcome;
     } else {

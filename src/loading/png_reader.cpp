@@ -189,9 +189,10 @@ ShowOutcome ReadPngPicture(const std::string& fileName) {
         default: break;
     }
 
+    // Decoded: the file is not held beside the pixels (assigning {} would keep its memory).
+    std::vector<uint8_t>().swap(bytes);
     IndexedPicture picture;
     if (d.shrunk) {
-        bytes = {};
         outcome = ShowShrunkPicture(shrink);
         if (outcome.how == Shown::Refused) return outcome;
     } else if (d.indexed) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Pictures too large to hold whole, shrunk as they are decoded: a camera photo and a
-// 100-megapixel PNG through the binary in a view, both conversions and a thumbnail, each
-// run's own high-water mark of memory under its bound; and the pictures just large enough
+// 100-megapixel PNG, and the largest PNG decoded whole, through the binary in a view,
+// both conversions and a thumbnail, each run's own high-water mark of memory under its
+// bound; and the pictures just large enough
 // to be shrunk on load shown exactly as the same pixels are shown from a BMP, which the
 // readers take whole.
 #include <gtest/gtest.h>
@@ -84,6 +85,32 @@ void WritePngFile(const std::string& path, int width, int height, const RowMaker
                 png_write_row(png, indices.data());
             }
         }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// 16-bit RGBA noise, stored: the largest file of the largest picture decoded whole.
+void WriteNoisePng16(const std::string& path, int width, int height) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, file);
+    png_set_compression_level(png, 0);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 8);
+    uint32_t state = 2463534242u;
+    for (int y = 0; y < height; ++y) {
+        for (uint8_t& b : row) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            b = static_cast<uint8_t>(state >> 24);
+        }
+        png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -209,6 +236,13 @@ TEST(LargePictureRun, HundredMegapixelPngIsShownConvertedAndThumbnailedInBounded
     TempDir dir;
     WritePngFile(dir / "large.png", 10000, 10000, [](int y, uint8_t* row) { Photo(10000, 10000, y, row); });
     ShownConvertedAndThumbnailed(dir, "large.png", 10000, 10000);
+}
+
+// Decoded whole, a picture is not held beside its file (32 MB here) once decoded.
+TEST(LargePictureRun, TheLargestPngDecodedWholeIsShownConvertedAndThumbnailedInBoundedMemory) {
+    TempDir dir;
+    WriteNoisePng16(dir / "noise.png", 2048, 2048);
+    ShownConvertedAndThumbnailed(dir, "noise.png", 2048, 2048);
 }
 
 TEST(LargePictureRun, BeyondTheBoundsIsRefusedByItsSize) {
