@@ -233,26 +233,35 @@ std::optional<size_t> CheckedPictureBytes(int64_t width, int64_t height, int64_t
 bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture,
                      ShowOutcome& outcome, double pixelAspect) {
     picture = IndexedPicture{width, height, {}, {}};
-    std::vector<uint8_t> opaque(rgba.size());
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        uint8_t alpha = rgba[i + 3];
-        opaque[i] = OverBlack(rgba[i], alpha);
-        opaque[i + 1] = OverBlack(rgba[i + 1], alpha);
-        opaque[i + 2] = OverBlack(rgba[i + 2], alpha);
-        opaque[i + 3] = 255;
+    // A picture with no transparent pixel is its own composition over black: only one
+    // with some is copied.
+    std::vector<uint8_t> opaque;
+    bool seeThrough = false;
+    for (size_t i = 3; i < rgba.size() && !seeThrough; i += 4) seeThrough = rgba[i] != 255;
+    if (seeThrough) {
+        opaque.resize(rgba.size());
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            uint8_t alpha = rgba[i + 3];
+            opaque[i] = OverBlack(rgba[i], alpha);
+            opaque[i + 1] = OverBlack(rgba[i + 1], alpha);
+            opaque[i + 2] = OverBlack(rgba[i + 2], alpha);
+            opaque[i + 3] = 255;
+        }
     }
-    if (!ExactPalette(width, height, opaque, picture)) {
+    const std::vector<uint8_t>* source = seeThrough ? &opaque : &rgba;
+    if (!ExactPalette(width, height, *source, picture)) {
         // More than 256 colours are shown in mode 13: a larger picture is brought to the
         // size it will have there first, which is also far less to reduce.
         if (width > kReducedMode.width || height > kReducedMode.height) {
             auto [columns, rows] = FittedSize(width, height, kReducedMode.width, kReducedMode.height, pixelAspect);
-            opaque = ShrunkRgba(width, height, opaque, columns, rows);
+            opaque = ShrunkRgba(width, height, *source, columns, rows);
+            source = &opaque;
             // The cells are the pixels now, of the shape the picture has in the mode.
             pixelAspect = pixelAspect * width * rows / (double(height) * columns);
             width = columns, height = rows;
         }
         picture = IndexedPicture{width, height, {}, {}};
-        if (!QuantisedRgba(width, height, opaque, picture)) {
+        if (!QuantisedRgba(width, height, *source, picture)) {
             outcome = UnreadablePicture("ERROR: Colours could not be reduced to 256");
             return false;
         }
