@@ -4,26 +4,36 @@
 # (convert), GraphicsMagick (gm, when installed), netpbm (bmptopnm or pcxtoppm, then
 # pnmtopng or ppmtobmp), Pillow's own work (timed inside one interpreter, without its
 # start-up) and the floor (bench/floor.c: read, deflate the rows at level 3, write),
-# bare and safe (its file flushed before it is renamed into place, as qel's are).
+# bare and safe (its file flushed before it is renamed into place, as qel's are). Each
+# other tool is timed twice: as it runs, and at qel's guarantee, its files flushed to the
+# disk before they are closed, in its own process (build/flush_on_close.so preloaded;
+# Pillow's flushed in the script).
 #
 # Every output is first decoded by Pillow and compared with the source's pixels (a
 # picture qel shows shrunk onto the 320x200 screen with the floor's output, made by the
 # same rule): a tool whose pixels differ is not timed on that row, and a row where
-# qel's differ is not timed at all. Then each command's mean wall time (hyperfine, no
-# shell but for netpbm's pipe), its ratio to qel's, and the instructions of qel and of
-# the floor (callgrind, the steady measure on a shared machine).
+# qel's differ is not timed at all. Then each command's mean wall time, the commands of
+# a row run in turn, run after run, by build/qel_side_by_side (no shell, netpbm's pipe
+# made by it), its ratio to qel's, and the instructions of qel and of the floor
+# (callgrind, the steady measure on a shared machine). Last, a 24-megapixel JPEG to a
+# thumbnail by qel, vipsthumbnail and ImageMagick, and the start-up.
 #
 #   bench/compare_tools.sh [path/to/qel] [path/to/qel_floor]
-#       (default: build/qel and build/qel_floor; RUNS=n sets hyperfine's least runs)
+#       (default: build/qel and build/qel_floor, the timer and the flushing library
+#       beside the floor; RUNS=n sets the runs of each command, THUMB_RUNS those of the
+#       thumbnails)
 #
-# Needs hyperfine, valgrind, ImageMagick, netpbm and /usr/bin/python3 with Pillow.
+# Needs valgrind, ImageMagick, netpbm, vipsthumbnail (libvips-tools) and
+# /usr/bin/python3 with Pillow.
 set -eu
 qel=$(realpath "${1:-build/qel}")
 floor=$(realpath "${2:-$(dirname "${1:-build/qel}")/qel_floor}")
 runs=${RUNS:-60}
 python=/usr/bin/python3
-for tool in hyperfine valgrind convert pcxtoppm bmptopnm pnmtopng ppmtobmp "$python" "$floor"; do
-    command -v "$tool" >/dev/null || { echo "compare_tools: $tool is missing" >&2; exit 2; }
+timer=$(dirname "$floor")/qel_side_by_side
+flush=$(realpath -m "$(dirname "$floor")/flush_on_close.so")
+for tool in valgrind convert pcxtoppm bmptopnm pnmtopng ppmtobmp vipsthumbnail "$python" "$floor" "$timer" "$flush"; do
+    command -v "$tool" >/dev/null || [ -f "$tool" ] || { echo "compare_tools: $tool is missing" >&2; exit 2; }
 done
 "$python" -c 'import PIL' 2>/dev/null || { echo "compare_tools: Pillow is missing" >&2; exit 2; }
 gm=$(command -v gm || true)
@@ -65,21 +75,32 @@ for path in ["VGA16.BMP", "BIG256.BMP", "VGA256.BMP", "BIG256.PCX", "VGA16.PCX"]
     open(path, "wb").write(b)
 PY
 
-# Pillow's own work, timed in one interpreter: open, decode, save, many times.
+# Pillow's own work, timed in one interpreter: open, decode, save, many times, each save
+# to a new file (the last one's removed outside the time), bare and with the file flushed
+# before it is closed, in turn. Prints the two means.
 pillow_time() {  # file, output
     "$python" - "$1" "$2" "$runs" <<'PY'
-import sys, time
+import os, sys, time
 from PIL import Image
 source, target, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-def once():
-    with Image.open(source) as im:
-        im.save(target)
+kind = "PNG" if target.lower().endswith(".png") else "BMP"
+def once(flush):
+    if os.path.exists(target):
+        os.unlink(target)
+    start = time.perf_counter()
+    with Image.open(source) as im, open(target, "w+b") as f:
+        im.save(f, format=kind)
+        if flush:
+            f.flush()
+            os.fdatasync(f.fileno())
+    return time.perf_counter() - start
 for _ in range(5):
-    once()
-start = time.perf_counter()
+    once(False), once(True)
+bare = flushed = 0
 for _ in range(runs):
-    once()
-print((time.perf_counter() - start) / runs * 1000)
+    bare += once(False)
+    flushed += once(True)
+print(bare / runs * 1000, flushed / runs * 1000)
 PY
 }
 
@@ -98,24 +119,15 @@ except Exception:
 PY
 }
 
-mean_ms() {  # hyperfine's JSON
-    "$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000)' "$1"
+# The commands given (separated by "::", as qel_side_by_side takes them) timed in turn,
+# run after run, each run writing new files into out/ (emptied before each, outside the
+# time): their means, one a line.
+side_by_side() {
+    "$timer" --runs "$runs" --warmup 10 --empty out "$@" | cut -d' ' -f1
 }
 
-time_command() {  # json name, shell or none, command...
-    json=$1 shell=$2
-    shift 2
-    # Each run writes a new file, as a conversion into a folder of results does: the
-    # outputs of the last run are removed first, outside the time.
-    if [ "$shell" = none ]; then
-        hyperfine -N -i --style none --warmup 10 --min-runs "$runs" --prepare "find out -mindepth 1 -delete" \
-            --export-json "$json" "$*" >/dev/null 2>&1
-    else
-        hyperfine -i --style none --warmup 10 --min-runs "$runs" --prepare "find out -mindepth 1 -delete" \
-            --export-json "$json" "$*" >/dev/null 2>&1
-    fi
-    mean_ms "$json"
-}
+# The Nth line of a list.
+nth() { echo "$1" | sed -n "$2p"; }
 
 instructions() {  # command... : the instructions of the process and its children, millions
     # A forked child carries its parent's counts: a dump before each fork leaves it none.
@@ -128,16 +140,26 @@ instructions() {  # command... : the instructions of the process and its childre
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 
 echo "qel $("$qel" --version 2>/dev/null | head -1), $(date -u '+%Y-%m-%d %H:%M UTC'), load: $(uptime | sed 's/.*load average: //')"
-echo "times in ms (hyperfine means, $runs runs or more); Minstr: millions of instructions (callgrind)"
+echo "times in ms (means of $runs runs, the commands of a row in turn); +f: the tool's files flushed before they are"
+echo "closed (qel's guarantee); x/q: the tool's time over qel's; Minstr: millions of instructions (callgrind)"
 echo
-printf '%-26s %6s %6s %6s %6s %6s %6s %7s %6s %6s %6s %7s %6s %8s %8s\n' conversion qel floor q/fl safe q/sf convert c/q gm g/q netpbm n/q pillow qMinstr flMinstr
+printf '%-18s %6s %6s %5s %6s %5s' conversion qel floor q/fl safe q/sf
+for tool in convert gm netpbm pillow; do printf ' %7s %5s %7s %5s' "$tool" x/q "$(echo $tool | cut -c1-4)+f" x/q; done
+printf ' %7s %7s\n' qMinstr flMinstr
+# A time and its ratio to qel's, or why there is none.
+show() {  # ms or why, qel's ms
+    case $1 in
+        [0-9]*) printf ' %7.2f %5s' "$1" "$(ratio "$1" "$2")" ;;
+        *) printf ' %7s %5s' "$1" - ;;
+    esac
+}
 row() {  # file, output type (png or bmp), netpbm's reader
     file=$1 type=$2 reader=$3
     name="$file to $(echo "$type" | tr a-z A-Z)"
     rm -rf out && mkdir out
     stem=${file%.*}
     if ! "$qel" --save "$type" -j1 --out out "$file" >/dev/null 2>err.txt; then
-        printf '%-26s qel does not convert it: %s\n' "$name" "$(head -1 err.txt)"
+        printf '%-18s qel does not convert it: %s\n' "$name" "$(head -1 err.txt)"
         return
     fi
     ours=$(ls out/"$stem".* | head -1)
@@ -159,51 +181,68 @@ row() {  # file, output type (png or bmp), netpbm's reader
         reference=source.png
     fi
     if ! same_pixels "$reference" "q.$type"; then
-        printf '%-26s not timed: qel'"'"'s pixels differ from the %s\n' "$name" "$([ -n "$fit" ] && echo floor\'s || echo source\'s)"
+        printf '%-18s not timed: qel'"'"'s pixels differ from the %s\n' "$name" "$([ -n "$fit" ] && echo floor\'s || echo source\'s)"
         return
     fi
     if [ "$type" = png ]; then
-        im_out=out/c.png gm_out=out/g.png pbm="$reader $file | pnmtopng > out/n.png"
+        im_out=out/c.png gm_out=out/g.png writer=pnmtopng
     else
-        im_out=BMP3:out/c.bmp gm_out=BMP3:out/g.bmp pbm="$reader $file | ppmtobmp > out/n.bmp"
+        im_out=BMP3:out/c.bmp gm_out=BMP3:out/g.bmp writer=ppmtobmp
     fi
     convert "$file" "$im_out"
     [ -n "$gm" ] && gm convert "$file" "$gm_out"
-    sh -c "$pbm" 2>/dev/null
+    "$reader" "$file" 2>/dev/null | "$writer" >"out/n.$type" 2>/dev/null
     "$python" -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' "$file" "p.$type"
 
-    # Which tools' outputs are the same pixels, before the timed runs remove them.
-    c_same= g_same= n_same= p_same=
-    same_pixels "$reference" "out/c.$type" && c_same=1
-    [ -n "$gm" ] && same_pixels "$reference" "out/g.$type" && g_same=1
-    same_pixels "$reference" "out/n.$type" && n_same=1
-    same_pixels "$reference" "p.$type" && p_same=1
-
-    q=$(time_command q.json none "$qel" --save "$type" -j1 --out out "$file")
-    fl=- sf=-
+    # Which tools' outputs are the same pixels, before the timed runs remove them; each
+    # of those timed bare and flushed (netpbm's writer flushing, its reader writing only
+    # into the pipe), in one run with qel and the floors.
+    set -- "$qel" --save "$type" -j1 --out out "$file"
+    names=q fl=differs sf=differs c=differs cf=differs g=differs gf=differs n=differs nf=differs
+    [ -n "$gm" ] || g=absent gf=absent
     if same_pixels "$reference" "f.$type"; then
-        fl=$(time_command f.json none "$floor" "$file" "out/f.$type" $fit)
-        sf=$(time_command sf.json none "$floor" --safe "$file" "out/f.$type" $fit)
+        set -- "$@" :: "$floor" "$file" "out/f.$type" $fit :: "$floor" --safe "$file" "out/f.$type" $fit
+        names="$names fl sf"
     fi
-    c=- g=- n=- p=-
-    if [ -n "$c_same" ]; then c=$(time_command c.json none convert "$file" "$im_out"); fi
-    if [ -n "$g_same" ]; then g=$(time_command g.json none "$gm" convert "$file" "$gm_out"); fi
-    if [ -n "$n_same" ]; then n=$(time_command n.json sh "$pbm"); fi
-    if [ -n "$p_same" ]; then p=$(pillow_time "$file" "out/p.$type"); fi
-    show() {  # ms, against
-        if [ "$1" = - ]; then printf ' %6s %6s' differs -; else printf ' %6.2f %6s' "$1" "$(ratio "$1" "$2")"; fi
-    }
-    printf '%-26s %6.2f' "$name" "$q"
-    if [ "$fl" = - ]; then
-        printf ' %6s %6s %6s %6s' differs - differs -
+    if same_pixels "$reference" "out/c.$type"; then
+        set -- "$@" :: convert "$file" "$im_out" :: LD_PRELOAD="$flush" convert "$file" "$im_out"
+        names="$names c cf"
+    fi
+    if [ -n "$gm" ] && same_pixels "$reference" "out/g.$type"; then
+        set -- "$@" :: "$gm" convert "$file" "$gm_out" :: LD_PRELOAD="$flush" "$gm" convert "$file" "$gm_out"
+        names="$names g gf"
+    fi
+    if same_pixels "$reference" "out/n.$type"; then
+        set -- "$@" :: "$reader" "$file" "|" "$writer" ">" "out/n.$type" \
+            :: "$reader" "$file" "|" LD_PRELOAD="$flush" "$writer" ">" "out/n.$type"
+        names="$names n nf"
+    fi
+    times=$(side_by_side "$@")
+    i=0
+    for v in $names; do
+        i=$((i + 1))
+        eval "$v=$(nth "$times" $i)"
+    done
+    p=differs pf=differs
+    if same_pixels "$reference" "p.$type"; then
+        pillow=$(pillow_time "$file" "out/p.$type")
+        p=${pillow% *} pf=${pillow#* }
+    fi
+    printf '%-18s %6.2f' "$name" "$q"
+    if [ "$fl" = differs ]; then
+        printf ' %6s %5s %6s %5s' differs - differs -
     else
-        printf ' %6.2f %6s %6.2f %6s' "$fl" "$(ratio "$q" "$fl")" "$sf" "$(ratio "$q" "$sf")"
+        printf ' %6.2f %5s %6.2f %5s' "$fl" "$(ratio "$q" "$fl")" "$sf" "$(ratio "$q" "$sf")"
     fi
     show "$c" "$q"
+    show "$cf" "$q"
     show "$g" "$q"
-    printf '%s' "$(show "$n" "$q")"
-    if [ "$p" = - ]; then printf ' %6s' differs; else printf ' %6.2f' "$p"; fi
-    printf ' %8s %8s\n' "$(instructions "$qel" --save "$type" -j1 --out out "$file")" \
+    show "$gf" "$q"
+    show "$n" "$q"
+    show "$nf" "$q"
+    show "$p" "$q"
+    show "$pf" "$q"
+    printf ' %7s %7s\n' "$(instructions "$qel" --save "$type" -j1 --out out "$file")" \
         "$(instructions "$floor" "$file" "out/f.$type" $fit)"
 }
 for type in png bmp; do
@@ -216,9 +255,40 @@ for type in png bmp; do
     row BIG256.PCX "$type" pcxtoppm
 done
 
-# Start-up: a run that finds no file, against /bin/true.
+# A camera photo (24 megapixels, 4:2:0 as a phone's JPEG) to a thumbnail of 256 pixels on
+# its long side: qel against the thumbnailers that shrink on load too, bare and flushed.
 echo
-s=$(time_command s.json none "$qel" --save png -j1 --out out NOFILE.BMP)
-t=$(time_command t.json none /bin/true)
+convert base.png -resize 6000x4000! -attenuate 0.4 +noise Gaussian -sampling-factor 2x2 -quality 90 PHOTO.JPG
+thumb_runs=${THUMB_RUNS:-10}
+rm -rf out && mkdir out
+set -- "$qel" --thumbnail 256 PHOTO.JPG out/q.png \
+    :: vipsthumbnail PHOTO.JPG -s 256 -o out/v.png :: LD_PRELOAD="$flush" vipsthumbnail PHOTO.JPG -s 256 -o out/v.png \
+    :: convert PHOTO.JPG -thumbnail 256x256 out/c.png :: LD_PRELOAD="$flush" convert PHOTO.JPG -thumbnail 256x256 out/c.png
+thumbs=$("$timer" --runs "$thumb_runs" --warmup 2 --empty out "$@")
+"$qel" --thumbnail 256 PHOTO.JPG out/q.png
+vipsthumbnail PHOTO.JPG -s 256 -o out/v.png
+convert PHOTO.JPG -thumbnail 256x256 out/c.png
+echo "a 6000x4000 JPEG to a thumbnail of 256 pixels (means of $thumb_runs runs in turn, ms; peak: the most memory held, MB)"
+printf '%-18s %7s %5s' thumbnail qel peak
+for tool in vips convert; do printf ' %7s %5s %5s %7s %5s' "$tool" x/q peak "$(echo $tool | cut -c1-4)+f" x/q; done
+echo
+q=$(nth "$thumbs" 1 | cut -d' ' -f1)
+printf '%-18s %7.2f %5.0f' "PHOTO.JPG $("$python" -c 'import sys; from PIL import Image; print("%dx%d" % Image.open(sys.argv[1]).size)' out/q.png)" \
+    "$q" "$(nth "$thumbs" 1 | cut -d' ' -f3)"
+for i in 2 4; do
+    bare=$(nth "$thumbs" $i) flushed=$(nth "$thumbs" $((i + 1)))
+    printf ' %7.2f %5s %5.0f %7.2f %5s' "${bare%% *}" "$(ratio "${bare%% *}" "$q")" "${bare##* }" \
+        "${flushed%% *}" "$(ratio "${flushed%% *}" "$q")"
+done
+echo
+
+# Start-up: a run that finds no file, against /bin/true; and what preloading the flushing
+# library costs a tool that writes nothing.
+echo
+up=$("$timer" --any-status --runs "$runs" --warmup 10 "$qel" --save png -j1 --out out NOFILE.BMP :: /bin/true \
+    :: LD_PRELOAD="$flush" /bin/true | cut -d' ' -f1)
+s=$(nth "$up" 1) t=$(nth "$up" 2) tf=$(nth "$up" 3)
 printf 'start-up (a run that finds no file): %.2f ms, /bin/true %.2f ms: %s; %s million instructions\n' \
     "$s" "$t" "$(ratio "$s" "$t")" "$(instructions "$qel" --save png -j1 --out out NOFILE.BMP)"
+printf 'the flushing library preloaded into /bin/true: %.2f ms (%.2f ms more, in each +f time)\n' "$tf" \
+    "$(awk -v a="$tf" -v b="$t" 'BEGIN { print a - b }')"
