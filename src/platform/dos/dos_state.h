@@ -74,9 +74,11 @@ struct DosState {
     std::string lastRead;
     std::string lastListed;
     std::map<std::string, UniqueFd> ramDisk;  // its files by DOS name (ram_disk.h)
-    // writeUnderHostName: the DOS name as parsePath gives it ("C:\OUT\CAT.BMP"), and
-    // the host path its writes go to.
-    std::string writtenDos, writtenHost;
+    // writeUnderHostName: the file as parsePath gives it (C:\OUT\CAT.BMP as its drive,
+    // folders and leaf; no leaf: none), and the host path its writes go to.
+    int writtenDrive = 0;
+    std::vector<Step> writtenDirs;
+    std::string writtenLeaf, writtenHost;
     std::string failedOwnFile;  // the last own file that could not be written, and why
     int failedOwnCode = 0;
 };

@@ -331,10 +331,9 @@ int openHostFile(std::string_view name, Access access, int& code, StagedFile* st
             return -1;
         }
         host = joinHost(folder, path.leaf.name);
-    } else if (const DosState& state = dosState();
-               !reading && !state.writtenDos.empty() && pathText(path) == state.writtenDos) {
+    } else if (!reading && isWrittenFile(path)) {
         // A result the batch names after its source's host name (writeUnderHostName).
-        host = state.writtenHost;
+        host = dosState().writtenHost;
     } else {
         HostPlace place;
         code = locate(path, place);

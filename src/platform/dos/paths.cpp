@@ -221,6 +221,24 @@ std::string pathText(const DosPath& path) {
     return text + path.leaf.name;
 }
 
+bool isWrittenFile(const DosPath& path) {
+    const DosState& state = dosState();
+    if (state.writtenLeaf.empty() || path.drive != state.writtenDrive || path.leaf.name != state.writtenLeaf ||
+        path.dirs.size() != state.writtenDirs.size()) {
+        return false;
+    }
+    const DosPath written{state.writtenDrive, state.writtenDirs, {}};
+    for (size_t i = 0; i < path.dirs.size(); ++i) {
+        const Step &step = path.dirs[i], &other = written.dirs[i];
+        if (step.dos.empty() && other.dos.empty()) {
+            if (step.host != other.host) return false;
+        } else if (stepName(path, i) != stepName(written, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isTemporaryFile(const DosPath& path) {
     if (path.drive != kCurrentDrive || path.dirs.size() != 1 || stepName(path, 0) != "TMP") {
         return false;
@@ -432,11 +450,14 @@ void writeUnderHostName(std::string_view dosPath, std::string hostPath) {
     dos::DosState& state = dos::dosState();
     dos::DosPath path;
     if (dosPath.empty() || dos::parsePath(dosPath, false, path) != 0 || path.leaf.name.empty()) {
-        state.writtenDos.clear();
+        state.writtenDirs.clear();
+        state.writtenLeaf.clear();
         state.writtenHost.clear();
         return;
     }
-    state.writtenDos = dos::pathText(path);
+    state.writtenDrive = path.drive;
+    state.writtenDirs = std::move(path.dirs);
+    state.writtenLeaf = std::move(path.leaf.name);
     state.writtenHost = std::move(hostPath);
 }
 

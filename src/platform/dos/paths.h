@@ -31,6 +31,11 @@ std::string directoryText(const DosPath& path);
 // "C:\PICS\CAT.PCX": the whole path, its leaf too.
 std::string pathText(const DosPath& path);
 
+// Whether the path names the file writeUnderHostName gave, folder by folder: one known
+// on both sides only by its host name is the same folder by that name, without making up
+// its DOS name, which reads the folder above it (all of /tmp's names for a folder there).
+bool isWrittenFile(const DosPath& path);
+
 // Whether the path is one of the program's own temporary files in C:\TMP.
 bool isTemporaryFile(const DosPath& path);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dos_fixture.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/pc/machine_state.h"
 
@@ -152,6 +153,15 @@ TEST_F(DosPaths, PathsFromHereNameNothingAbove) {
     for (const Case& c : cases) EXPECT_EQ(pc::dosPathFromHere(c.arg), c.dos) << c.arg;
     EXPECT_EQ(readDos(".\\OLDONE~1\\DOG.PCX"), "dog");
     EXPECT_EQ(pc::hostPath(".\\CAT~1.PCX"), host("d/My Pictures/cat.pcx"));
+    // A result the batch names after its source's host name goes there, and naming it
+    // names none of the folders above either; another file of that folder keeps its own.
+    pc::writeUnderHostName(".\\OLDONE~1\\DOG.BMP", host("d/My Pictures/Old Ones/dog.bmp"));
+    pc::closeFile(pc::openOutput(".\\OLDONE~1\\DOG.BMP"));
+    pc::closeFile(pc::openOutput(".\\OLDONE~1\\CAT.BMP"));
+    pc::writeUnderHostName({}, {});
+    EXPECT_TRUE(hostExists("d/My Pictures/Old Ones/dog.bmp"));
+    EXPECT_TRUE(hostExists("d/My Pictures/Old Ones/CAT.BMP"));
+    EXPECT_FALSE(hostExists("d/My Pictures/Old Ones/DOG.BMP"));
     const auto& given = pc::machineState().dos.givenNames;
     EXPECT_FALSE(given.contains("/tmp"));
     EXPECT_FALSE(given.contains(host("d")));
