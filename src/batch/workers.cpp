@@ -326,7 +326,7 @@ public:
     // when none is left for it.
     void feed(Worker& w) {
         size_t left = retry_.size() + (jobs_.size() - next_);
-        size_t share = std::clamp<size_t>(left / std::max<size_t>(workers_.size(), 1), 1, kQueue);
+        size_t share = std::clamp<size_t>(left / std::max<size_t>({workers_.size(), planned_, 1}), 1, kQueue);
         std::string tasks;
         std::vector<size_t> sent;
         while (w.tasks >= 0 && !stopping() && crashLoop_.empty() && w.inHand.size() + sent.size() < share &&
@@ -424,13 +424,17 @@ public:
         size_t wanted = static_cast<size_t>(processes < 1 ? 1 : processes);
         if (wanted > jobs_.size()) wanted = jobs_.size();
         workers_.reserve(wanted);
+        // Each worker gets its first jobs as soon as it is made, its share of the pool to
+        // come: fifteen forks take the driver some milliseconds.
+        planned_ = wanted;
         for (size_t i = 0; i < wanted; ++i) {
             Worker w;
             if (!start(w)) break;
             workers_.push_back(w);
+            feed(workers_.back());
         }
+        planned_ = 0;
         if (workers_.empty()) return false;
-        for (Worker& w : workers_) feed(w);
         std::vector<pollfd> fds;
         for (;;) {
             fds.clear();
@@ -537,6 +541,7 @@ private:
     std::vector<Worker> workers_;
     size_t next_ = 0;
     std::vector<size_t> retry_;  // jobs of lost workers, the next one last
+    size_t planned_ = 0;         // while the workers are made: how many there will be
     int lastStatus_ = 0;
     bool toldToFinish_ = false;
     size_t crashesInARow_ = 0;
