@@ -330,13 +330,8 @@ ShowOutcome ReadBmpVariantPicture(const std::string& fileName) {
         default: break;
     }
     if (d.width == 0) return UnreadablePicture("ERROR: File ends early - no picture in it");
-    IndexedPicture picture;
-    if (d.indexed) {
-        picture = IndexedPicture{d.width, d.height, std::move(d.palette), std::move(d.pixels)};
-    } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture, outcome)) {
-        return outcome;
-    }
-    outcome = ShowIndexedPicture(picture);
+    outcome = ShowDecodedPicture(d);
+    if (outcome.how == Shown::Refused) return outcome;
     if (d.outcome == BmpOutcome::Incomplete) outcome = PictureWarning("WARNING: File ends early - picture incomplete");
     return outcome;
 }

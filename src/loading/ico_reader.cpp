@@ -89,7 +89,6 @@ ShowOutcome ReadIconFile(const std::string& fileName, const std::string& kind) {
     }
     const IconPicture& chosen = pictures[ChosenIconPicture(pictures)];
     std::span<const uint8_t> data = std::span<const uint8_t>(bytes).subspan(chosen.at, chosen.size);
-    IndexedPicture picture;
     bool incomplete = chosen.cut;
     std::string damage;  // bad data that ended the picture early
     if (chosen.png) {
@@ -104,11 +103,7 @@ ShowOutcome ReadIconFile(const std::string& fileName, const std::string& kind) {
                 break;
             case PngOutcome::Whole: break;
         }
-        if (d.indexed) {
-            picture = {d.width, d.height, std::move(d.palette), std::move(d.pixels)};
-        } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture, outcome)) {
-            return outcome;
-        }
+        outcome = ShowDecodedPicture(d);
     } else {
         BmpDecoded d = DecodeIconDib(data);
         switch (d.outcome) {
@@ -119,13 +114,9 @@ ShowOutcome ReadIconFile(const std::string& fileName, const std::string& kind) {
             case BmpOutcome::Whole: break;
         }
         if (d.width == 0) return UnreadablePicture("ERROR: File ends early - no picture in it");
-        if (d.indexed) {
-            picture = {d.width, d.height, std::move(d.palette), std::move(d.pixels)};
-        } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture, outcome)) {
-            return outcome;
-        }
+        outcome = ShowDecodedPicture(d);
     }
-    outcome = ShowIndexedPicture(picture);
+    if (outcome.how == Shown::Refused) return outcome;
     if (!damage.empty()) {
         outcome = PictureWarning("WARNING: Bad PNG data - picture incomplete: " + damage);
     } else if (incomplete) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,12 @@ ShowOutcome ShowShrunkPicture(ShrinkingPicture& s);
 bool IndexedFromRgba(int width, int height, const std::vector<uint8_t>& rgba, IndexedPicture& picture,
                      ShowOutcome& outcome, double pixelAspect = 1.0);
 
+// A decoded picture (its width, height, palette and pixels, and whether the pixels are
+// indices into the palette or RGBA) shown: indices as they are, RGBA first reduced to a
+// palette by IndexedFromRgba. The outcome of showing it, or the quantiser's refusal.
+template <typename Decoded>
+ShowOutcome ShowDecodedPicture(Decoded& decoded);
+
 // Shows the picture: up to 2 colours (highest index in use + 1) in screen mode 11, up to
 // 16 in mode 12, otherwise mode 13; sets PictureState as the BMP reader does. A picture
 // of pixels that are not square keeps their shape on the mode's. A key pressed while
@@ -114,3 +121,15 @@ ShowOutcome ShowIndexedPictureOfColours(const IndexedPicture& picture, int least
 // later frame of it) drawn in its place, its palette into the hardware: the picture
 // state keeps the first one's.
 void RedrawIndexedPicture(const IndexedPicture& picture);
+
+template <typename Decoded>
+ShowOutcome ShowDecodedPicture(Decoded& decoded) {
+    IndexedPicture picture;
+    ShowOutcome outcome;
+    if (decoded.indexed) {
+        picture = IndexedPicture{decoded.width, decoded.height, std::move(decoded.palette), std::move(decoded.pixels)};
+    } else if (!IndexedFromRgba(decoded.width, decoded.height, decoded.pixels, picture, outcome)) {
+        return outcome;
+    }
+    return ShowIndexedPicture(picture);
+}

@@ -191,16 +191,8 @@ ShowOutcome ReadPngPicture(const std::string& fileName) {
 
     // Decoded: the file is not held beside the pixels (assigning {} would keep its memory).
     std::vector<uint8_t>().swap(bytes);
-    IndexedPicture picture;
-    if (d.shrunk) {
-        outcome = ShowShrunkPicture(shrink);
-        if (outcome.how == Shown::Refused) return outcome;
-    } else if (d.indexed) {
-        picture = {d.width, d.height, std::move(d.palette), std::move(d.pixels)};
-    } else if (!IndexedFromRgba(d.width, d.height, d.pixels, picture, outcome)) {
-        return outcome;
-    }
-    if (!d.shrunk) outcome = ShowIndexedPicture(picture);
+    outcome = d.shrunk ? ShowShrunkPicture(shrink) : ShowDecodedPicture(d);
+    if (outcome.how == Shown::Refused) return outcome;
     if (d.outcome == PngOutcome::Incomplete) {
         outcome = PictureWarning(d.endReached ? "WARNING: File ends early - picture incomplete"
                                               : "WARNING: Bad PNG data - picture incomplete: " + d.message);
