@@ -22,7 +22,10 @@ void setScreenMode(int number) {
     // The drawing of a mode on the planes stays inside its rows.
     const bool onPlanes =
         info->layout == Layout::Planar16 || info->layout == Layout::Linear1 || info->layout == Layout::Linear256;
-    if (onPlanes) video.noteWritten(static_cast<uint32_t>(info->rowBytes * info->height));
+    if (onPlanes) {
+        video.noteWritten(static_cast<uint32_t>(info->rowBytes * info->height));
+        video.prepareWrites(static_cast<uint32_t>(info->rowBytes * info->height));
+    }
     video.setMapMask(0x0F);
     loadDefaultPalette(*info);
     dropWindow();

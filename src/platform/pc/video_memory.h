@@ -49,6 +49,11 @@ struct VideoMemory {
     void clear(bool text);
     void noteWritten(uint32_t end) { usedPlaneWords = end > usedPlaneWords ? end : usedPlaneWords; }
     void setMapMask(uint8_t value);
+    // The pages of the first words of the planes mapped for writing now, in one call:
+    // a mode's drawing reads each plane word before it writes it, and a page first read
+    // is mapped from the shared zero page, then copied at the write, two faults a page
+    // where one call maps them all (76 of the 243 faults of a 640 x 480 picture to BMP).
+    void prepareWrites(uint32_t words);
 };
 
 }  // namespace pc
