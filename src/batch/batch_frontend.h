@@ -14,6 +14,8 @@ namespace batch {
 class BatchFrontend final : public pc::HeadlessFrontend {
 public:
     void poll(pc::PollKind kind) override;
+    // The machine is dropped once its file is written, its screen never shown.
+    bool screenSeen() const override { return false; }
 
     // Set by a run that converts in its own process: why the conversion must end now
     // (a signal that stops the run at once, or the time limit), or null.

@@ -84,6 +84,9 @@ public:
     virtual double localSeconds() = 0;
     // The program has ended with this status; the last screen should stay visible.
     virtual void finish(int status) = 0;
+    // False where nothing ever shows the screen (the machine's files are its only
+    // result): drawing that only a watcher would see may then be left out.
+    virtual bool screenSeen() const { return true; }
 
 protected:
     // The machine this front-end shows: the last one that took it (Machine::setFrontend).

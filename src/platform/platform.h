@@ -33,6 +33,7 @@ void clearScreen();                // clears the screen (the logical window stay
 void setWidth80();                 // text width of 80 columns (in mode 0)
 int textColumns();                 // 80, or 40 in modes 1, 7 and 13
 int textRows();                    // 25, or 30 in modes 11 and 12
+bool screenSeen();                 // whether it is ever shown (not in a batch conversion)
 void locate(int row, int column);  // 1-based; outside the text screen raises 5
 int cursorRow();                   // 1-based
 int cursorColumn();                // 1-based

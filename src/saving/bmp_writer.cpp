@@ -101,9 +101,12 @@ void PackRow(const std::vector<uint8_t>& pixels, int16_t bits, std::vector<uint8
     }
 }
 
-// Rows from the bottom up, each blanked on the screen once written.
+// Rows from the bottom up, each blanked on the screen once written: a row is read
+// before it is blanked and never again, so that the blanking shows only on a screen
+// someone sees, and is left out where nobody does.
 void WriteRows(pc::FileNumber file, int16_t bits) {
     const PictureState& pic = state.picture;
+    const bool blank = pc::screenSeen();
     std::vector<uint8_t> row;
     const int width = pic.maxX - pic.minX + 1;
     for (int y = pic.maxY; y >= pic.minY; --y) {
@@ -116,7 +119,7 @@ void WriteRows(pc::FileNumber file, int16_t bits) {
             PackRow(block.pixels, bits, row);
         }
         pc::writeBytes(file, row.data(), static_cast<int32_t>(row.size()));
-        pc::drawLine(pic.minX, y, pic.maxX, y, 0);
+        if (blank) pc::drawLine(pic.minX, y, pic.maxX, y, 0);
     }
 }
 

@@ -32,7 +32,8 @@ void WriteRgbPicture(std::string& name) {
     pc::writeBytes(file, header, kRgbHeaderSize);
 
     // Rows from the top, each pixel in the colour the screen shows for it; each row
-    // blanked on the screen once written.
+    // blanked on the screen once written, where someone sees it (as the BMP's rows).
+    const bool blank = pc::screenSeen();
     ShownRgb shown[256] = {};
     for (int i = 0; i < ColoursOfMode(pc::screenMode()); ++i) shown[i] = ShownColour(i);
     std::vector<uint8_t> row;
@@ -43,7 +44,7 @@ void WriteRgbPicture(std::string& name) {
             row.insert(row.end(), {shown[c].red, shown[c].green, shown[c].blue});
         }
         pc::writeBytes(file, row.data(), static_cast<int32_t>(row.size()));
-        pc::drawLine(pic.minX, y, pic.maxX, y, 0);
+        if (blank) pc::drawLine(pic.minX, y, pic.maxX, y, 0);
     }
 
     // Written over a longer file, the file ends where its pixels end.

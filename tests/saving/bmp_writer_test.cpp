@@ -211,6 +211,24 @@ TEST_F(BmpModes, HeaderPaletteAndRowsByMode) {
     }
 }
 
+// Where nobody sees the screen (a batch conversion), the rows are not blanked, and the
+// file is the same to the byte.
+TEST_F(BmpModes, AScreenNobodySeesIsNotBlankedAndWritesTheSameFile) {
+    class UnseenFrontend : public CountingFrontend {
+        bool screenSeen() const override { return false; }
+    } unseen;
+    for (const ModeCase& c : kModeCases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        Save(c);
+        const std::vector<uint8_t> seenFile = HostBytes(Host("PIC.BMP"));
+        pc::setFrontend(&unseen);
+        Saved saved = Save(c);
+        pc::setFrontend(nullptr);
+        EXPECT_EQ(HostBytes(Host("PIC.BMP")), seenFile);
+        EXPECT_EQ(Screen().pixels, saved.screen.pixels);
+    }
+}
+
 TEST_F(BmpModes, StandardToolsSeeTheScreensPixelsAndColours) {
     for (Tool tool : saving_test::kAllTools) {
         if (!saving_test::ToolAvailable(tool)) GTEST_SKIP() << saving_test::ToolName(tool) << " is not installed";

@@ -38,6 +38,8 @@ Frontend& frontend() { return currentMachine().frontend(); }
 
 void setFrontend(Frontend* frontend) { currentMachine().setFrontend(frontend); }
 
+bool screenSeen() { return frontend().screenSeen(); }
+
 FrontendScope::FrontendScope(Frontend& frontend)
     : machine_(&currentMachine()), previous_(machine_->state().link.current) {
     machine_->setFrontend(&frontend);
