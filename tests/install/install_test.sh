@@ -45,6 +45,14 @@ files)
     for lib in libpng16.so.16 libz.so.1; do grep -q "\[$lib\]" <<<"$needed" || fail "the PNG module does not link $lib"; done
     needed=$(readelf -d "$qel")
     ! grep -qE '\[(libpng16|libz)\.so' <<<"$needed" || fail "qel itself needs libpng or zlib"
+    # One C++ runtime and one unwinder, linked into the program and taken from it by the
+    # modules: two would meet in an exception crossing from one to the other (a run ended
+    # in a reader's frames). The sanitizers' builds take the shared ones everywhere.
+    if ! grep -q '\[libasan' <<<"$needed"; then
+        for f in bin/qel lib/qel/qel-window.so lib/qel/qel-pictures.so; do
+            ! readelf -d "$prefix/$f" | grep -qE '\[(libstdc\+\+|libgcc_s)\.so' || fail "$f loads a C++ runtime of its own"
+        done
+    fi
     # Pictures, not folders: the file manager keeps opening those itself.
     ! grep -q 'inode/directory' "$prefix/share/applications/qel.desktop" || fail "the desktop entry claims folders"
     if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$prefix/share/applications/qel.desktop"; fi
@@ -166,10 +174,15 @@ deb)
     deb=$(echo "$work"/pkg/qel_*_amd64.deb)
     [[ -f $deb ]] || fail "no qel_VERSION_amd64.deb: $(ls "$work/pkg")"
     info=$(dpkg-deb -I "$deb")
-    deps="libc6 libstdc++6 libsdl2-2.0-0 libjpeg62-turbo libgif7 libimagequant0 libpng16-16 zlib1g"
+    deps="libc6 libsdl2-2.0-0 libjpeg62-turbo libgif7 libimagequant0 libpng16-16 zlib1g"
     for dep in $deps; do
         grep -q "^ Depends:.*\b$dep\b" <<<"$info" || fail "Depends lacks $dep: $(grep Depends <<<"$info")"
     done
+    # The C++ runtime and the unwinder are linked into the program, the modules' too
+    # (the sanitizers' builds take the shared ones).
+    if ! grep -q '^ Depends:.*\blibasan' <<<"$info"; then
+        ! grep -qE '^ Depends:.*\b(libstdc\+\+6|libgcc-s1)\b' <<<"$info" || fail "Depends: $(grep Depends <<<"$info")"
+    fi
     grep -q '^ Description: .' <<<"$info" || fail "no description"
     # No maintainer script: the modules are the program's own, not libraries for ldconfig.
     ! grep -qE '^ +[0-9]+ bytes, .* (postinst|postrm|preinst|prerm|triggers)' <<<"$info" || fail "maintainer scripts: $info"
