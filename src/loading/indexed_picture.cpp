@@ -82,8 +82,8 @@ bool ExactPalette(int width, int height, const std::vector<uint8_t>& rgba, Index
 std::pair<int, int> FittedSize(int width, int height, int screenWidth, int screenHeight, double pixelAspect) {
     double aspect = 4.0 * screenHeight / (3.0 * screenWidth);  // a pixel's width over its height
     double k = std::min(screenWidth * aspect / (width * pixelAspect), double(screenHeight) / height);
-    int columns = std::clamp(static_cast<int>(std::lround(width * pixelAspect * k / aspect)), 1, screenWidth);
-    int rows = std::clamp(static_cast<int>(std::lround(height * k)), 1, screenHeight);
+    int columns = std::clamp(static_cast<int>(RoundHalfAway(width * pixelAspect * k / aspect)), 1, screenWidth);
+    int rows = std::clamp(static_cast<int>(RoundHalfAway(height * k)), 1, screenHeight);
     return {columns, rows};
 }
 
@@ -100,8 +100,8 @@ ShownSize SizeOnScreen(const IndexedPicture& p, const pc::ModeInfo& screen) {
     int64_t columns = p.width, rows = p.height;
     if (p.pixelAspect != 1.0) {
         const double ratio = p.pixelAspect * 3.0 * screen.width / (4.0 * screen.height);
-        if (ratio >= 1.5) columns *= std::lround(ratio);
-        if (ratio <= 1 / 1.5) rows *= std::lround(1 / ratio);
+        if (ratio >= 1.5) columns *= RoundHalfAway(ratio);
+        if (ratio <= 1 / 1.5) rows *= RoundHalfAway(1 / ratio);
     }
     if (columns > screen.width || rows > screen.height) {
         auto [fittedColumns, fittedRows] = FittedSize(p.width, p.height, screen.width, screen.height, p.pixelAspect);

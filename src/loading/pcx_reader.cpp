@@ -86,7 +86,9 @@ ShowOutcome ReadPcxPicture(const std::string& fileName) {
     int planes = fields[PcxField::Planes];
     int16_t bytesPerLine = static_cast<int16_t>(fields[PcxField::BytesPerLine]);
 
-    pic.maxColour = Cint(std::pow(2.0, planes) - 1);
+    double power = 1;  // 2 to the power planes, exactly (at most 255 doublings)
+    for (int i = 0; i < planes; ++i) power *= 2;
+    pic.maxColour = Cint(power - 1);
     if (planes >= 16) {  // the overflow was raised
         pc::closeFile(file);
         return {};

@@ -10,6 +10,7 @@
 #include "saving/screen_image_writer.h"
 #include "state/error_handler.h"
 #include "state/state.h"
+#include "base/integer.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ std::string TimeStampName(const std::string& prefix) {
     // To the nearest whole second (a half to the even one); a carry goes into the minute
     // and the hour, and a second rounded up to midnight belongs to the next day. The
     // name then takes the hour and the minute as they stand.
-    long whole = std::lround(std::nearbyint(std::max(seconds, 0.0)));
+    long whole = RoundHalfAway(RoundHalfEven(std::max(seconds, 0.0)));
     int day = Digits(date, 3, 2);
     if (whole >= 24 * 60 * 60) {
         whole -= 24 * 60 * 60;

@@ -26,6 +26,7 @@
 #include "platform/frontends/terminal/probe.h"
 #include "platform/frontends/terminal/queries.h"
 #include "platform/host_io.h"
+#include "base/integer.h"
 
 namespace print {
 namespace {
@@ -127,7 +128,7 @@ std::string encodePicture(const pc::RgbImage& picture, const Terminal& terminal,
     int cellWidth = terminal.cellWidth > 0 ? terminal.cellWidth : kDefaultCellWidth;
     int cellHeight = terminal.cellHeight > 0 ? terminal.cellHeight : kDefaultCellHeight;
     // 4:3 at the terminal's width, in rows of its cells.
-    int rows = std::max(1, static_cast<int>(std::lround(terminal.columns * cellWidth * 0.75 / cellHeight)));
+    int rows = std::max(1, static_cast<int>(RoundHalfAway(terminal.columns * cellWidth * 0.75 / cellHeight)));
     std::string out = "\r";
     switch (terminal.images) {
         case ImageProtocol::Sixel: {

@@ -6,6 +6,7 @@
 
 #include "platform/frontend.h"
 #include "platform/platform.h"
+#include "base/integer.h"
 
 namespace pc {
 namespace {
@@ -24,7 +25,7 @@ LocalTime now() {
     // Far outside any clock: held within the range the calendar handles.
     if (!(seconds > -1e15)) seconds = -1e15;
     if (seconds > 1e15) seconds = 1e15;
-    double days = std::floor(seconds / kDay);
+    double days = RoundDown(seconds / kDay);
     LocalTime t{};
     t.sinceMidnight = seconds - days * kDay;
     int whole = std::min(static_cast<int>(t.sinceMidnight), 86399);

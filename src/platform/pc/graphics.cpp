@@ -17,6 +17,7 @@
 #include "platform/pc/mode_table.h"
 #include "platform/pc/video_memory.h"
 #include "platform/platform.h"
+#include "base/integer.h"
 
 namespace pc {
 namespace {
@@ -42,11 +43,11 @@ int toInt(double v) {
 
 int mappedX(int x) {
     const Window& window = machineState().window;
-    return toInt(std::nearbyint((x - window.left) * (mode().width - 1) / (window.right - window.left)));
+    return toInt(RoundHalfEven((x - window.left) * (mode().width - 1) / (window.right - window.left)));
 }
 int mappedY(int y) {
     const Window& window = machineState().window;
-    return toInt(std::nearbyint((window.top - y) * (mode().height - 1) / (window.top - window.bottom)));
+    return toInt(RoundHalfEven((window.top - y) * (mode().height - 1) / (window.top - window.bottom)));
 }
 
 inline int screenX(int x) {
@@ -114,8 +115,8 @@ void line(int x1, int y1, int x2, int y2, int colour) {
     if (far(x1) || far(y1) || far(x2) || far(y2)) {
         double ax = x1, ay = y1, bx = x2, by = y2;
         if (!clipLine(ax, ay, bx, by)) return;
-        x1 = toInt(std::nearbyint(ax)), y1 = toInt(std::nearbyint(ay));
-        x2 = toInt(std::nearbyint(bx)), y2 = toInt(std::nearbyint(by));
+        x1 = toInt(RoundHalfEven(ax)), y1 = toInt(RoundHalfEven(ay));
+        x2 = toInt(RoundHalfEven(bx)), y2 = toInt(RoundHalfEven(by));
     }
     // A row or a column is the same pixels as the walk below, filled a byte at a time.
     if (y1 == y2) return horizontal(x1, x2, y1, colour);

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/dos/dos.h"
+#include "base/integer.h"
 
 namespace pc {
 namespace {
@@ -25,7 +26,7 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 // The first name of the shots' form that no file has in the folder, none of its pages
 // either; empty when all are taken.
 std::string freeName(const std::string& folder, double localSeconds) {
-    std::time_t t = static_cast<std::time_t>(std::floor(localSeconds));
+    std::time_t t = static_cast<std::time_t>(RoundDown(localSeconds));
     std::tm when{};
     gmtime_r(&t, &when);  // local time counted like UTC
     char stamp[32];

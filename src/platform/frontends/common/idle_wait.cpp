@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontends/common/idle_wait.h"
+#include "base/integer.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ int IdleWait::milliseconds(const Frame& screen, double localSeconds) {
         seen_ = true;
         return kShortMs;
     }
-    double fraction = localSeconds - std::floor(localSeconds);
+    double fraction = localSeconds - RoundDown(localSeconds);
     if (!(fraction >= 0 && fraction < 1)) return kShortMs;  // NaN or a clock far out
     return static_cast<int>(std::ceil((1 - fraction) * 1000)) + kPastTheSecondMs;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontends/common/picture_scaler.h"
+#include "base/integer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int from, int to) {
         Tap& tap = result[static_cast<size_t>(o)];
         tap.first = i0 / repeat;
         tap.second = i1 / repeat;
-        tap.weight = tap.first == tap.second ? 0 : static_cast<int>(std::lround((u - i0) * 256));
+        tap.weight = tap.first == tap.second ? 0 : static_cast<int>(RoundHalfAway((u - i0) * 256));
         if (tap.weight == 0) tap.second = tap.first;
     }
     return result;

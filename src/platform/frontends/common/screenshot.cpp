@@ -18,6 +18,7 @@
 #include "platform/frontends/common/png_bytes.h"
 #include "platform/pc/fonts.h"
 #include "platform/pc/machine.h"
+#include "base/integer.h"
 
 namespace pc {
 namespace {
@@ -159,7 +160,7 @@ RgbImage fourThirds(const RgbImage& image) {
 }
 
 std::string saveScreenshot(Machine& machine, double localSeconds) {
-    std::time_t t = static_cast<std::time_t>(std::floor(localSeconds));
+    std::time_t t = static_cast<std::time_t>(RoundDown(localSeconds));
     std::tm when{};
     gmtime_r(&t, &when);  // local time counted like UTC
     char stamp[32];

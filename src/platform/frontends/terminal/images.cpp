@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontends/terminal/images.h"
+#include "base/integer.h"
 
 #include <zlib.h>
 
@@ -75,10 +76,10 @@ CellRect fitScreen(int columns, int rows, double cellAspect) {
     if (!(cellAspect > 0.1 && cellAspect < 10)) cellAspect = 2.0;
     // width in cells * 1 : height in cells * cellAspect = 4 : 3
     int height = rows;
-    int width = static_cast<int>(std::lround(height * cellAspect * 4.0 / 3.0));
+    int width = static_cast<int>(RoundHalfAway(height * cellAspect * 4.0 / 3.0));
     if (width > columns) {
         width = columns;
-        height = static_cast<int>(std::lround(width * 3.0 / (4.0 * cellAspect)));
+        height = static_cast<int>(RoundHalfAway(width * 3.0 / (4.0 * cellAspect)));
         height = std::clamp(height, 1, rows);
     }
     width = std::max(width, 1);
