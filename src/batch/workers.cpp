@@ -233,6 +233,28 @@ bool reportHeld(int results, std::vector<Held>& held) {
     _exit(0);
 }
 
+// Tasks written to a worker: false when it has gone. Its end is then seen on its
+// results, as any lost worker's; the SIGPIPE of the write, which would end the run
+// (the run's own standard output keeps its default), is taken back.
+bool sendTasks(int tasks, const std::string& data) {
+    sigset_t pipe, old, pending;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigpending(&pending);
+    bool waiting = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    bool sent = pc::writeAll(tasks, data.data(), data.size());
+    int err = errno;
+    if (!sent && err == EPIPE && !waiting) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return sent;
+}
+
 struct Worker {
     pid_t pid = -1;
     int tasks = -1;              // our end of the worker's task pipe
@@ -342,7 +364,7 @@ public:
             sent.push_back(index);
         }
         if (!sent.empty()) {
-            if (pc::writeAll(w.tasks, tasks.data(), tasks.size())) {
+            if (sendTasks(w.tasks, tasks)) {
                 w.inHand.insert(w.inHand.end(), sent.begin(), sent.end());
                 return;
             }
