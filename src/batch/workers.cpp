@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -193,6 +194,12 @@ bool reportHeld(int results, std::vector<Held>& held) {
 
 [[noreturn]] void workerMain(int tasks, int results, const std::vector<Job>& jobs, const ConvertSettings& settings) {
     signal(SIGPIPE, SIG_IGN);  // a parent gone is seen as a failed write
+    // Picture after picture of like sizes: memory handed back to the system after one
+    // (the top of the heap trimmed, a large block unmapped) is faulted in again, page by
+    // page, by the next, which cost a run of small pictures up to 60 faults each. Blocks
+    // below 4 MB come from the heap, which keeps up to 16 MB free.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     // TERM and HUP remove the files being written and the work folder; Ctrl+C reaches
     // the whole process group, and only finishes the work in hand here. One that comes
     // while the handlers change waits for the last.
