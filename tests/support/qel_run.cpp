@@ -56,9 +56,10 @@ bool HostFileExists(const std::string& path) { return std::filesystem::exists(pa
 
 std::vector<std::string> HostFolderEntries(const std::string& folder) {
     std::vector<std::string> names;
+    // Stepped without throwing: an entry of /proc may go while the folder is read.
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string());
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -70,35 +71,11 @@ std::vector<std::string> HostFolderNames(const std::string& folder) {
     return names;
 }
 
-namespace {
-
-// A file of /proc, or "" when its process has ended: a read of a process that ends
-// under it fails (ESRCH), which a stream would throw for.
-std::string ReadProcFile(const std::string& path) {
-    std::string text;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
-
-// The entries of a folder of /proc; those that go while it is read are left out.
-std::vector<std::filesystem::path> ProcEntries(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> entries;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        entries.push_back(it->path());
-    }
-    return entries;
-}
-
-}  // namespace
-
 void WaitUntilCatching(int pid, int signal) {
     for (int i = 0; i < 10000; ++i) {
-        std::string text = ReadProcFile("/proc/" + std::to_string(pid) + "/status");
+        // ReadHostFile's stream copy takes a read that fails (the process ended: ESRCH)
+        // as the end, where iterating the stream would throw.
+        std::string text = ReadHostFile("/proc/" + std::to_string(pid) + "/status");
         if (text.empty()) return;
         std::istringstream status(text);
         for (std::string line; std::getline(status, line);) {
@@ -113,7 +90,7 @@ namespace {
 // The process group of a process, from the fifth field of its stat (after the name in
 // parentheses, which may itself hold spaces or parentheses).
 int GroupOf(const std::string& pid) {
-    std::string text = ReadProcFile("/proc/" + pid + "/stat");
+    std::string text = ReadHostFile("/proc/" + pid + "/stat");
     size_t end = text.rfind(')');
     if (end == std::string::npos) return -1;
     std::istringstream fields(text.substr(end + 1));
@@ -129,11 +106,11 @@ int WaitUntilReading(int group, const std::string& path) {
     std::error_code ignored;
     std::string wanted = std::filesystem::canonical(path, ignored).string();
     for (int i = 0; i < 5000; ++i) {
-        for (const auto& process : ProcEntries("/proc")) {
-            std::string pid = process.filename().string();
+        for (const std::string& pid : HostFolderEntries("/proc")) {
             if (pid.find_first_not_of("0123456789") != std::string::npos || GroupOf(pid) != group) continue;
-            for (const auto& fd : ProcEntries(process / "fd")) {
-                if (std::filesystem::read_symlink(fd, ignored).string() == wanted) return std::stoi(pid);
+            std::string fds = "/proc/" + pid + "/fd/";
+            for (const std::string& fd : HostFolderEntries(fds)) {
+                if (std::filesystem::read_symlink(fds + fd, ignored).string() == wanted) return std::stoi(pid);
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
