@@ -85,17 +85,19 @@ while read -r source; do rm "out/${source%.*}.png"; done <<<"$shard"
 rm part-3.tsv
 job=$(sbatch --wrap 'qel --save png -j 1 --files-from list.txt --out out --keep-folders --shard 3/10 --report part-3.tsv' |
   submitted)
-back=0
+# How many of the shard's results are on the disk.
+results_back() {
+  local source n=0
+  while read -r source; do [ -f "out/${source%.*}.png" ] && n=$((n + 1)); done <<<"$shard"
+  echo "$n"
+}
 for _ in $(seq 3000); do
-  back=0
-  while read -r source; do [ -f "out/${source%.*}.png" ] && back=$((back + 1)); done <<<"$shard"
-  [ "$back" -gt 0 ] && break
+  [ "$(results_back)" -gt 0 ] && break
   sleep 0.01
 done
 scancel "$job"
 wait_for "$job" 60
-back=0
-while read -r source; do [ -f "out/${source%.*}.png" ] && back=$((back + 1)); done <<<"$shard"
+back=$(results_back)
 [ "$back" -gt 0 ] && [ "$back" -lt "$shard_count" ] ||
   fail "the cancel did not come mid-run: $back of $shard_count results back"
 # A result put on the disk as the cancel came may miss its line: the retry leaves it
