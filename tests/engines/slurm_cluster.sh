@@ -42,7 +42,7 @@ print(*(s.getsockname()[1] for s in held))')
   user=$(id -un)
   cat > "$SLURM_CONF" <<CONF
 ClusterName=qeltest
-SlurmctldHost=$(hostname -s)(127.0.0.1)
+SlurmctldHost=localhost(127.0.0.1)
 SlurmctldPort=$ctld_port
 SlurmdPort=$node1_port
 SlurmUser=$user
@@ -64,6 +64,8 @@ MpiDefault=none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_Core
 ReturnToService=2
+# Each daemon listens on its own address, 127.0.0.1, not on every interface.
+CommunicationParameters=NoCtldInAddrAny,NoInAddrAny
 NodeName=node1 NodeHostname=localhost NodeAddr=127.0.0.1 Port=$node1_port CPUs=5 State=UNKNOWN
 NodeName=node2 NodeHostname=localhost NodeAddr=127.0.0.1 Port=$node2_port CPUs=5 State=UNKNOWN
 PartitionName=pictures Nodes=node1,node2 Default=YES MaxTime=INFINITE State=UP

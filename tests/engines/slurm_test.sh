@@ -25,6 +25,13 @@ mkdir bin
 ln -s "$qel" bin/qel
 export PATH=$work/bin:$PATH
 start_slurm_cluster "$work/cluster" || exit 1
+# The daemons listen on 127.0.0.1 alone.
+if command -v ss >/dev/null; then
+  for pid in "${slurm_daemons[@]}"; do
+    beyond=$(ss -Hltnp | grep "pid=$pid," | awk '{print $4}' | grep -v '^127\.0\.0\.1:' || true)
+    [ -z "$beyond" ] || fail "a daemon (process $pid) listens on $beyond"
+  done
+fi
 
 # A few thousand pictures of nine types in two folders, links to one copy of each sample.
 kinds=(CARD.PCX RINGS.V13 EGA16.PCX CARD1.BMP SUNSET.PNG MOSAIC.JPG CARD.GIF CARD16.PNG RINGS.V01)
